@@ -1,0 +1,18 @@
+# Every test runs with the four COM ports pointed away from real devices; a test that needs a
+# line points one of them at a pseudo-terminal itself.
+set(PELKAM_TEST_ENV
+    PELKAM_COM1=/nonexistent/pelkam-com1
+    PELKAM_COM2=/nonexistent/pelkam-com2
+    PELKAM_COM3=/nonexistent/pelkam-com3
+    PELKAM_COM4=/nonexistent/pelkam-com4
+    QT_QPA_PLATFORM=offscreen)
+
+# pelkam_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib... [LABELS l...])
+function(pelkam_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "${PELKAM_TEST_ENV}" LABELS "${T_LABELS}"
+    DISCOVERY_TIMEOUT 30)
+endfunction()

@@ -1,0 +1,58 @@
+// The system clock, the fake clock for tests, and the process-wide clock selection.
+#include "platform/clock.h"
+
+#include <atomic>
+#include <thread>
+
+namespace pelkam {
+
+std::time_t SystemClock::Now() const { return std::time(nullptr); }
+
+Clock::MonoTime SystemClock::Monotonic() const { return std::chrono::steady_clock::now(); }
+
+void SystemClock::SleepMs(int nMs) {
+    if (nMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
+}
+
+void SystemClock::SleepUntil(MonoTime t) { std::this_thread::sleep_until(t); }
+
+std::time_t FakeClock::Now() const {
+    return m_now + std::chrono::duration_cast<std::chrono::seconds>(m_wallOffset).count();
+}
+
+void FakeClock::Advance(std::chrono::nanoseconds d) {
+    m_mono += d;
+    m_wallOffset += d;
+}
+
+void FakeClock::SleepMs(int nMs) {
+    if (nMs <= 0) return;
+    Advance(std::chrono::milliseconds(nMs));
+    m_nSleptNs += static_cast<long long>(nMs) * 1000000;
+}
+
+void FakeClock::SleepUntil(MonoTime t) {
+    if (t <= m_mono) return;
+    auto d = t - m_mono;
+    Advance(d);
+    m_nSleptNs += std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
+
+namespace {
+SystemClock g_systemClock;
+std::atomic<Clock*> g_pClock{&g_systemClock};
+}  // namespace
+
+Clock& GetClock() { return *g_pClock.load(std::memory_order_acquire); }
+
+void SetClock(Clock* pClock) {
+    g_pClock.store(pClock ? pClock : &g_systemClock, std::memory_order_release);
+}
+
+std::tm LocalTime(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+}  // namespace pelkam

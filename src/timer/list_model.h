@@ -1,0 +1,51 @@
+// The timer list as the list file, the scheduler and the window see it: rows of seven cells.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace pelkam {
+
+inline constexpr int kListColumns = 7;
+using ListCells = std::array<std::string, kListColumns>;  // UTF-8 texts
+
+class ListModel {
+public:
+    virtual ~ListModel() = default;
+    virtual int GetRowCount() const = 0;
+    virtual std::string GetCell(int nRow, int nColumn) const = 0;
+    virtual void SetCell(int nRow, int nColumn, const std::string& szText) = 0;
+    // Inserts an empty, unselected row before nRow (nRow == GetRowCount() appends).
+    virtual void InsertRow(int nRow) = 0;
+    virtual void RemoveRow(int nRow) = 0;
+    virtual bool IsSelected(int nRow) const = 0;
+    virtual void SetSelected(int nRow, bool bSelected) = 0;
+
+    ListCells GetRow(int nRow) const;
+    void SetRow(int nRow, const ListCells& cells);
+};
+
+// A plain in-memory list for tests and tools.
+class MemoryListModel : public ListModel {
+public:
+    int GetRowCount() const override { return static_cast<int>(m_rows.size()); }
+    std::string GetCell(int nRow, int nColumn) const override;
+    void SetCell(int nRow, int nColumn, const std::string& szText) override;
+    void InsertRow(int nRow) override;
+    void RemoveRow(int nRow) override;
+    bool IsSelected(int nRow) const override;
+    void SetSelected(int nRow, bool bSelected) override;
+
+private:
+    struct Row {
+        ListCells cells;
+        bool bSelected = false;
+    };
+    std::vector<Row> m_rows;
+};
+
+// The first selected row at or after nStart, or -1.
+int FindNextSelected(const ListModel& list, int nStart);
+
+}  // namespace pelkam

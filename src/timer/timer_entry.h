@@ -1,0 +1,88 @@
+// A timer entry, its day codes and BS channels, its validity checks and its target date.
+#pragma once
+
+#include <string>
+
+namespace pelkam {
+
+// DayCode: -1 none, 0..6 Sunday..Saturday, 7..9 the day patterns, -2 while the window starts.
+namespace DayCode {
+inline constexpr int kNotReady = -2;
+inline constexpr int kNone = -1;
+inline constexpr int kSunday = 0;
+inline constexpr int kSaturday = 6;
+inline constexpr int kSunToSat = 7;  // "日－土"
+inline constexpr int kMonToSat = 8;  // "月－土"
+inline constexpr int kMonToFri = 9;  // "月－金"
+}  // namespace DayCode
+
+// CodeVariant: 0 the tab "ビクター１", 1 the tab "ビクター2".
+namespace CodeVariant {
+inline constexpr int kVictor1 = 0;
+inline constexpr int kVictor2 = 1;
+}  // namespace CodeVariant
+
+struct TimerEntry {
+    int nVariant = 0;
+    int nDay = DayCode::kNone;
+    int nStartHour = 0;
+    int nStartMinute = 0;
+    int nEndHour = 0;
+    int nEndMinute = 0;
+    int nChannel = 0;
+    bool bTriple = false;
+    bool bBs = false;
+    bool bWeekly = false;
+    int nWeeksAhead = 0;
+    int nAbCode = -1;
+    int nTargetMonth = -1;
+    int nTargetDay = -1;
+};
+
+// The BS channel numbers, ended by 0; a BS channel is coded by its index.
+inline constexpr int kBsChannels[] = {1, 3, 5, 7, 9, 11, 13, 15, 0};
+
+// Index 0..7 of nChannel in kBsChannels, or -1.
+int FindBsChannel(int nChannel);
+
+struct TargetDate {
+    int nMonth = -1;  // 1..12
+    int nDay = -1;    // 1..31
+};
+
+// The next date on which a recording of weekday nDay (0..6) starting at the given time happens,
+// nWeeksAhead weeks further on; reads the clock of platform/clock.h.
+TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWeeksAhead);
+
+// The entry as the editor holds it: the four times and the channel are edit texts, which may be
+// empty.
+struct EditorEntry {
+    int nVariant = 0;
+    int nDay = DayCode::kNone;
+    std::string szStartHour;
+    std::string szStartMinute;
+    std::string szEndHour;
+    std::string szEndMinute;
+    std::string szChannel;
+    bool bTriple = false;
+    bool bBs = false;
+    bool bWeekly = false;
+    int nWeeksAhead = 0;
+    int nAbCode = -1;
+    int nTargetMonth = -1;
+    int nTargetDay = -1;
+};
+
+// The editor's check: valid or not; sets nTargetMonth and nTargetDay of the entry.
+bool CheckEditorEntry(EditorEntry& entry);
+
+// The row check: 1 valid, 0 not; *pnTargetDay receives the target day of the month or -1.
+int CheckListRow(int nVariant, int nDay, int nStartHour, int nStartMinute, int nEndHour,
+                 int nEndMinute, int nChannel, bool bTriple, bool bBs, bool bWeekly,
+                 int nWeeksAhead, int nAbCode, int* pnTargetDay);
+
+// The integer value of a text: leading blanks, an optional sign, the digits up to the first
+// other character; 0 when there are none.
+int TextToInt(const std::string& sz);
+
+}  // namespace pelkam

@@ -1,0 +1,47 @@
+// pelkam-code: command-line companion for scripting and debugging timer codes.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/pelkam-code/commands.h"
+
+namespace {
+
+struct Command {
+    const char* szName;
+    int (*pRun)(int argc, char** argv);  // argv[0] is the command name
+};
+
+// One line per command; the groups live in their own files.
+const Command kCommands[] = {
+    {nullptr, nullptr},
+};
+
+void PrintUsage(std::FILE* out) {
+    std::fputs(
+        "usage: pelkam-code COMMAND [ARGS]\n"
+        "commands:\n",
+        out);
+    std::fputs(pelkam::tools::kUsageText, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+        std::strcmp(argv[1], "help") == 0) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    for (const Command& c : kCommands) {
+        if (c.szName != nullptr && std::strcmp(c.szName, argv[1]) == 0) {
+            return c.pRun(argc - 1, argv + 1);
+        }
+    }
+    std::fprintf(stderr, "pelkam-code: unknown command '%s'\n", argv[1]);
+    PrintUsage(stderr);
+    return 2;
+}
