@@ -38,7 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk | fonts-ipafon
 include(CPack)
 
 # The package, unpacked into a scratch root, must run on its own.
-if(PELKAM_BUILD_GUI AND NOT PELKAM_SANITIZE)
+if(PELKAM_BUILD_GUI AND NOT PELKAM_SANITIZE AND TARGET pelkam AND TARGET pelkam-devsim
+   AND EXISTS ${CMAKE_SOURCE_DIR}/man/pelkam-code.1)
   add_test(NAME package_unpacks_and_runs
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/package-test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(package_unpacks_and_runs PROPERTIES
