@@ -17,7 +17,7 @@ struct OverrunCase {
 };
 
 class TickLoopTest : public ::testing::TestWithParam<OverrunCase> {
-protected:
+  protected:
     void SetUp() override { SetClock(&m_clock); }
     void TearDown() override { SetClock(nullptr); }
     long long NowMs() const {
