@@ -104,8 +104,9 @@ void CAboutDlg::RequestClose() {
 
 QString CAboutDlg::PortToolTip(const CTcommSio& sio) {
     const std::string szPath = sio.GetDevicePath();
-    QString tip = QStringLiteral("デバイス: %1")
-                      .arg(szPath.empty() ? QStringLiteral("(なし)") : QString::fromStdString(szPath));
+    QString tip =
+        QStringLiteral("デバイス: %1")
+            .arg(szPath.empty() ? QStringLiteral("(なし)") : QString::fromStdString(szPath));
     if (sio.IsOpen()) return tip;
     const std::string szError = sio.GetLastError();
     if (szError.empty()) return tip;
@@ -122,3 +123,6 @@ QString CAboutDlg::PortToolTip(const CTcommSio& sio) {
 }
 
 }  // namespace pelkam
+
+// The meta-object code goes with this file, so the class links only where it is used.
+#include "moc_about_dlg.cpp"

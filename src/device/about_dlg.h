@@ -17,7 +17,7 @@ class CTcommSio;
 class CAboutDlg : public QDialog, public CProbeHost {
     Q_OBJECT
 
-public:
+  public:
     // pSio: the main window's port object; bAutoClose: the start-up splash, which closes itself
     // when the probe ends.
     CAboutDlg(CTcommSio* pSio, bool bAutoClose, QWidget* pParent = nullptr);
@@ -42,10 +42,10 @@ public:
     // Tooltip of the port field: the device path, and why it could not be opened.
     static QString PortToolTip(const CTcommSio& sio);
 
-private:
+  private:
     CDeviceProbe m_probe;
 
-public:
+  public:
     int& m_nCommSpeed = m_probe.m_nCommSpeed;  // copied in before and out after the dialog
     CTcommSio* m_pSio;
     bool m_bAutoClose;
@@ -55,10 +55,10 @@ public:
     QLineEdit* m_editProduct;
     QLineEdit* m_editRomVersion;
 
-protected:
+  protected:
     void done(int nResult) override;
 
-private:
+  private:
     BuiltDialog m_built;
 };
 

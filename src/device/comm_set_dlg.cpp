@@ -45,3 +45,6 @@ void CCommSetDlg::accept() {
 }
 
 }  // namespace pelkam
+
+// The meta-object code goes with this file, so the class links only where it is used.
+#include "moc_comm_set_dlg.cpp"

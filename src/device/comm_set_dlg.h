@@ -12,7 +12,7 @@ namespace pelkam {
 class CCommSetDlg : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CCommSetDlg(QWidget* pParent = nullptr);
 
     // Selects the items of m_nPort and m_nSpeed, runs the dialog; on OK the members take the
@@ -30,10 +30,10 @@ public:
     // Moves the members into the lists (bSave false) or the lists' selections into the members.
     void DoDataExchange(bool bSave);
 
-protected:
+  protected:
     void accept() override;
 
-private:
+  private:
     BuiltDialog m_built;
     QComboBox* m_pComboPort;
     QComboBox* m_pComboSpeed;

@@ -6,7 +6,8 @@ namespace pelkam {
 QIcon AppIcon() {
     QIcon icon;
     for (int nSize : {16, 32, 48, 256}) {
-        icon.addFile(QStringLiteral(":/pelkam/icons/pelkam-%1.png").arg(nSize), QSize(nSize, nSize));
+        icon.addFile(QStringLiteral(":/pelkam/icons/pelkam-%1.png").arg(nSize),
+                     QSize(nSize, nSize));
     }
     return icon;
 }

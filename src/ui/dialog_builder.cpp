@@ -27,8 +27,8 @@ int MulDiv(int a, int b, int c) {
 
 QString PickFamily(const QString& szWanted) {
     static const char* const kJapaneseFamilies[] = {
-        "IPAPGothic",      "IPA Pゴシック",   "VL PGothic",      "TakaoPGothic",
-        "Noto Sans CJK JP", "Noto Sans JP",   "Source Han Sans JP", "IPAexGothic",
+        "IPAPGothic",       "IPA Pゴシック", "VL PGothic",         "TakaoPGothic",
+        "Noto Sans CJK JP", "Noto Sans JP",  "Source Han Sans JP", "IPAexGothic",
     };
     const QStringList families = QFontDatabase::families();
     if (families.contains(szWanted, Qt::CaseInsensitive)) return szWanted;
@@ -152,8 +152,8 @@ QFont DialogFont(const DlgTemplate& tpl) {
 
 DialogUnits MeasureDialogUnits(const QFont& font) {
     QFontMetrics fm(font);
-    int nWidth =
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int nWidth = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     DialogUnits units;
     units.nBaseX = std::max(1, (nWidth / 26 + 1) / 2);
     units.nBaseY = std::max(1, fm.height());
@@ -167,7 +167,8 @@ QWidget* BuiltDialog::Get(int nId) const {
     return nullptr;
 }
 
-BuiltDialog BuildDialog(QWidget* pWindow, const DlgTemplate& tpl, const DlgControlFactory& factory) {
+BuiltDialog BuildDialog(QWidget* pWindow, const DlgTemplate& tpl,
+                        const DlgControlFactory& factory) {
     BuiltDialog built;
     QFont font = DialogFont(tpl);
     pWindow->setFont(font);
@@ -178,7 +179,8 @@ BuiltDialog BuildDialog(QWidget* pWindow, const DlgTemplate& tpl, const DlgContr
     Qt::WindowFlags flags = (tpl.nStyle & DlgWindowStyle::kAppWindow) ? Qt::Window : Qt::Dialog;
     flags |= Qt::CustomizeWindowHint;
     if (tpl.nStyle & DlgWindowStyle::kCaption) flags |= Qt::WindowTitleHint;
-    if (tpl.nStyle & DlgWindowStyle::kSysMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (tpl.nStyle & DlgWindowStyle::kSysMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     pWindow->setWindowFlags(flags);
 
     QSize client(built.units.X(tpl.cx), built.units.Y(tpl.cy));

@@ -1,8 +1,8 @@
 // Builds a window's controls from a dialog template, in dialog units converted to pixels.
 #pragma once
 
-#include <QtGui/QFont>
 #include <QtCore/QRect>
+#include <QtGui/QFont>
 #include <functional>
 #include <vector>
 

@@ -78,3 +78,6 @@ int CMainApp::InitInstance() {
 }
 
 }  // namespace pelkam
+
+// The meta-object code goes with this file, so the class links only where it is used.
+#include "moc_main_app.cpp"

@@ -12,7 +12,7 @@ class CMainDlg;
 class CMainApp : public QObject {
     Q_OBJECT
 
-public:
+  public:
     CMainApp();
     ~CMainApp() override;
 
@@ -26,7 +26,7 @@ public:
     // Installed by the constructor; safe to call once more.
     void InstallSignalHandlers();
 
-private:
+  private:
     void OnSignal();
 
     CMainDlg* m_pMainWnd = nullptr;

@@ -1,6 +1,7 @@
 // CMainDlg: building the main window, its start-up, its tick, its layout and its end.
 #include "ui/main_dlg.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
@@ -11,10 +12,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
-#include <QtWidgets/QPushButton>
-#include <QtCore/QTimer>
 #include <cstdio>
 
 #include "device/about_dlg.h"
@@ -43,8 +43,9 @@ LayoutRect ToLayoutRect(const QRect& rc) {
 
 CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
     : QDialog(pParent), m_hIcon(AppIcon()), m_files(std::move(files)) {
-    m_built = BuildDialog(this, *FindDialogTemplate(IDD_PELKAM_DIALOG),
-                          [this](const DlgItem& item, QWidget* p) { return CreateControl(item, p); });
+    m_built =
+        BuildDialog(this, *FindDialogTemplate(IDD_PELKAM_DIALOG),
+                    [this](const DlgItem& item, QWidget* p) { return CreateControl(item, p); });
     BindControls();
     m_scheduler.SetHost(this);
     m_scheduler.SetList(m_pListTimer);
@@ -125,7 +126,8 @@ MainLayoutInput CMainDlg::ReadLayoutInput(int cx, int cy) const {
     };
     in.T = screenRect(m_pTabVariant);
     in.F = screenRect(m_pFrameListBand);
-    in.L = screenRect(m_pListTimer ? static_cast<QWidget*>(m_pListTimer) : m_built.Get(IDC_TIMER_LIST));
+    in.L = screenRect(m_pListTimer ? static_cast<QWidget*>(m_pListTimer)
+                                   : m_built.Get(IDC_TIMER_LIST));
     in.I = screenRect(m_pBtnInsert);
     in.D = screenRect(m_pBtnDelete);
     in.S = screenRect(m_pBtnSeparator);
@@ -206,17 +208,11 @@ constexpr int kEditLimit = 2;
 struct ColumnSpec {
     const char* szHeader;
     Qt::Alignment alignment;
-    const char* szKey;
-    const char* szMeasure;  // the default width is this text's width
 };
 constexpr ColumnSpec kColumns[kListColumns] = {
-    {"曜日", Qt::AlignLeft, "Week Width", "WWWWWWWWWW"},
-    {"開始", Qt::AlignRight, "Start Width", "WWWWW"},
-    {"終了", Qt::AlignRight, "End Width", "WWWWW"},
-    {"CH", Qt::AlignRight, "Ch Width", "WWWWW"},
-    {"ﾓｰﾄﾞ", Qt::AlignLeft, "Mode Width", "WWWW"},
-    {"ﾒｰｶ", Qt::AlignLeft, "Maker Width", "WWWWWWW"},
-    {"ｺﾒﾝﾄ", Qt::AlignLeft, "Comment Width", nullptr},
+    {"曜日", Qt::AlignLeft}, {"開始", Qt::AlignRight}, {"終了", Qt::AlignRight},
+    {"CH", Qt::AlignRight},  {"ﾓｰﾄﾞ", Qt::AlignLeft},  {"ﾒｰｶ", Qt::AlignLeft},
+    {"ｺﾒﾝﾄ", Qt::AlignLeft},
 };
 
 }  // namespace
@@ -260,8 +256,8 @@ bool CMainDlg::OnInitDialog() {
     m_pTabVariant->InsertItem(0, QStringLiteral("ビクター１"));
     m_pTabVariant->InsertItem(1, QStringLiteral("ビクター2"));
     // 10
-    for (QLineEdit* p : {m_pEditStartHour, m_pEditStartMinute, m_pEditEndHour, m_pEditEndMinute,
-                         m_pEditChannel}) {
+    for (QLineEdit* p :
+         {m_pEditStartHour, m_pEditStartMinute, m_pEditEndHour, m_pEditEndMinute, m_pEditChannel}) {
         p->setMaxLength(kEditLimit);
     }
     // 11
@@ -282,7 +278,7 @@ bool CMainDlg::OnInitDialog() {
     // 17
     m_bLayoutReady = 1;
     // 18
-    RestoreWindowRect(m_szWindowRect);
+    if (m_settings.windowRect) RestoreWindowRect(*m_settings.windowRect);
     // 19
     m_pEditStartHour->setFocus();
     m_bInitDone = true;
@@ -333,32 +329,35 @@ void CMainDlg::RunAboutDlg(bool bAutoClose) {
     m_nCommSpeed = dlg.m_nCommSpeed;
 }
 
-void CMainDlg::SetUpColumns() {
-    CTimerListCtrl* pList = m_pListTimer;
-    int nDefaults[kListColumns] = {};
-    int nSum = 0;
+std::array<int, kListColumns> CMainDlg::MeasureColumnDefaults() const {
+    const CTimerListCtrl* pList = m_pListTimer;
+    std::array<int, kListColumns - 1> measured{};
     for (int i = 0; i < kListColumns - 1; ++i) {
-        nDefaults[i] = pList->GetStringWidth(QString::fromUtf8(kColumns[i].szMeasure));
-        nSum += nDefaults[i];
+        measured[i] = pList->GetStringWidth(QString::fromUtf8(kColumnWidthSamples[i]));
     }
+    // The viewport is laid out only when the list is shown; its width is the list's less the
+    // frame.
     const int nClient = pList->width() - 2 * pList->frameWidth();
     const int nArrow = pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                    pList->verticalScrollBar());
-    const int nComment = nClient - nSum - nArrow;
-    nDefaults[kListColumns - 1] = nComment > 0 ? nComment : -1;
+    std::array<int, kListColumns> defaults{};
+    std::copy(measured.begin(), measured.end(), defaults.begin());
+    defaults[kListColumns - 1] = ComputeCommentWidthDefault(nClient, measured, nArrow);
+    return defaults;
+}
+
+void CMainDlg::SetUpColumns() {
+    const std::array<int, kListColumns> widths =
+        GetColumnWidths(m_settings, MeasureColumnDefaults());
     for (int i = 0; i < kListColumns; ++i) {
-        const int nWidth = ReadColumnWidth(kColumns[i].szKey, nDefaults[i]);
-        pList->InsertColumn(i, QString::fromUtf8(kColumns[i].szHeader), kColumns[i].alignment,
-                            nWidth);
+        m_pListTimer->InsertColumn(i, QString::fromUtf8(kColumns[i].szHeader),
+                                   kColumns[i].alignment, widths[i]);
     }
 }
 
-void CMainDlg::RestoreWindowRect(const std::string& szRect) {
-    if (szRect.empty()) return;
-    int nTop = 0, nLeft = 0, nBottom = 0, nRight = 0;
-    // A value that does not hold four integers is ignored: the window keeps its template place.
-    if (std::sscanf(szRect.c_str(), "%d,%d,%d,%d", &nTop, &nLeft, &nBottom, &nRight) != 4) return;
-    m_rcRestore = QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop);
+void CMainDlg::RestoreWindowRect(const WindowRect& rect) {
+    const int nLeft = rect.nLeft, nTop = rect.nTop;
+    m_rcRestore = QRect(nLeft, nTop, rect.nRight - nLeft, rect.nBottom - nTop);
     const QMargins frame(geometry().left() - frameGeometry().left(),
                          geometry().top() - frameGeometry().top(),
                          frameGeometry().right() - geometry().right(),
@@ -381,13 +380,11 @@ void CMainDlg::OnDestroy() {
     m_bDestroyed = true;
     // 1
     const QRect rc = frameGeometry();
-    char szRect[64];
-    std::snprintf(szRect, sizeof szRect, "%d,%d,%d,%d", rc.top(), rc.left(),
-                  rc.top() + rc.height(), rc.left() + rc.width());
-    WriteWindowRect(szRect);
+    m_settings.windowRect =
+        WindowRect{rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
     // 2
     for (int i = 0; i < kListColumns; ++i) {
-        WriteColumnWidth(kColumns[i].szKey, m_pListTimer->GetColumnWidth(i));
+        m_settings.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
     }
     // 3
     bool bOk = SaveListWithRetry();
@@ -399,6 +396,11 @@ void CMainDlg::OnDestroy() {
         m_nTickTimer = nullptr;
     }
     // 6
+    m_settings.nCommPort = m_sio.GetPortNo();
+    m_settings.nCommSpeed = m_nCommSpeed;
+    m_settings.nCommandWait = m_nCommandWait;
+    m_settings.nDataWait = m_nDataWait;
+    m_settings.nTimerSendWait = m_nTimerSendWait;
     bOk = SaveSettingsWithRetry() && bOk;
     m_bSaveOk = bOk;
     // 7
@@ -406,3 +408,6 @@ void CMainDlg::OnDestroy() {
 }
 
 }  // namespace pelkam
+
+// The meta-object code goes with this file, so the class links only where it is used.
+#include "moc_main_dlg.cpp"

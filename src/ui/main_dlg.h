@@ -4,10 +4,12 @@
 #include <QtCore/QRect>
 #include <QtGui/QIcon>
 #include <QtWidgets/QDialog>
+#include <array>
 #include <functional>
 #include <string>
 
 #include "device/device_link.h"
+#include "device/settings.h"
 #include "device/transfer_scheduler.h"
 #include "serial/tcomm_sio.h"
 #include "ui/dialog_builder.h"
@@ -27,16 +29,15 @@ namespace pelkam {
 class CTabCtrl;
 class CTimerListCtrl;
 
-// The settings file and the list file, in the working directory unless a test moves them.
+// Where the settings file and the list file live: the working directory unless a test moves them.
 struct MainFiles {
-    std::string szSettings = "Pelkam.ini";
-    std::string szList = "Pelkam.Dat";
+    std::string szDir = ".";
 };
 
 class CMainDlg : public QDialog, public CTransferHost {
     Q_OBJECT
 
-public:
+  public:
     // Shows a warning over pParent; with bRetry the user chooses Retry (true) or Cancel (false).
     // Tests replace it to answer without a person.
     using MessageBoxFn = std::function<bool(QWidget* pParent, const QString& szText, bool bRetry)>;
@@ -72,6 +73,11 @@ public:
     // Destruction steps 1-3 and 5-7: window rectangle, column widths, list file, tick, settings,
     // port. Save failures are shown with Retry and Cancel. Runs once.
     void OnDestroy();
+
+    // Column widths when the file has none: the sample texts' widths, and the rest of the list's
+    // width for the comment.
+    std::array<int, kListColumns> MeasureColumnDefaults() const;
+    const Settings& GetSettings() const { return m_settings; }
 
     // Whether the last save of each file succeeded (for callers that want an exit status).
     bool IsSaveOk() const { return m_bSaveOk; }
@@ -118,39 +124,39 @@ public:
     void OnSendList();
 
     // Control objects bound by id.
-    QPushButton* m_pBtnDelete = nullptr;       // 1038
-    QPushButton* m_pBtnSeparator = nullptr;    // 1055
-    QPushButton* m_pBtnSendList = nullptr;     // 1041
-    QFrame* m_pFrameListBand = nullptr;        // 1056
-    QWidget* m_pUpDown = nullptr;              // 1054
-    QPushButton* m_pBtnInsert = nullptr;       // 1039
-    QLineEdit* m_pEditComment = nullptr;       // 1040
-    CTimerListCtrl* m_pListTimer = nullptr;    // 1037
-    QLabel* m_pStaticDate = nullptr;           // 1031
-    QPushButton* m_pBtnOk = nullptr;           // 1
-    QPushButton* m_pBtnWed = nullptr;          // 1012
-    QPushButton* m_pBtnCodeB = nullptr;        // 1030
-    QPushButton* m_pBtnCodeA = nullptr;        // 1029
-    QPushButton* m_pBtnTue = nullptr;          // 1011
-    QPushButton* m_pBtnThu = nullptr;          // 1013
-    QPushButton* m_pBtnSunSat = nullptr;       // 1016
-    QPushButton* m_pBtnSun = nullptr;          // 1009
-    QLineEdit* m_pEditStartMinute = nullptr;   // 1023
-    QLineEdit* m_pEditStartHour = nullptr;     // 1022
-    QPushButton* m_pBtnSat = nullptr;          // 1015
-    QComboBox* m_pComboWeeks = nullptr;        // 1021
-    QPushButton* m_pBtnMonSat = nullptr;       // 1019
-    QPushButton* m_pBtnMonFri = nullptr;       // 1017
-    QPushButton* m_pBtnMon = nullptr;          // 1010
-    CTabCtrl* m_pTabVariant = nullptr;         // 1020
-    QPushButton* m_pBtnFri = nullptr;          // 1014
-    QLineEdit* m_pEditEndMinute = nullptr;     // 1025
-    QLineEdit* m_pEditEndHour = nullptr;       // 1024
-    QLineEdit* m_pEditChannel = nullptr;       // 1028
-    QCheckBox* m_pCheckBs = nullptr;           // 1027
-    QCheckBox* m_pCheckWeekly = nullptr;       // 1018
-    QCheckBox* m_pCheckTriple = nullptr;       // 1026
-    QPushButton* m_pBtnAbout = nullptr;        // 1003
+    QPushButton* m_pBtnDelete = nullptr;      // 1038
+    QPushButton* m_pBtnSeparator = nullptr;   // 1055
+    QPushButton* m_pBtnSendList = nullptr;    // 1041
+    QFrame* m_pFrameListBand = nullptr;       // 1056
+    QWidget* m_pUpDown = nullptr;             // 1054
+    QPushButton* m_pBtnInsert = nullptr;      // 1039
+    QLineEdit* m_pEditComment = nullptr;      // 1040
+    CTimerListCtrl* m_pListTimer = nullptr;   // 1037
+    QLabel* m_pStaticDate = nullptr;          // 1031
+    QPushButton* m_pBtnOk = nullptr;          // 1
+    QPushButton* m_pBtnWed = nullptr;         // 1012
+    QPushButton* m_pBtnCodeB = nullptr;       // 1030
+    QPushButton* m_pBtnCodeA = nullptr;       // 1029
+    QPushButton* m_pBtnTue = nullptr;         // 1011
+    QPushButton* m_pBtnThu = nullptr;         // 1013
+    QPushButton* m_pBtnSunSat = nullptr;      // 1016
+    QPushButton* m_pBtnSun = nullptr;         // 1009
+    QLineEdit* m_pEditStartMinute = nullptr;  // 1023
+    QLineEdit* m_pEditStartHour = nullptr;    // 1022
+    QPushButton* m_pBtnSat = nullptr;         // 1015
+    QComboBox* m_pComboWeeks = nullptr;       // 1021
+    QPushButton* m_pBtnMonSat = nullptr;      // 1019
+    QPushButton* m_pBtnMonFri = nullptr;      // 1017
+    QPushButton* m_pBtnMon = nullptr;         // 1010
+    CTabCtrl* m_pTabVariant = nullptr;        // 1020
+    QPushButton* m_pBtnFri = nullptr;         // 1014
+    QLineEdit* m_pEditEndMinute = nullptr;    // 1025
+    QLineEdit* m_pEditEndHour = nullptr;      // 1024
+    QLineEdit* m_pEditChannel = nullptr;      // 1028
+    QCheckBox* m_pCheckBs = nullptr;          // 1027
+    QCheckBox* m_pCheckWeekly = nullptr;      // 1018
+    QCheckBox* m_pCheckTriple = nullptr;      // 1026
+    QPushButton* m_pBtnAbout = nullptr;       // 1003
 
     QIcon m_hIcon;
     CTcommSio m_sio;
@@ -189,13 +195,13 @@ public:
     MainLayoutInput ReadLayoutInput(int cx, int cy) const;
     void ApplyLayout(int cx, int cy);
 
-protected:
+  protected:
     void done(int nResult) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
 
-private:
+  private:
     QWidget* CreateControl(const DlgItem& item, QWidget* pParent);
     // The list control and the up-down control are made by the list commands' file.
     QWidget* CreateTimerList(QWidget* pParent);
@@ -206,16 +212,13 @@ private:
     void OnTimer();
     void SetUpColumns();
     void LoadList();
-    void RestoreWindowRect(const std::string& szRect);
+    void RestoreWindowRect(const WindowRect& rect);
     bool SaveListWithRetry();
     bool SaveSettingsWithRetry();
     void RunAboutDlg(bool bAutoClose);
     // The settings file: section "Pelkam" into the members (gives CommPort), the two
     // "Timer List" widths and the window rectangle, and their writing at exit.
     int ReadSettings();
-    int ReadColumnWidth(const char* szKey, int nDefault) const;
-    void WriteColumnWidth(const char* szKey, int nWidth);
-    void WriteWindowRect(const std::string& szRect);
 
     MainFiles m_files;
     BuiltDialog m_built;
@@ -224,7 +227,7 @@ private:
     bool m_bEndRequested = false;
     bool m_bListLoadOk = true;
     bool m_bListReported = false;
-    std::string m_szWindowRect;
+    Settings m_settings;  // as read at start-up; written back at exit
     std::string m_szListLoadError;
     bool m_bSaveOk = true;
     QRect m_rcRestore;  // outer rectangle read at start-up, fitted once the frame is known

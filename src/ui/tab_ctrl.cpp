@@ -22,7 +22,8 @@ int CTabCtrl::InsertItem(int nIndex, const QString& szText) {
     m_bSetting = true;
     int n = m_pTabBar->insertTab(nIndex, szText);
     m_bSetting = false;
-    m_pTabBar->resize(m_pTabBar->sizeHint().boundedTo(QSize(width(), m_pTabBar->sizeHint().height())));
+    m_pTabBar->resize(
+        m_pTabBar->sizeHint().boundedTo(QSize(width(), m_pTabBar->sizeHint().height())));
     update();
     return n;
 }
@@ -38,8 +39,8 @@ void CTabCtrl::SetCurSel(int nIndex) {
 int CTabCtrl::GetItemCount() const { return m_pTabBar->count(); }
 
 void CTabCtrl::resizeEvent(QResizeEvent*) {
-    m_pTabBar->resize(QSize(std::min(width(), m_pTabBar->sizeHint().width()),
-                            m_pTabBar->sizeHint().height()));
+    m_pTabBar->resize(
+        QSize(std::min(width(), m_pTabBar->sizeHint().width()), m_pTabBar->sizeHint().height()));
 }
 
 void CTabCtrl::paintEvent(QPaintEvent*) {

@@ -9,7 +9,7 @@ namespace pelkam {
 
 class CTabCtrl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CTabCtrl(QWidget* pParent = nullptr);
 
     int InsertItem(int nIndex, const QString& szText);
@@ -18,15 +18,15 @@ public:
     int GetItemCount() const;
     QTabBar* GetTabBar() const { return m_pTabBar; }
 
-signals:
+  signals:
     // The user chose another tab.
     void SelChange(int nIndex);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 
-private:
+  private:
     QTabBar* m_pTabBar;
     bool m_bSetting = false;
 };
