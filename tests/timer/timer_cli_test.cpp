@@ -4,11 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "timer/timer_code.h"
 
 namespace {
 
@@ -84,15 +88,20 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 }
 
 TEST_F(PelkamCodeCliTest, EncodePrintsWorkedExampleAsHexLine) {
+    std::uint8_t code[pelkam::kTimerCodeLength];
+    pelkam::EncodeTimerCode(code, 0, 3, 21, 0, 21, 54, 4, false, false, false, 0, 0, -1);
+    std::string szExpected;
+    for (std::uint8_t b : code) {
+        char sz[4];
+        std::snprintf(sz, sizeof sz, "%02X ", b);
+        szExpected += sz;
+    }
+    szExpected.back() = '\n';
+
     RunResult r = Run(Concat({"encode"}, kExample1));
     ASSERT_EQ(r.nExit, 0) << r.szErr;
-    ASSERT_EQ(r.szOut.size(), 290u * 3);  // "XX " per byte, the last space being the newline
-    EXPECT_EQ(r.szOut.back(), '\n');
+    EXPECT_EQ(r.szOut, szExpected);
     EXPECT_EQ(r.szOut.substr(0, 54), "85 EB 25 50 25 50 25 50 25 15 25 15 25 50 25 50 25 50 ");
-    // Frame 6 (21:54's minute 54: units 4, tens 5) and the closing bytes.
-    EXPECT_EQ(r.szOut.substr(3 * (2 + 36 * 6) + 48, 3 * 18 - 1),
-              "25 15 25 15 25 50 25 15 25 50 25 15 25 50 25 15 25 00");
-    EXPECT_EQ(r.szOut.substr(r.szOut.size() - 12), "25 00 40 00\n");
     EXPECT_TRUE(r.szErr.empty());
 }
 

@@ -22,5 +22,6 @@ int UsageError(const char* szCommand, const std::string& szMessage);
 int RunEncode(int argc, char** argv);  // encode ENTRY
 int RunDecode(int argc, char** argv);  // decode [HEX]
 int RunCheck(int argc, char** argv);   // check [--row] [--now YYYY-MM-DDTHH:MM] ENTRY
+int RunList(int argc, char** argv);    // list FILE [--now YYYY-MM-DDTHH:MM] [--save-to OUT]
 
 }  // namespace pelkam::tools

@@ -10,7 +10,7 @@ namespace {
 
 enum class Kind { kNumber, kText, kFlag };
 
-struct FlagSpec {
+struct FlagInfo {
     const char* szName;
     Kind kind;
     int EntryArgs::*pnNumber;
@@ -18,7 +18,7 @@ struct FlagSpec {
     bool EntryArgs::*pbFlag;
 };
 
-const FlagSpec kFlags[] = {
+const FlagInfo kFlags[] = {
     {"--variant", Kind::kNumber, &EntryArgs::nVariant, nullptr, nullptr},
     {"--day", Kind::kNumber, nullptr, nullptr, nullptr},
     {"--start-hour", Kind::kText, nullptr, &EntryArgs::szStartHour, nullptr},
@@ -70,14 +70,14 @@ bool ParseDecimal(std::string_view sz, int* pn) {
 
 int TakeEntryFlag(int argc, char** argv, int* pi, EntryArgs* pArgs, std::string* pszError) {
     const char* szArg = argv[*pi];
-    const FlagSpec* pSpec = nullptr;
-    for (const FlagSpec& spec : kFlags) {
-        if (std::strcmp(spec.szName, szArg) == 0) pSpec = &spec;
+    const FlagInfo* pFlag = nullptr;
+    for (const FlagInfo& flag : kFlags) {
+        if (std::strcmp(flag.szName, szArg) == 0) pFlag = &flag;
     }
-    if (pSpec == nullptr) return 0;
+    if (pFlag == nullptr) return 0;
 
-    if (pSpec->kind == Kind::kFlag) {
-        pArgs->*(pSpec->pbFlag) = true;
+    if (pFlag->kind == Kind::kFlag) {
+        pArgs->*(pFlag->pbFlag) = true;
         ++*pi;
         return 1;
     }
@@ -86,14 +86,14 @@ int TakeEntryFlag(int argc, char** argv, int* pi, EntryArgs* pArgs, std::string*
         return -1;
     }
     std::string_view szValue = argv[*pi + 1];
-    if (pSpec->kind == Kind::kText) {
+    if (pFlag->kind == Kind::kText) {
         int n;
         if (!szValue.empty() && !ParseDecimal(szValue, &n)) {
             *pszError =
                 std::string(szArg) + ": '" + std::string(szValue) + "' is not a decimal number";
             return -1;
         }
-        pArgs->*(pSpec->pszText) = std::string(szValue);
+        pArgs->*(pFlag->pszText) = std::string(szValue);
     } else {
         int n;
         if (!ParseDecimal(szValue, &n)) {
@@ -101,8 +101,8 @@ int TakeEntryFlag(int argc, char** argv, int* pi, EntryArgs* pArgs, std::string*
                 std::string(szArg) + ": '" + std::string(szValue) + "' is not a decimal number";
             return -1;
         }
-        if (pSpec->pnNumber != nullptr) {
-            pArgs->*(pSpec->pnNumber) = n;
+        if (pFlag->pnNumber != nullptr) {
+            pArgs->*(pFlag->pnNumber) = n;
         } else {
             pArgs->nDay = n;
         }
