@@ -1,0 +1,71 @@
+// CTransferScheduler: the main window's 100 ms tick that waits for the device and runs batches.
+#pragma once
+
+#include "device/device_link.h"
+
+namespace pelkam {
+
+class ListModel;
+
+// What the scheduler needs from the window that owns it.
+class CTransferHost {
+  public:
+    virtual ~CTransferHost() = default;
+    // The main window as a whole and the list's Send button (1041): disabled while a batch runs.
+    virtual void EnableBatchWindow(bool bEnable) = 0;
+    // A batch took row nRow: bSent when it passed the row check and was transmitted; nRowsLeft
+    // selected rows follow it.
+    virtual void OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
+        (void)nRow;
+        (void)bSent;
+        (void)nRowsLeft;
+    }
+    // The wait after a transfer ended with EndTransfer; bAnswered when the device's answer was
+    // complete (false: the 100 ticks ran out). Called once per tick that ends a wait.
+    virtual void OnTransferEnd(bool bAnswered) { (void)bAnswered; }
+};
+
+// Polling state machine on SendState of the link (0 idle, 5 waiting, 6 batch). Tick() is the
+// handler of the window's tick timer; everything runs on the window's thread.
+class CTransferScheduler {
+  public:
+    // pList and pHost are not owned and may be set later; without a list OnSendList does nothing.
+    explicit CTransferScheduler(CDeviceLink& link, ListModel* pList = nullptr,
+                                CTransferHost* pHost = nullptr)
+        : m_link(link), m_pList(pList), m_pHost(pHost) {}
+    CTransferScheduler(const CTransferScheduler&) = delete;
+    CTransferScheduler& operator=(const CTransferScheduler&) = delete;
+
+    void SetList(ListModel* pList) { m_pList = pList; }
+    void SetHost(CTransferHost* pHost) { m_pHost = pHost; }
+
+    // One tick: answer collection, timeout count, the action of SendState.
+    void Tick();
+    // The list's Send button: starts a batch over the selected rows (none selected: nothing).
+    void OnSendList();
+
+    // True from OnSendList until the last selected row has been taken.
+    bool IsBatchRunning() const { return m_nBatchRow != -1; }
+    int GetSendState() const { return m_link.SendState; }
+    CDeviceLink& GetLink() const { return m_link; }
+
+    // "TimerSendWait": ticks between the end of one batch transfer and the next row.
+    // A negative value counts as 0.
+    int m_nTimerSendWait = 15;
+
+    int m_nSilenceCount = 0;
+    int m_nBatchRow = -1;
+    int m_nBatchCountdown = 0;
+
+  private:
+    void CollectAnswer();
+    void EndWait(bool bAnswered);
+    void ProcessBatchRow();
+    int CountSelectedFrom(int nRow) const;
+
+    CDeviceLink& m_link;
+    ListModel* m_pList;
+    CTransferHost* m_pHost;
+};
+
+}  // namespace pelkam

@@ -1,0 +1,129 @@
+// The checks of a timer entry and the date of its next recording.
+#include "timer/timer_entry.h"
+
+#include <cctype>
+#include <climits>
+#include <ctime>
+
+#include "platform/clock.h"
+
+namespace pelkam {
+
+namespace {
+
+bool IsWeekday(int nDay) { return nDay >= DayCode::kSunday && nDay <= DayCode::kSaturday; }
+
+bool IsDayCode(int nDay) { return nDay >= DayCode::kSunday && nDay <= DayCode::kMonToFri; }
+
+// Only the upper bounds: the editor's edits accept digits only, so nothing below 0 reaches it.
+bool TimesInRange(int nStartHour, int nStartMinute, int nEndHour, int nEndMinute) {
+    return nStartHour <= 23 && nStartMinute <= 59 && nEndHour <= 24 && nEndMinute <= 59;
+}
+
+// A row comes from a file that anyone may have edited, so it is held to the whole range.
+bool RowTimesInRange(int nStartHour, int nStartMinute, int nEndHour, int nEndMinute) {
+    return nStartHour >= 0 && nStartMinute >= 0 && nEndHour >= 0 && nEndMinute >= 0 &&
+           TimesInRange(nStartHour, nStartMinute, nEndHour, nEndMinute);
+}
+
+int ChannelKey(bool bBs, int nChannel) { return bBs ? FindBsChannel(nChannel) : nChannel; }
+
+int EditValue(const std::string& sz, int nEmpty) { return sz.empty() ? nEmpty : TextToInt(sz); }
+
+}  // namespace
+
+int FindBsChannel(int nChannel) {
+    for (int i = 0; kBsChannels[i] != 0; ++i) {
+        if (kBsChannels[i] == nChannel) return i;
+    }
+    return -1;
+}
+
+TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWeeksAhead) {
+    if (!IsWeekday(nDay)) return {};
+    std::tm now = LocalTime(GetClock().Now());
+
+    int nDaysAhead;
+    if (nDay == now.tm_wday) {
+        int d = now.tm_hour - nStartHour;
+        if (d == 0) d = now.tm_min - nStartMinute;
+        nDaysAhead = d < 0 ? 0 : 7;
+    } else {
+        nDaysAhead = nDay - now.tm_wday;
+        if (nDaysAhead < 0) nDaysAhead += 7;
+    }
+    if (nWeeksAhead > 0) nDaysAhead += 7 * nWeeksAhead;
+
+    // Calendar days, not multiples of 86,400 s: across a daylight-saving change a day is 23 or 25
+    // hours long. Noon keeps the normalisation clear of any change-over hour.
+    std::tm target = now;
+    target.tm_mday += nDaysAhead;
+    target.tm_hour = 12;
+    target.tm_min = 0;
+    target.tm_sec = 0;
+    target.tm_isdst = -1;
+    if (std::mktime(&target) == static_cast<std::time_t>(-1)) return {};
+    return {target.tm_mon + 1, target.tm_mday};
+}
+
+bool CheckEditorEntry(EditorEntry& entry) {
+    int nStartHour = EditValue(entry.szStartHour, 99);
+    int nStartMinute = EditValue(entry.szStartMinute, 99);
+    int nEndHour = EditValue(entry.szEndHour, 99);
+    int nEndMinute = EditValue(entry.szEndMinute, 99);
+    int nChannel = EditValue(entry.szChannel, -1);
+
+    bool bHasDate = IsWeekday(entry.nDay);
+    bool bInRange = TimesInRange(nStartHour, nStartMinute, nEndHour, nEndMinute);
+    if (bInRange && bHasDate) {
+        TargetDate date =
+            ComputeTargetDate(entry.nDay, nStartHour, nStartMinute, entry.nWeeksAhead);
+        entry.nTargetMonth = date.nMonth;
+        entry.nTargetDay = date.nDay;
+    } else {
+        entry.nTargetMonth = -1;
+        entry.nTargetDay = -1;
+    }
+
+    return bInRange && IsDayCode(entry.nDay) && ChannelKey(entry.bBs, nChannel) != -1 &&
+           entry.nAbCode != -1;
+}
+
+int CheckListRow(int /*nVariant*/, int nDay, int nStartHour, int nStartMinute, int nEndHour,
+                 int nEndMinute, int nChannel, bool /*bTriple*/, bool bBs, bool /*bWeekly*/,
+                 int nWeeksAhead, int nAbCode, int* pnTargetDay) {
+    bool bInRange = RowTimesInRange(nStartHour, nStartMinute, nEndHour, nEndMinute);
+    int nTargetDay = -1;
+    if (bInRange && IsWeekday(nDay)) {
+        nTargetDay = ComputeTargetDate(nDay, nStartHour, nStartMinute, nWeeksAhead).nDay;
+    }
+    if (pnTargetDay != nullptr) *pnTargetDay = nTargetDay;
+
+    // A channel is one or two digits; anything else would be sent as a meaningless code.
+    bool bChannelInRange = nChannel >= 0 && nChannel <= 99;
+    bool bValid = bInRange && IsDayCode(nDay) && bChannelInRange &&
+                  ChannelKey(bBs, nChannel) != -1 && nAbCode != -1 && nTargetDay != -1;
+    return bValid ? 1 : 0;
+}
+
+int TextToInt(const std::string& sz) {
+    std::size_t i = 0;
+    while (i < sz.size() && std::isspace(static_cast<unsigned char>(sz[i]))) ++i;
+    bool bNegative = false;
+    if (i < sz.size() && (sz[i] == '+' || sz[i] == '-')) {
+        bNegative = sz[i] == '-';
+        ++i;
+    }
+    // Accumulated as a negative number so that INT_MIN fits; saturates instead of overflowing.
+    long long n = 0;
+    for (; i < sz.size() && sz[i] >= '0' && sz[i] <= '9'; ++i) {
+        n = n * 10 - (sz[i] - '0');
+        if (n < INT_MIN) n = static_cast<long long>(INT_MIN) - 1;
+    }
+    if (!bNegative) n = -n;
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return static_cast<int>(n);
+}
+
+}  // namespace pelkam

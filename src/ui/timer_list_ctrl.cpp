@@ -1,0 +1,232 @@
+// CTimerListCtrl: the timer list of the main window, drawn row by row by itself.
+#include "ui/timer_list_ctrl.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace pelkam {
+
+namespace {
+
+// Margins inside a column, in pixels.
+constexpr int kTextMargin = 6;
+
+constexpr QRgb kNgRed = qRgb(255, 0, 0);
+
+}  // namespace
+
+CTimerListCtrl::CTimerListCtrl(QWidget* pParent) : QTreeWidget(pParent) {
+    setColumnCount(0);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setIndentation(0);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setSortIndicatorShown(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CTimerListCtrl::InsertColumn(int nColumn, const QString& szTitle, Qt::Alignment alignment,
+                                  int nWidth) {
+    const int nCount = columnCount();
+    if (nColumn < 0 || nColumn > nCount) nColumn = nCount;
+    QStringList titles;
+    for (int i = 0; i < nCount; ++i) titles << headerItem()->text(i);
+    titles.insert(nColumn, szTitle);
+    m_alignments.insert(m_alignments.begin() + nColumn, alignment & Qt::AlignHorizontal_Mask);
+    setColumnCount(nCount + 1);
+    setHeaderLabels(titles);
+    for (int i = 0; i <= nCount; ++i)
+        headerItem()->setTextAlignment(i, m_alignments[i] | Qt::AlignVCenter);
+    SetColumnWidth(nColumn, nWidth);
+}
+
+int CTimerListCtrl::GetColumnWidth(int nColumn) const {
+    if (nColumn < 0 || nColumn >= columnCount()) return 0;
+    return header()->sectionSize(nColumn);
+}
+
+void CTimerListCtrl::SetColumnWidth(int nColumn, int nWidth) {
+    if (nColumn < 0 || nColumn >= columnCount()) return;
+    if (nWidth < 0) {
+        resizeColumnToContents(nColumn);
+        return;
+    }
+    header()->resizeSection(nColumn, nWidth);
+}
+
+Qt::Alignment CTimerListCtrl::GetColumnAlignment(int nColumn) const {
+    if (nColumn < 0 || nColumn >= static_cast<int>(m_alignments.size())) return Qt::AlignLeft;
+    return m_alignments[nColumn];
+}
+
+int CTimerListCtrl::GetStringWidth(const QString& szText) const {
+    return fontMetrics().horizontalAdvance(szText);
+}
+
+int CTimerListCtrl::GetRowCount() const { return topLevelItemCount(); }
+
+std::string CTimerListCtrl::GetCell(int nRow, int nColumn) const {
+    const QTreeWidgetItem* pItem = topLevelItem(nRow);
+    if (pItem == nullptr || nColumn < 0 || nColumn >= kListColumns) return {};
+    return pItem->text(nColumn).toStdString();
+}
+
+void CTimerListCtrl::SetCell(int nRow, int nColumn, const std::string& szText) {
+    QTreeWidgetItem* pItem = topLevelItem(nRow);
+    if (pItem == nullptr || nColumn < 0 || nColumn >= kListColumns) return;
+    pItem->setText(nColumn, QString::fromStdString(szText));
+}
+
+void CTimerListCtrl::InsertRow(int nRow) {
+    if (nRow < 0 || nRow > topLevelItemCount()) nRow = topLevelItemCount();
+    auto* pItem = new QTreeWidgetItem;
+    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    insertTopLevelItem(nRow, pItem);
+    if (m_nMarkedRow >= nRow) ++m_nMarkedRow;
+}
+
+void CTimerListCtrl::RemoveRow(int nRow) {
+    if (nRow < 0 || nRow >= topLevelItemCount()) return;
+    delete takeTopLevelItem(nRow);
+    if (m_nMarkedRow == nRow)
+        m_nMarkedRow = -1;
+    else if (m_nMarkedRow > nRow)
+        --m_nMarkedRow;
+}
+
+bool CTimerListCtrl::IsSelected(int nRow) const {
+    const QTreeWidgetItem* pItem = topLevelItem(nRow);
+    return pItem != nullptr && pItem->isSelected();
+}
+
+void CTimerListCtrl::SetSelected(int nRow, bool bSelected) {
+    if (QTreeWidgetItem* pItem = topLevelItem(nRow)) pItem->setSelected(bSelected);
+}
+
+void CTimerListCtrl::SetMarkedRow(int nRow) {
+    if (nRow == m_nMarkedRow) return;
+    const int nOld = m_nMarkedRow;
+    m_nMarkedRow = nRow;
+    for (int n : {nOld, nRow}) {
+        if (n >= 0) viewport()->update(GetRowBounds(n));
+    }
+    if (QTreeWidgetItem* pItem = topLevelItem(nRow)) scrollToItem(pItem);
+}
+
+QRect CTimerListCtrl::GetRowBounds(int nRow) const {
+    const QTreeWidgetItem* pItem = topLevelItem(nRow);
+    if (pItem == nullptr) return {};
+    const QRect rcItem = visualItemRect(pItem);
+    int nWidth = 0;
+    for (int i = 0; i < columnCount(); ++i) nWidth += header()->sectionSize(i);
+    return QRect(header()->sectionViewportPosition(0), rcItem.top(), nWidth, rcItem.height());
+}
+
+std::string CTimerListCtrl::FetchText(int nRow, int nColumn) const {
+    return CutToCp932Bytes(GetCell(nRow, nColumn), kCellTextBytes);
+}
+
+void CTimerListCtrl::DrawItem(QPainter* pPainter, int nRow, const QRect& rcBounds) const {
+    pPainter->save();
+    const QTreeWidgetItem* pItem = topLevelItem(nRow);
+    const bool bSelected = pItem != nullptr && pItem->isSelected();
+    const bool bFocused = pItem != nullptr && currentItem() == pItem;
+
+    // The surface's own text colour is that of an enabled list, also when the list is disabled.
+    const QPalette& pal = palette();
+    QColor textColor = pal.color(QPalette::Active, QPalette::Text);
+    if (!isEnabled()) {
+        pPainter->fillRect(rcBounds, pal.color(QPalette::Active, QPalette::Button));
+    } else if (bSelected) {
+        textColor = pal.color(QPalette::Active, QPalette::HighlightedText);
+        pPainter->fillRect(rcBounds, pal.color(QPalette::Active, QPalette::Highlight));
+    } else {
+        pPainter->fillRect(rcBounds, pal.color(QPalette::Active, QPalette::Base));
+    }
+    if (columnCount() > 2 && FetchText(nRow, 2).starts_with("NG ")) textColor = QColor(kNgRed);
+    pPainter->setPen(textColor);
+    pPainter->setFont(font());
+
+    const QFontMetrics metrics = fontMetrics();
+    const TextMeasurer measure = [&metrics](const std::string& sz) {
+        return metrics.horizontalAdvance(QString::fromStdString(sz));
+    };
+    int x = rcBounds.left();
+    for (int nColumn = 0; nColumn < columnCount(); ++nColumn) {
+        const int w = header()->sectionSize(nColumn);
+        const std::string szText = FetchText(nRow, nColumn);
+        if (!szText.empty()) {
+            const CellText cell = FitCellText(szText, w, measure);
+            QRect rc;
+            Qt::Alignment align = Qt::AlignLeft;
+            if (cell.bEllipsis) {
+                rc = QRect(QPoint(x + kTextMargin, rcBounds.top()),
+                           QPoint(x + w - 1, rcBounds.bottom()));
+            } else {
+                rc = QRect(QPoint(x + kTextMargin, rcBounds.top()),
+                           QPoint(x + w - kTextMargin - 1, rcBounds.bottom()));
+                align = GetColumnAlignment(nColumn);
+            }
+            pPainter->drawText(rc, align | Qt::AlignVCenter | Qt::TextSingleLine,
+                               QString::fromStdString(cell.szText));
+        }
+        x += w;
+    }
+
+    if (nRow == m_nMarkedRow) {
+        QPen pen(textColor, 2);
+        pPainter->setPen(pen);
+        pPainter->setBrush(Qt::NoBrush);
+        pPainter->drawRect(rcBounds.adjusted(1, 1, -1, -1));
+    }
+    if (bFocused && hasFocus()) {
+        QPen pen(textColor, 1, Qt::DotLine);
+        pPainter->setPen(pen);
+        pPainter->setBrush(Qt::NoBrush);
+        pPainter->drawRect(rcBounds.adjusted(0, 0, -1, -1));
+    }
+    pPainter->restore();
+}
+
+void CTimerListCtrl::drawRow(QPainter* pPainter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const int nRow = index.row();
+    QRect rcBounds = GetRowBounds(nRow);
+    rcBounds.setTop(option.rect.top());
+    rcBounds.setHeight(option.rect.height());
+    DrawItem(pPainter, nRow, rcBounds);
+}
+
+void CTimerListCtrl::OnFocusNotify() {
+    if (QTreeWidgetItem* pItem = currentItem()) {
+        viewport()->repaint(GetRowBounds(indexOfTopLevelItem(pItem)));
+    }
+}
+
+void CTimerListCtrl::focusInEvent(QFocusEvent* pEvent) {
+    QTreeWidget::focusInEvent(pEvent);
+    OnFocusNotify();
+}
+
+void CTimerListCtrl::focusOutEvent(QFocusEvent* pEvent) {
+    QTreeWidget::focusOutEvent(pEvent);
+    OnFocusNotify();
+}
+
+void CTimerListCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
+    QTreeWidget::mouseDoubleClickEvent(pEvent);
+    emit DoubleClicked();
+}
+
+}  // namespace pelkam

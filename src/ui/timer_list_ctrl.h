@@ -1,0 +1,70 @@
+// CTimerListCtrl: the timer list of the main window, drawn row by row by itself.
+#pragma once
+
+#include <QTreeWidget>
+#include <string>
+#include <vector>
+
+#include "timer/list_model.h"
+#include "ui/cell_text.h"
+
+namespace pelkam {
+
+// A report-view list: one row per timer entry or separator, several rows selectable, headers
+// that are not buttons, no sorting. It is also the ListModel that the list file and the batch
+// sender read and change, so they work on the rows the user sees.
+class CTimerListCtrl : public QTreeWidget, public ListModel {
+    Q_OBJECT
+
+  public:
+    explicit CTimerListCtrl(QWidget* pParent = nullptr);
+
+    // Columns. A width of -1 sizes the column to its header and cells.
+    void InsertColumn(int nColumn, const QString& szTitle, Qt::Alignment alignment, int nWidth);
+    int GetColumnCount() const { return columnCount(); }
+    int GetColumnWidth(int nColumn) const;
+    void SetColumnWidth(int nColumn, int nWidth);
+    Qt::Alignment GetColumnAlignment(int nColumn) const;
+    // Pixel width of a text in the list's font.
+    int GetStringWidth(const QString& szText) const;
+
+    // ListModel: texts are UTF-8.
+    int GetRowCount() const override;
+    std::string GetCell(int nRow, int nColumn) const override;
+    void SetCell(int nRow, int nColumn, const std::string& szText) override;
+    void InsertRow(int nRow) override;
+    void RemoveRow(int nRow) override;
+    bool IsSelected(int nRow) const override;
+    void SetSelected(int nRow, bool bSelected) override;
+
+    // The row that a batch is sending now, framed so it stands out among the selected rows;
+    // -1 for none.
+    void SetMarkedRow(int nRow);
+    int GetMarkedRow() const { return m_nMarkedRow; }
+
+    // Bounding rectangle of a row across all columns, in viewport coordinates.
+    QRect GetRowBounds(int nRow) const;
+
+    // Draws one row into pPainter as the list shows it (also used by tests).
+    void DrawItem(QPainter* pPainter, int nRow, const QRect& rcBounds) const;
+
+  signals:
+    // A double click anywhere on the list, on a row or not.
+    void DoubleClicked();
+
+  protected:
+    void drawRow(QPainter* pPainter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void focusInEvent(QFocusEvent* pEvent) override;
+    void focusOutEvent(QFocusEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+
+  private:
+    void OnFocusNotify();
+    std::string FetchText(int nRow, int nColumn) const;
+
+    std::vector<Qt::Alignment> m_alignments;
+    int m_nMarkedRow = -1;
+};
+
+}  // namespace pelkam

@@ -1,0 +1,128 @@
+#include "device/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace pelkam {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string szTemplate = (fs::temp_directory_path() / "pelkam-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(szTemplate.data()), nullptr);
+        m_dir = szTemplate;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    void WriteFile(const std::string& szName, const std::string& bytes) {
+        std::ofstream(m_dir / szName, std::ios::binary) << bytes;
+    }
+    std::string ReadFile(const std::string& szName) {
+        std::ifstream in(m_dir / szName, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    fs::path m_dir;
+};
+
+TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
+    Settings s;
+    s.nCommPort = 9;
+    ASSERT_TRUE(LoadSettings(m_dir.string(), &s).bOk);
+    EXPECT_EQ(s.nCommPort, 1);
+    EXPECT_EQ(s.nCommSpeed, 2);
+    EXPECT_EQ(s.nCommandWait, 50);
+    EXPECT_EQ(s.nDataWait, 75);
+    EXPECT_EQ(s.nTimerSendWait, 15);
+    EXPECT_FALSE(s.windowRect);
+    EXPECT_EQ(GetColumnWidths(s, {1, 2, 3, 4, 5, 6, 7}), (std::array<int, 7>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(s.ports.empty());
+}
+
+TEST_F(SettingsTest, ExitWritesAllThirteenKeysAndTheNextStartReadsThem) {
+    WriteFile("PELKAM.INI", "; mine\n[Ports]\nCOM2 = /tmp/pelkam-pty\n");
+    Settings s;
+    ASSERT_TRUE(LoadSettings(m_dir.string(), &s).bOk);
+    EXPECT_EQ(s.ports, (std::map<int, std::string>{{2, "/tmp/pelkam-pty"}}));
+    s.nCommPort = 2;
+    s.nCommSpeed = 0;
+    s.windowRect = WindowRect{10, 20, 400, 500};
+    s.columnWidths = {80, 40, 40, 40, 32, 56, 200};
+    ASSERT_TRUE(SaveSettings(m_dir.string(), s).bOk);
+    EXPECT_EQ(ReadFile("PELKAM.INI"),
+              "; mine\r\n[Ports]\r\nCOM2 = /tmp/pelkam-pty\r\n\r\n"
+              "[Pelkam]\r\nWindowRect=10,20,400,500\r\nCommPort=2\r\nCommSpeed=0\r\n"
+              "CommandWait=50\r\nDataWait=75\r\nTimerSendWait=15\r\n\r\n"
+              "[Timer List]\r\nWeek Width=80\r\nStart Width=40\r\nEnd Width=40\r\n"
+              "Ch Width=40\r\nMode Width=32\r\nMaker Width=56\r\nComment Width=200\r\n");
+    Settings again;
+    ASSERT_TRUE(LoadSettings(m_dir.string(), &again).bOk);
+    EXPECT_EQ(again.nCommPort, 2);
+    EXPECT_EQ(again.nCommSpeed, 0);
+    EXPECT_EQ(again.windowRect, s.windowRect);
+    EXPECT_EQ(again.columnWidths, s.columnWidths);
+}
+
+TEST_F(SettingsTest, ValuesAreReadAsTheirLeadingNumber) {
+    WriteFile("Pelkam.ini",
+              "[pelkam]\ncommport=3x\nCommSpeed=fast\nDataWait= 80 ms\nWindowRect=1,2,3\n"
+              "[Timer List]\nWeek Width=abc\nComment Width=-1\n");
+    Settings s;
+    ASSERT_TRUE(LoadSettings(m_dir.string(), &s).bOk);
+    EXPECT_EQ(s.nCommPort, 3);
+    EXPECT_EQ(s.nCommSpeed, 0);
+    EXPECT_EQ(s.nDataWait, 80);
+    EXPECT_FALSE(s.windowRect);
+    EXPECT_EQ(s.columnWidths[0], 0);
+    EXPECT_EQ(s.columnWidths[6], -1);
+    EXPECT_FALSE(s.columnWidths[1]);
+}
+
+TEST(WindowRectTest, OnlyFourIntegersMakeARectangle) {
+    const struct {
+        const char* szText;
+        std::optional<WindowRect> rect;
+    } cases[] = {
+        {"10,20,400,500", WindowRect{10, 20, 400, 500}},
+        {"-8, -8 ,1032,1288", WindowRect{-8, -8, 1032, 1288}},
+        {"1,2,3", std::nullopt},
+        {"1,2,,4", std::nullopt},
+        {"a,b,c,d", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseWindowRect(c.szText), c.rect) << c.szText;
+    EXPECT_EQ(FormatWindowRect({-8, -8, 1032, 1288}), "-8,-8,1032,1288");
+}
+
+TEST(CommentWidthTest, IsWhatTheSixDefaultsAndTheArrowLeave) {
+    EXPECT_EQ(ComputeCommentWidthDefault(600, {100, 50, 50, 50, 40, 70}, 17), 223);
+    EXPECT_EQ(ComputeCommentWidthDefault(377, {100, 50, 50, 50, 40, 70}, 17), -1);
+    EXPECT_EQ(ComputeCommentWidthDefault(378, {100, 50, 50, 50, 40, 70}, 17), 1);
+}
+
+TEST_F(SettingsTest, UnreadableFileIsReportedAndLeftAlone) {
+    fs::create_directory(m_dir / "Pelkam.ini");
+    Settings s;
+    FileResult r = LoadSettings(m_dir.string(), &s);
+    EXPECT_FALSE(r.bOk);
+    EXPECT_NE(r.szError.find("Pelkam.ini"), std::string::npos) << r.szError;
+    EXPECT_EQ(s.nCommSpeed, 2);
+    EXPECT_FALSE(SaveSettings(m_dir.string(), s).bOk);
+    EXPECT_TRUE(fs::is_directory(m_dir / "Pelkam.ini"));
+
+    // Readable again at exit: still not overwritten with this run's defaults.
+    fs::remove(m_dir / "Pelkam.ini");
+    WriteFile("Pelkam.ini", "[Pelkam]\nCommPort=4\n");
+    EXPECT_FALSE(SaveSettings(m_dir.string(), s).bOk);
+    EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\nCommPort=4\n");
+}
+
+}  // namespace
+}  // namespace pelkam

@@ -1,0 +1,226 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace pelkam {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string szTemplate = (fs::temp_directory_path() / "pelkam-profile-XXXXXX").string();
+        ASSERT_NE(mkdtemp(szTemplate.data()), nullptr);
+        m_dir = szTemplate;
+    }
+    void TearDown() override {
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+    void WriteFile(const std::string& szName, const std::string& bytes) {
+        std::ofstream(m_dir / szName, std::ios::binary) << bytes;
+    }
+    std::string ReadFile(const std::string& szName) {
+        std::ifstream in(m_dir / szName, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    int CountEntries() {
+        int n = 0;
+        for ([[maybe_unused]] auto& e : fs::directory_iterator(m_dir)) ++n;
+        return n;
+    }
+    fs::path m_dir;
+};
+
+TEST(ProfileTest, ReadsByThePrivateProfileRules) {
+    CProfile p;
+    p.Parse(
+        "; comment=not a key\r\n"
+        "[Pelkam List]\r\n"
+        "Timer0 = 月[毎],21:00 \t\r\n"
+        "timer1=first\n"
+        "TIMER1=second\n"
+        "  Empty =\n"
+        "no equals sign\n"
+        "[ \x83\x5d ]\n"  // a header whose name ends in a double-byte character with ']'
+        "k=v\n"
+        "[Pelkam List]\n"
+        "Timer2=in a second section of the same name\n");
+    const struct {
+        const char* szSection;
+        const char* szKey;
+        const char* szValue;
+    } cases[] = {
+        {"pelkam list", "timer0", "月[毎],21:00"},
+        {"PELKAM LIST", "Timer1", "first"},
+        {"Pelkam List", "Empty", ""},
+        {"Pelkam List", "Missing", ""},
+        {"Pelkam List", "no equals sign", ""},
+        {"Missing", "Timer0", ""},
+        {"\x83\x5d", "K", "v"},
+        {"Pelkam List", "Timer2", ""},
+        {"", "; comment", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(p.GetString(c.szSection, c.szKey), c.szValue) << c.szSection << "/" << c.szKey;
+    }
+    EXPECT_TRUE(p.HasKey("pelkam list", "TIMER0"));
+    EXPECT_FALSE(p.HasKey("Pelkam List", "Missing"));
+}
+
+TEST(ProfileTest, ReadsIntegersAsTheLeadingNumber) {
+    CProfile p;
+    p.Parse("[S]\na=42\nb= -7x\nc=abc\nd=\ne=99999999999\nf=+3\n");
+    EXPECT_EQ(p.GetInt("S", "a", 1), 42);
+    EXPECT_EQ(p.GetInt("S", "b", 1), -7);
+    EXPECT_EQ(p.GetInt("S", "c", 1), 0);
+    EXPECT_EQ(p.GetInt("S", "d", 5), 5);
+    EXPECT_EQ(p.GetInt("S", "missing", 5), 5);
+    EXPECT_EQ(p.GetInt("S", "e", 1), 2147483647);
+    EXPECT_EQ(p.GetInt("S", "f", 1), 3);
+}
+
+TEST(ProfileTest, WritesKeepEverythingElseAndEndLinesWithCrLf) {
+    CProfile p;
+    p.Parse(
+        "; kept\n"
+        "[Other]\n"
+        "x = 1 ; odd but kept\n"
+        "\n"
+        "[Pelkam]\r\n"
+        "CommPort = 1\r\n"
+        "Old=gone\r\n"
+        "\r\n"
+        "[Tail]\n"
+        "z=9");
+    p.WriteString("pelkam", "COMMPORT", "3");   // replaced in place, with the file's spelling
+    p.WriteString("Pelkam", "CommSpeed", "2");  // added after the last key, before the blank
+    p.RemoveKey("PELKAM", "old");
+    p.WriteString("Pelkam", "Missing", "");  // removing a missing key changes nothing
+    p.WriteString("New Section", "Key", "a\r\nb");
+    EXPECT_EQ(p.Serialize(),
+              "; kept\r\n"
+              "[Other]\r\n"
+              "x = 1 ; odd but kept\r\n"
+              "\r\n"
+              "[Pelkam]\r\n"
+              "CommPort=3\r\n"
+              "CommSpeed=2\r\n"
+              "\r\n"
+              "[Tail]\r\n"
+              "z=9\r\n"
+              "\r\n"
+              "[New Section]\r\n"
+              "Key=a  b\r\n");
+    EXPECT_EQ(p.GetString("PELKAM", "commspeed"), "2");
+    p.WriteString("Pelkam", "Old", "back");  // a removed key comes back at its old place
+    EXPECT_NE(p.Serialize().find("CommPort=3\r\nOld=back\r\nCommSpeed=2\r\n"), std::string::npos);
+}
+
+TEST_F(ProfileFileTest, FindsTheFileWithoutRegardToCase) {
+    WriteFile("PELKAM.INI", "[Pelkam]\nCommPort=4\n");
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+    EXPECT_EQ(p.GetInt("Pelkam", "CommPort", 1), 4);
+    p.WriteInt("Pelkam", "CommPort", 2);
+    ASSERT_TRUE(p.Save().bOk);
+    EXPECT_EQ(ReadFile("PELKAM.INI"), "[Pelkam]\r\nCommPort=2\r\n");
+    EXPECT_EQ(CountEntries(), 1);
+}
+
+TEST_F(ProfileFileTest, MissingFileIsEmptyAndIsCreatedUnderItsOwnName) {
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.Dat").bOk);
+    EXPECT_EQ(p.GetString("Pelkam List", "Timer0"), "");
+    p.WriteString("Pelkam List", "Timer0", "-");
+    ASSERT_TRUE(p.Save().bOk);
+    EXPECT_EQ(ReadFile("Pelkam.Dat"), "[Pelkam List]\r\nTimer0=-\r\n");
+}
+
+TEST_F(ProfileFileTest, FailedRenameLeavesTheOldFileAndNoTemporary) {
+    WriteFile("Pelkam.ini", "[Pelkam]\nCommPort=1\n");
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+    p.WriteInt("Pelkam", "CommPort", 2);
+    std::string szWritten;
+    p.SetRenameStep([&](const std::string& szFrom, const std::string&) {
+        std::ifstream in(szFrom, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        szWritten = ss.str();
+        errno = EIO;
+        return -1;
+    });
+    FileResult r = p.Save();
+    EXPECT_FALSE(r.bOk);
+    EXPECT_NE(r.szError.find("Pelkam.ini"), std::string::npos) << r.szError;
+    EXPECT_NE(r.szError.find("Input/output error"), std::string::npos) << r.szError;
+    EXPECT_EQ(szWritten, "[Pelkam]\r\nCommPort=2\r\n");  // the whole new file was ready
+    EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\nCommPort=1\n");
+    EXPECT_EQ(CountEntries(), 1);
+}
+
+TEST_F(ProfileFileTest, UnreadableFileIsReportedAndNeverOverwritten) {
+    fs::create_directory(m_dir / "Pelkam.Dat");  // a directory where the file should be
+    CProfile p;
+    FileResult r = p.Load(m_dir.string(), "Pelkam.Dat");
+    EXPECT_FALSE(r.bOk);
+    EXPECT_NE(r.szError.find("Pelkam.Dat"), std::string::npos) << r.szError;
+    EXPECT_NE(r.szError.find("Is a directory"), std::string::npos) << r.szError;
+    p.WriteString("Pelkam List", "Timer0", "-");
+    EXPECT_FALSE(p.Save().bOk);
+    EXPECT_TRUE(fs::is_directory(m_dir / "Pelkam.Dat"));
+    EXPECT_EQ(CountEntries(), 1);
+}
+
+TEST_F(ProfileFileTest, FileWithoutReadPermissionIsReported) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    WriteFile("Pelkam.Dat", "[Pelkam List]\nTimer0=-\n");
+    fs::permissions(m_dir / "Pelkam.Dat", fs::perms::owner_write);
+    CProfile p;
+    FileResult r = p.Load(m_dir.string(), "Pelkam.Dat");
+    EXPECT_FALSE(r.bOk);
+    EXPECT_NE(r.szError.find("Permission denied"), std::string::npos) << r.szError;
+    EXPECT_FALSE(p.Save().bOk);
+    fs::permissions(m_dir / "Pelkam.Dat", fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(ReadFile("Pelkam.Dat"), "[Pelkam List]\nTimer0=-\n");
+}
+
+TEST_F(ProfileFileTest, SaveIntoAnUnwritableDirectoryIsReported) {
+    // Root ignores a read-only directory, but not a directory that cannot exist.
+    WriteFile("plain", "x");
+    struct Case {
+        fs::path dir;
+        const char* szReason;
+    };
+    std::vector<Case> cases = {{m_dir / "plain", "Not a directory"},
+                               {m_dir / "missing", "No such file or directory"}};
+    if (geteuid() != 0) {
+        fs::create_directory(m_dir / "ro");
+        fs::permissions(m_dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({m_dir / "ro", "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        CProfile p;
+        (void)p.Load(c.dir.string(), "Pelkam.ini");
+        p.WriteInt("Pelkam", "CommPort", 1);
+        FileResult r = p.Save();
+        EXPECT_FALSE(r.bOk) << c.dir;
+        EXPECT_NE(r.szError.find(c.dir.string() + "/Pelkam.ini"), std::string::npos) << r.szError;
+        EXPECT_NE(r.szError.find(c.szReason), std::string::npos) << r.szError;
+    }
+}
+
+}  // namespace
+}  // namespace pelkam

@@ -1,0 +1,97 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pelkam {
+namespace {
+
+struct CodecCase {
+    const char* szUtf8;
+    const char* szCp932;
+};
+
+// Double-byte, half-width katakana, the full-width hyphen of the day patterns, and ASCII.
+const CodecCase kCodecCases[] = {
+    {"日－土", "\x93\xfa\x81\x7c\x93\x79"},
+    {"ﾋﾞｸﾀｰ1[A]",
+     "\xcb\xde\xb8\xc0\xb0"
+     "1[A]"},
+    {"３倍", "\x82\x52\x94\x7b"},
+    {"ゼA]",
+     "\x83\x5b"
+     "A]"},
+    {"a\\b~", "a\\b~"},
+};
+
+TEST(TextTest, ConvertsBothWays) {
+    for (const CodecCase& c : kCodecCases) {
+        EXPECT_EQ(Cp932ToUtf8(c.szCp932), c.szUtf8) << c.szUtf8;
+        Cp932Text back = Utf8ToCp932(c.szUtf8);
+        EXPECT_TRUE(back.IsExact()) << c.szUtf8;
+        EXPECT_EQ(back.szBytes, c.szCp932) << c.szUtf8;
+    }
+}
+
+TEST(TextTest, DamagedBytesRoundTripByteForByte) {
+    // Stray bytes, a lead byte before a byte that cannot follow it, and a lead byte at the end.
+    const std::string damaged =
+        std::string("ok\x80\xa0\xfd\xfe\xff") + "\x81\x20" + "\x93\xfa" + "\xeb\x40" + "end\x82";
+    std::string utf8 = Cp932ToUtf8(damaged);
+    EXPECT_EQ(utf8.substr(0, 5), "ok\xef\x9e\x80");  // 0x80 -> U+F780
+    Cp932Text back = Utf8ToCp932(utf8);
+    EXPECT_TRUE(back.IsExact());
+    EXPECT_EQ(back.szBytes, damaged);
+
+    for (int b = 0; b < 256; ++b) {
+        std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(one)).szBytes, one) << b;
+    }
+}
+
+TEST(TextTest, CharactersCp932CannotHoldAreReported) {
+    // "€" and "😀" have no cp932 form; a broken UTF-8 byte is reported the same way.
+    Cp932Text t = Utf8ToCp932("ab€c😀d\xc3");
+    EXPECT_FALSE(t.IsExact());
+    EXPECT_EQ(t.nBadCount, 3);
+    EXPECT_EQ(t.nFirstBad, 2u);
+    EXPECT_EQ(t.szBytes, "ab?c?d?");
+}
+
+TEST(TextTest, SearchMatchesWholeCharactersOnly) {
+    // In cp932 "ゼ" is 83 5B, so a byte search finds "[A]" in "ゼA]".
+    const std::string cp932 = Utf8ToCp932("ゼA]").szBytes;
+    ASSERT_NE(cp932.find("[A]"), std::string::npos);
+    EXPECT_EQ(FindCp932Text(cp932, "[A]"), std::string::npos);
+    EXPECT_FALSE(ContainsText("ゼA]", "[A]"));
+
+    const std::string both = Utf8ToCp932("ゼA][A]").szBytes;
+    EXPECT_EQ(FindCp932Text(both, "[A]"), 4u);
+    EXPECT_EQ(FindText("ゼA][A]", "[A]"), 5u);
+    // A lone second half never matches, nor does a first byte alone.
+    EXPECT_EQ(FindCp932Text(cp932, "\x5b"), std::string::npos);
+    EXPECT_EQ(FindCp932Text(cp932, "\x83"), std::string::npos);
+    EXPECT_TRUE(ContainsText("月[毎][一週間後]", "一"));
+    EXPECT_FALSE(ContainsText("\xe6\x97\xa5", "\x97\xa5"));
+}
+
+TEST(TextTest, CutNeverSplitsACharacter) {
+    const std::string cp932 = Utf8ToCp932("a日本").szBytes;  // 1 + 2 + 2 bytes
+    const struct {
+        std::size_t nMax;
+        std::size_t nLength;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {9, 5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CutCp932(cp932, c.nMax).size(), c.nLength) << c.nMax;
+    }
+}
+
+TEST(TextTest, DropUtf8CharsCountsCodePoints) {
+    EXPECT_EQ(DropUtf8Chars("BS5", 2), "5");
+    EXPECT_EQ(DropUtf8Chars("ＢＳ15", 2), "15");
+    EXPECT_EQ(DropUtf8Chars("B", 2), "");
+}
+
+}  // namespace
+}  // namespace pelkam

@@ -1,0 +1,29 @@
+// One QApplication for every window test of the program.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QtGlobal>
+
+namespace {
+
+class QtAppEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "ui_tests";
+        static char* argv[] = {name, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (QApplication::instance() == nullptr) m_pApp = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete m_pApp;
+        m_pApp = nullptr;
+    }
+
+  private:
+    QApplication* m_pApp = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_pQtApp =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+
+}  // namespace
