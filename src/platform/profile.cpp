@@ -204,10 +204,10 @@ void CProfile::AddLine(std::string_view text) {
 }
 
 const CProfile::Line* CProfile::FindKey(std::string_view szSection, std::string_view szKey) const {
-    auto s = m_sectionIndex.find(FoldProfileName(szSection));
+    auto s = m_sectionIndex.find(FoldProfileName(Trim(szSection)));
     if (s == m_sectionIndex.end()) return nullptr;
     const Section& section = m_sections[s->second];
-    auto k = section.keys.find(FoldProfileName(szKey));
+    auto k = section.keys.find(FoldProfileName(Trim(szKey)));
     if (k == section.keys.end()) return nullptr;
     const Line& line = section.lines[k->second];
     return line.bRemoved ? nullptr : &line;
@@ -231,9 +231,14 @@ int CProfile::GetInt(std::string_view szSection, std::string_view szKey, int nDe
 void CProfile::WriteString(std::string_view szSection, std::string_view szKey,
                            std::string_view szValue) {
     if (m_sections.empty()) m_sections.emplace_back();
+    // Names are matched as the reader sees them: without surrounding blanks.
+    szSection = Trim(szSection);
+    szKey = Trim(szKey);
+    if (szKey.empty()) return;
     std::string szClean(szValue);
+    // Only LF ends a line for the reader; a CR inside a value is a byte like any other.
     for (char& c : szClean) {
-        if (c == '\r' || c == '\n') c = ' ';
+        if (c == '\n') c = ' ';
     }
     bool bRemove = szClean.empty();
 

@@ -122,7 +122,7 @@ TEST(ProfileTest, WritesKeepEverythingElseAndEndLinesWithCrLf) {
               "z=9\r\n"
               "\r\n"
               "[New Section]\r\n"
-              "Key=a  b\r\n");
+              "Key=a\r b\r\n");
     EXPECT_EQ(p.GetString("PELKAM", "commspeed"), "2");
     p.WriteString("Pelkam", "Old", "back");  // a removed key comes back at its old place
     EXPECT_NE(p.Serialize().find("CommPort=3\r\nOld=back\r\nCommSpeed=2\r\n"), std::string::npos);
