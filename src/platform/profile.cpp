@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/text.h"
@@ -321,14 +322,23 @@ FileResult CProfile::Save() const {
                                    m_szUnreadable + ")");
     }
     std::string data = Serialize();
-    std::string szTemp = m_szPath + ".XXXXXX";
+    // A file that is a symbolic link is replaced where it points, and the link stays.
+    std::string szTarget = m_szPath;
+    struct stat lst {};
+    if (::lstat(m_szPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* szReal = ::realpath(m_szPath.c_str(), nullptr)) {
+            szTarget = szReal;
+            std::free(szReal);
+        }
+    }
+    std::string szTemp = szTarget + ".XXXXXX";
     int fd = mkstemp(szTemp.data());
     if (fd < 0) {
         return FileResult::Failure(m_szPath +
                                    ": cannot create a temporary file: " + SystemReason(errno));
     }
     struct stat st {};
-    fchmod(fd, ::stat(m_szPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    fchmod(fd, ::stat(szTarget.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     auto fail = [&](const char* szWhat, int nErr) {
         ::unlink(szTemp.c_str());
         return FileResult::Failure(m_szPath + ": " + szWhat + ": " + SystemReason(nErr));
@@ -340,12 +350,12 @@ FileResult CProfile::Save() const {
     }
     if (::close(fd) != 0) return fail("cannot write", errno);
     int nRenamed =
-        m_renameStep ? m_renameStep(szTemp, m_szPath) : ::rename(szTemp.c_str(), m_szPath.c_str());
+        m_renameStep ? m_renameStep(szTemp, szTarget) : ::rename(szTemp.c_str(), szTarget.c_str());
     if (nRenamed != 0) return fail("cannot replace the file", errno);
 
     // The rename itself is only durable once the directory is synced.
-    std::size_t nSlash = m_szPath.rfind('/');
-    std::string szDir = nSlash == std::string::npos ? "." : m_szPath.substr(0, nSlash + 1);
+    std::size_t nSlash = szTarget.rfind('/');
+    std::string szDir = nSlash == std::string::npos ? "." : szTarget.substr(0, nSlash + 1);
     int dirFd = ::open(szDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

@@ -148,6 +148,18 @@ TEST_F(ProfileFileTest, MissingFileIsEmptyAndIsCreatedUnderItsOwnName) {
     EXPECT_EQ(ReadFile("Pelkam.Dat"), "[Pelkam List]\r\nTimer0=-\r\n");
 }
 
+TEST_F(ProfileFileTest, LinkedFileIsSavedWhereTheLinkPoints) {
+    fs::create_directory(m_dir / "real");
+    WriteFile("real/settings.ini", "[Pelkam]\nCommPort=1\n");
+    fs::create_symlink("real/settings.ini", m_dir / "Pelkam.ini");
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+    p.WriteInt("Pelkam", "CommPort", 3);
+    ASSERT_TRUE(p.Save().bOk);
+    EXPECT_TRUE(fs::is_symlink(m_dir / "Pelkam.ini"));
+    EXPECT_EQ(ReadFile("real/settings.ini"), "[Pelkam]\r\nCommPort=3\r\n");
+}
+
 TEST_F(ProfileFileTest, FailedRenameLeavesTheOldFileAndNoTemporary) {
     WriteFile("Pelkam.ini", "[Pelkam]\nCommPort=1\n");
     CProfile p;
