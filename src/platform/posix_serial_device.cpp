@@ -487,7 +487,12 @@ bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWrit
         DrainOutput(nDeadline);
         SetModemLine(TIOCM_RTS, false);
     }
-    if (nDone > 0) m_bTxEmptyOwed.store(true);
+    if (nDone > 0) {
+        m_bTxEmptyOwed.store(true);
+        // A wait under way looks for transmit-empty only once woken.
+        std::lock_guard<std::mutex> lock(m_waitFdLock);
+        Signal(m_nWaitFd);
+    }
     *pWritten = nDone;
     return bOk;
 }
