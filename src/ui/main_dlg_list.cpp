@@ -1,9 +1,11 @@
 // The timer list commands of the main window, and the batch's progress.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/text.h"
 #include "timer/list_row.h"
@@ -31,18 +33,40 @@ constexpr int kNoDay = -100;
 
 QString g_szIdleTitle;
 
+// The batch's progress in the band beside the list's Send button, readable in the locked window.
+QLabel* BatchLabel(CMainDlg* pDlg, bool bCreate) {
+    auto* pLabel = pDlg->findChild<QLabel*>(QStringLiteral("batchProgress"));
+    if (pLabel == nullptr && bCreate) {
+        pLabel = new QLabel(pDlg);
+        pLabel->setObjectName(QStringLiteral("batchProgress"));
+        QPalette pal = pLabel->palette();
+        pal.setColor(QPalette::Disabled, QPalette::WindowText,
+                     pal.color(QPalette::Active, QPalette::WindowText));
+        pLabel->setPalette(pal);
+    }
+    return pLabel;
+}
+
 void ShowBatchProgress(CMainDlg* pDlg, int nRow, int nRowsLeft) {
     if (g_szIdleTitle.isEmpty()) g_szIdleTitle = pDlg->windowTitle();
+    const QString szText = QStringLiteral("送信中 %1行目 (残り%2行)").arg(nRow + 1).arg(nRowsLeft);
     pDlg->m_pListTimer->SetMarkedRow(nRow);
-    pDlg->setWindowTitle(QStringLiteral("%1 - 送信中 %2行目 (残り%3行)")
-                             .arg(g_szIdleTitle)
-                             .arg(nRow + 1)
-                             .arg(nRowsLeft));
+    pDlg->setWindowTitle(g_szIdleTitle + QStringLiteral(" - ") + szText);
+    QLabel* pLabel = BatchLabel(pDlg, true);
+    pLabel->setText(szText);
+    // Between the list's Send button and Insert, wherever the layout has put them.
+    const QRect rcSend = pDlg->m_pBtnSendList->geometry();
+    const int nLeft = rcSend.right() + 8;
+    const int nRight = pDlg->m_pBtnInsert->geometry().left() - 8;
+    pLabel->setGeometry(nLeft, rcSend.top(), std::max(0, nRight - nLeft), rcSend.height());
+    pLabel->show();
+    pLabel->raise();
 }
 
 void ClearBatchProgress(CMainDlg* pDlg) {
     pDlg->m_pListTimer->SetMarkedRow(-1);
     if (!g_szIdleTitle.isEmpty()) pDlg->setWindowTitle(g_szIdleTitle);
+    if (QLabel* pLabel = BatchLabel(pDlg, false)) pLabel->hide();
 }
 
 }  // namespace
