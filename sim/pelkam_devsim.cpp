@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "sim/device_model.h"
 #include "sim/pty_line.h"
 
@@ -310,6 +311,9 @@ int main(int argc, char** argv) {
 
 namespace {
 
-std::string ToDeviceText(const std::string& sz) { return sz; }
+std::string ToDeviceText(const std::string& sz) {
+    pelkam::Cp932Text text = pelkam::Utf8ToCp932(sz);
+    return text.IsExact() ? text.szBytes : sz;
+}
 
 }  // namespace
