@@ -1,4 +1,8 @@
 // pelkam-code send and probe: the window's transfer and probe against a real or simulated port.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -156,15 +160,17 @@ int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& se
     TimerEntry e;
     std::string szError;
     if (!ToTimerEntry(entryArgs, &e, &szError)) return UsageError("send", szError);
-    int nTargetDay = -1;
-    if (!CheckListRow(e.nVariant, e.nDay, e.nStartHour, e.nStartMinute, e.nEndHour, e.nEndMinute,
-                      e.nChannel, e.bTriple, e.bBs, e.bWeekly, e.nWeeksAhead, e.nAbCode,
-                      &nTargetDay)) {
-        // The window sends only entries that pass; neither does this.
-        std::fprintf(stderr, "pelkam-code send: the entry does not pass the row check\n");
+    // The Send button is available only for an entry that passes the editor's check, which also
+    // finds the target day.
+    EditorEntry editorEntry = ToEditorEntry(entryArgs);
+    if (!CheckEditorEntry(editorEntry)) {
+        std::fprintf(stderr, "pelkam-code send: the entry does not pass the editor's check\n");
         return 1;
     }
-    if (!bTargetDayGiven) e.nTargetDay = nTargetDay;
+    if (!bTargetDayGiven) {
+        e.nTargetMonth = editorEntry.nTargetMonth;
+        e.nTargetDay = editorEntry.nTargetDay;
+    }
 
     CTcommSio sio;
     if (!OpenPort(sio, settings, "send")) return 1;
@@ -186,12 +192,23 @@ int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& se
 }
 
 int SendList(const std::string& szFile, const std::vector<int>& rows, const Settings& settings) {
-    MemoryListModel list;
-    const FileResult result = LoadListFile(szFile, list);
-    if (!result.bOk) {
-        std::fprintf(stderr, "pelkam-code send: %s: %s\n", szFile.c_str(), result.szError.c_str());
+    struct stat st {};
+    if (::stat(szFile.c_str(), &st) != 0) {
+        std::fprintf(stderr, "pelkam-code send: %s: %s\n", szFile.c_str(), std::strerror(errno));
         return 1;
     }
+    const std::size_t nSlash = szFile.rfind('/');
+    const std::string szDir = nSlash == std::string::npos ? "." : szFile.substr(0, nSlash + 1);
+    const std::string szName = nSlash == std::string::npos ? szFile : szFile.substr(nSlash + 1);
+    CProfile profile;
+    const FileResult result = profile.Load(szDir, szName);
+    if (!result.bOk) {
+        std::fprintf(stderr, "pelkam-code send: %s\n", result.szError.c_str());
+        return 1;
+    }
+    MemoryListModel list;
+    int nLoadedKeys = 0;
+    LoadListFile(profile, list, &nLoadedKeys);
     for (int nRow : rows) {
         if (nRow >= list.GetRowCount()) {
             std::fprintf(stderr, "pelkam-code send: %s has no row %d (%d rows)\n", szFile.c_str(),
