@@ -1,0 +1,65 @@
+// CAboutDlg: the device information dialog (dialog 100): title, version, and the device probe.
+#pragma once
+
+#include <QtWidgets/QDialog>
+#include <string>
+
+#include "device/device_probe.h"
+#include "ui/dialog_builder.h"
+
+class QLineEdit;
+class QTimer;
+
+namespace pelkam {
+
+class CTcommSio;
+
+class CAboutDlg : public QDialog, public CProbeHost {
+    Q_OBJECT
+
+  public:
+    // pSio: the main window's port object; bAutoClose: the start-up splash, which closes itself
+    // when the probe ends.
+    CAboutDlg(CTcommSio* pSio, bool bAutoClose, QWidget* pParent = nullptr);
+    ~CAboutDlg() override;
+
+    // Runs the dialog until it closes; gives IDOK or IDCANCEL.
+    int DoModal();
+
+    // Shows the port and starts the 100 ms timer and the probe. DoModal runs it.
+    void OnInitDialog();
+    // Button 1004 "設定": the port settings dialog; on OK the port is reopened and probed again.
+    void OnSettings();
+    void OnTimer();
+
+    // CProbeHost.
+    void SetFieldText(ProbeField field, const std::string& szText) override;
+    void RequestClose() override;
+
+    CDeviceProbe& GetProbe() { return m_probe; }
+    const BuiltDialog& GetBuiltDialog() const { return m_built; }
+
+    // Tooltip of the port field: the device path, and why it could not be opened.
+    static QString PortToolTip(const CTcommSio& sio);
+
+  private:
+    CDeviceProbe m_probe;
+
+  public:
+    int& m_nCommSpeed = m_probe.m_nCommSpeed;  // copied in before and out after the dialog
+    CTcommSio* m_pSio;
+    bool m_bAutoClose;
+    QTimer* m_nProbeTimer = nullptr;
+    QLineEdit* m_editPort;
+    QLineEdit* m_editConnect;
+    QLineEdit* m_editProduct;
+    QLineEdit* m_editRomVersion;
+
+  protected:
+    void done(int nResult) override;
+
+  private:
+    BuiltDialog m_built;
+};
+
+}  // namespace pelkam

@@ -1,0 +1,83 @@
+// CMainApp: the program's start, and its end on a signal.
+#include "ui/main_app.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QtCore/QSocketNotifier>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <cerrno>
+
+#include "ui/main_dlg.h"
+
+namespace pelkam {
+
+namespace {
+
+// The handler only writes the signal number into the pipe; the event loop does the rest.
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignalRaised(int nSignal) {
+    const int nSavedErrno = errno;
+    const unsigned char c = static_cast<unsigned char>(nSignal);
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+    errno = nSavedErrno;
+}
+
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+}  // namespace
+
+CMainApp::CMainApp() { InstallSignalHandlers(); }
+
+CMainApp::~CMainApp() {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    for (int nSignal : kEndSignals) ::sigaction(nSignal, &sa, nullptr);
+}
+
+void CMainApp::InstallSignalHandlers() {
+    if (g_signalPipe[0] < 0) {
+        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    }
+    if (!m_pSignalNotifier) {
+        m_pSignalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+        connect(m_pSignalNotifier, &QSocketNotifier::activated, this, &CMainApp::OnSignal);
+    }
+    struct sigaction sa {};
+    sa.sa_handler = OnSignalRaised;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int nSignal : kEndSignals) ::sigaction(nSignal, &sa, nullptr);
+}
+
+void CMainApp::OnSignal() {
+    unsigned char buf[16];
+    while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+    }
+    if (!m_pMainWnd) return;
+    // Dialogs over the main window (the splash, the settings, a message) end first, as a
+    // session's end would close them.
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget* p : widgets) {
+        auto* pDlg = qobject_cast<QDialog*>(p);
+        if (pDlg && pDlg != m_pMainWnd && pDlg->isVisible()) pDlg->reject();
+    }
+    m_pMainWnd->EndFromOutside();
+}
+
+int CMainApp::InitInstance() {
+    // The platform's three-dimensional look is the style's own.
+    CMainDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+    return dlg.IsSaveOk() ? 0 : 1;
+}
+
+}  // namespace pelkam
+
+// The meta-object code goes with this file, so the class links only where it is used.
+#include "moc_main_app.cpp"

@@ -1,0 +1,36 @@
+// CMainApp: the application object, which runs the main window and ends with it.
+#pragma once
+
+#include <QtCore/QObject>
+
+class QSocketNotifier;
+
+namespace pelkam {
+
+class CMainDlg;
+
+class CMainApp : public QObject {
+    Q_OBJECT
+
+  public:
+    CMainApp();
+    ~CMainApp() override;
+
+    // Runs the main window modally; the program ends when it has closed. Gives the exit status:
+    // 0, or 1 when a file could not be saved at exit.
+    int InitInstance();
+
+    CMainDlg* GetMainWnd() const { return m_pMainWnd; }
+
+    // SIGTERM, SIGINT and SIGHUP end the program as Esc does: the window closes and saves.
+    // Installed by the constructor; safe to call once more.
+    void InstallSignalHandlers();
+
+  private:
+    void OnSignal();
+
+    CMainDlg* m_pMainWnd = nullptr;
+    QSocketNotifier* m_pSignalNotifier = nullptr;
+};
+
+}  // namespace pelkam
