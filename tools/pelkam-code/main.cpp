@@ -16,6 +16,8 @@ const Command kCommands[] = {
     {"encode", pelkam::tools::RunEncode},
     {"decode", pelkam::tools::RunDecode},
     {"check", pelkam::tools::RunCheck},
+    {"send", pelkam::tools::RunSend},
+    {"probe", pelkam::tools::RunProbe},
     {nullptr, nullptr},
 };
 
