@@ -22,6 +22,7 @@ int UsageError(const char* szCommand, const std::string& szMessage);
 int RunEncode(int argc, char** argv);  // encode ENTRY
 int RunDecode(int argc, char** argv);  // decode [HEX]
 int RunCheck(int argc, char** argv);   // check [--row] [--now YYYY-MM-DDTHH:MM] ENTRY
+int RunList(int argc, char** argv);    // list FILE [--now YYYY-MM-DDTHH:MM] [--save-to OUT]
 // send [--port N] [--speed S] ENTRY | send [--port N] [--speed S] --list FILE [--rows 1,3,5]
 int RunSend(int argc, char** argv);
 int RunProbe(int argc, char** argv);  // probe [--port N]

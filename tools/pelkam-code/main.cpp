@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"encode", pelkam::tools::RunEncode},
     {"decode", pelkam::tools::RunDecode},
     {"check", pelkam::tools::RunCheck},
+    {"list", pelkam::tools::RunList},
     {"send", pelkam::tools::RunSend},
     {"probe", pelkam::tools::RunProbe},
     {nullptr, nullptr},
