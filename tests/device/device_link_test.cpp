@@ -14,7 +14,7 @@ namespace {
 using testing::LineTest;
 
 class DeviceLinkTest : public LineTest {
-protected:
+  protected:
     std::vector<std::uint8_t> Code(int nLength) {
         std::vector<std::uint8_t> code(nLength);
         std::iota(code.begin(), code.end(), 0);
@@ -30,10 +30,10 @@ TEST_F(DeviceLinkTest, Speed2SendsCodeIn64ByteChunksAfterTheCommands) {
     m_link.TransmitTimerCode(code, kTimerCodeLength);
 
     const std::vector<std::string> expected = {
-        "0 SetRts",     "0 ClrRts",     "0 Write 72",          //
-        "50 SetRts",    "50 ClrRts",    "50 Write 51",         //
-        "100 Purge 12", "100 Purge 12", "100 SetLine 38400",  // 12: both queues
-        "150 Write x64", "225 Write x64", "300 Write x64", "375 Write x64", "450 Write x34",
+        "0 SetRts",      "0 ClrRts",      "0 Write 72",         //
+        "50 SetRts",     "50 ClrRts",     "50 Write 51",        //
+        "100 Purge 12",  "100 Purge 12",  "100 SetLine 38400",  // 12: both queues
+        "150 Write x64", "225 Write x64", "300 Write x64",     "375 Write x64", "450 Write x34",
     };
     EXPECT_EQ(DeviceEvents(), expected);
     EXPECT_EQ(m_clock.SleptMs(), 525);
@@ -53,9 +53,9 @@ TEST_F(DeviceLinkTest, SpeedOutsideTableSendsOnlyQAndTheCodeAt9600) {
         const std::vector<std::uint8_t> code = Code(kTimerCodeLength);
         m_link.TransmitTimerCode(code.data(), kTimerCodeLength);
         const std::vector<std::string> expected = {
-            "50 SetRts",     "50 ClrRts",     "50 Write 51",                             //
-            "100 Purge 12",  "100 Purge 12",  "100 SetLine 9600",                        //
-            "150 Write x64", "225 Write x64", "300 Write x64", "375 Write x64", "450 Write x34",
+            "50 SetRts",     "50 ClrRts",     "50 Write 51",       //
+            "100 Purge 12",  "100 Purge 12",  "100 SetLine 9600",  //
+            "150 Write x64", "225 Write x64", "300 Write x64",    "375 Write x64", "450 Write x34",
         };
         EXPECT_EQ(DeviceEvents(), expected) << "CommSpeed " << nSpeed;
     }
@@ -107,8 +107,8 @@ TEST_F(DeviceLinkTest, ChunksAreAtMost64BytesWithAPauseAfterEach) {
 TEST_F(DeviceLinkTest, EndTransferReturnsTo9600ThenSendsAAnd01) {
     m_link.EndTransfer();
     const std::vector<std::string> expected = {
-        "0 SetLine 9600", "0 SetRts", "0 ClrRts", "0 Write 61", "50 SetRts", "50 ClrRts",
-        "50 Write 01",
+        "0 SetLine 9600", "0 SetRts",  "0 ClrRts",    "0 Write 61",
+        "50 SetRts",      "50 ClrRts", "50 Write 01",
     };
     EXPECT_EQ(DeviceEvents(), expected);
     EXPECT_EQ(m_clock.SleptMs(), 50);

@@ -13,7 +13,7 @@ using sim::DeviceConfig;
 using testing::LineTest;
 
 class RecordingProbeHost : public CProbeHost {
-public:
+  public:
     void SetFieldText(ProbeField field, const std::string& szText) override {
         m_changes.push_back({field, szText});
     }
@@ -23,7 +23,7 @@ public:
 };
 
 class DeviceProbeTest : public LineTest {
-protected:
+  protected:
     // Ticks until the probe stops or nMax ticks; returns the ticks made.
     int RunProbe(int nMax = 100) {
         int n = 0;

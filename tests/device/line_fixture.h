@@ -17,10 +17,11 @@
 
 namespace pelkam::testing {
 
-// Before each pause of the procedures, waits until the port's worker has taken the transmit-empty
-// event of the last write and waits again, so no write of the worker can mix with the next one.
+// Before each pause of the procedures, hands the port's worker the transmit-empty event of the
+// last write and waits until it has taken it and waits again, so the worker's flush can never
+// meet the next write of the procedure.
 class CSettlingClock : public FakeClock {
-public:
+  public:
     void SetLine(SimulatedSerialLine* pLine) { m_pLine = pLine; }
     void SleepMs(int nMs) override {
         Settle();
@@ -32,6 +33,7 @@ public:
     }
     void Settle() {
         if (!m_pLine || !m_pLine->IsHostOpen()) return;
+        m_pLine->DeliverDue();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < limit && !TxEmptyTaken()) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -39,7 +41,7 @@ public:
         m_pLine->WaitUntilDrained();
     }
 
-private:
+  private:
     bool TxEmptyTaken() const {
         const std::vector<SimulatedCall> log = m_pLine->Log();
         for (auto it = log.rbegin(); it != log.rend(); ++it) {
@@ -53,7 +55,7 @@ private:
 };
 
 class LineTest : public ::testing::Test {
-protected:
+  protected:
     LineTest() : m_line(&m_clock), m_device(m_line, m_model) {}
 
     void SetUp() override {

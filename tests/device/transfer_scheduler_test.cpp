@@ -18,7 +18,7 @@ const ListCells kInvalidRow = {"月", "25:00", "22:54", "12", "標準", "ﾋﾞ�
 const ListCells kSeparator = {"-", "", "", "", "", "", ""};
 
 class RecordingTransferHost : public CTransferHost {
-public:
+  public:
     void EnableBatchWindow(bool bEnable) override { m_enables.push_back(bEnable); }
     void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override {
         m_rows.push_back({nRow, bSent, nRowsLeft});
@@ -36,7 +36,7 @@ public:
 };
 
 class TransferSchedulerTest : public LineTest {
-protected:
+  protected:
     // A list of nRows rows (valid unless given), with the rows of `selected` selected.
     void MakeList(int nRows, const std::set<int>& selected,
                   const std::vector<std::pair<int, ListCells>>& special = {}) {

@@ -152,7 +152,8 @@ int CChild::Stop(std::chrono::milliseconds limit) {
 }
 
 CTempDir::CTempDir() {
-    std::string szTemplate = (std::filesystem::temp_directory_path() / "pelkam-e2e-XXXXXX").string();
+    std::string szTemplate =
+        (std::filesystem::temp_directory_path() / "pelkam-e2e-XXXXXX").string();
     if (mkdtemp(szTemplate.data())) m_szPath = szTemplate;
 }
 

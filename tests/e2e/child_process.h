@@ -20,12 +20,13 @@ struct ChildResult {
 };
 
 // Runs argv in szDir with the environment variables of env added; kills it after limit.
-ChildResult RunChild(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                     const std::string& szDir, std::chrono::milliseconds limit);
+ChildResult RunChild(const std::vector<std::string>& argv,
+                     const std::map<std::string, std::string>& env, const std::string& szDir,
+                     std::chrono::milliseconds limit);
 
 // A program that runs beside the test; its standard output is read line by line.
 class CChild {
-public:
+  public:
     CChild() = default;
     ~CChild();
     CChild(const CChild&) = delete;
@@ -37,7 +38,7 @@ public:
     // SIGTERM and the exit code (-1 when it had to be killed).
     int Stop(std::chrono::milliseconds limit);
 
-private:
+  private:
     int m_nPid = -1;
     int m_nOut = -1;
     std::string m_szBuffer;
@@ -45,12 +46,12 @@ private:
 
 // A fresh empty directory, removed with its files when the object goes.
 class CTempDir {
-public:
+  public:
     CTempDir();
     ~CTempDir();
     const std::string& Path() const { return m_szPath; }
 
-private:
+  private:
     std::string m_szPath;
 };
 

@@ -17,7 +17,7 @@ using testing::ProgramDir;
 using testing::RunChild;
 
 class DeviceEndToEndTest : public ::testing::Test {
-protected:
+  protected:
     void StartDevice(const std::vector<std::string>& options) {
         std::vector<std::string> argv = {ProgramDir() + "/pelkam-devsim", "--seconds", "120"};
         argv.insert(argv.end(), options.begin(), options.end());
@@ -46,10 +46,9 @@ protected:
 
 TEST_F(DeviceEndToEndTest, SentEntryIsTheOneTheDeviceDecodes) {
     StartDevice({});
-    const ChildResult r =
-        Code({"send", "--variant", "0", "--day", "3", "--start-hour", "21", "--start-minute", "0",
-              "--end-hour", "21", "--end-minute", "54", "--channel", "4", "--weeks-ahead", "0",
-              "--ab-code", "0"});
+    const ChildResult r = Code({"send", "--variant", "0", "--day", "3", "--start-hour", "21",
+                                "--start-minute", "0", "--end-hour", "21", "--end-minute", "54",
+                                "--channel", "4", "--weeks-ahead", "0", "--ab-code", "0"});
     EXPECT_EQ(r.nExit, 0) << r.szErr;
     EXPECT_EQ(r.szOut.rfind("{\"sent\":true,\"answered\":true,\"ticks\":", 0), 0u) << r.szOut;
     EXPECT_EQ(DeviceLine("fields:"),
@@ -63,9 +62,10 @@ TEST_F(DeviceEndToEndTest, ProbeShowsTheDeviceTextsAfterASend) {
     // The speed from the settings file: 28800 needs the non-standard speed path of the port.
     std::ofstream(m_dir.Path() + "/Pelkam.ini") << "[Pelkam]\r\nCommSpeed=1\r\n";
     const ChildResult send =
-        Code({"send", "--variant", "1", "--day", "5", "--start-hour", "7", "--start-minute", "5",
-              "--end-hour", "8", "--end-minute", "0", "--channel", "11", "--bs", "--triple",
-              "--weeks-ahead", "0", "--ab-code", "1", "--target-day", "17"});
+        Code({"send", "--variant",      "1",  "--day",        "5",        "--start-hour",
+              "7",    "--start-minute", "5",  "--end-hour",   "8",        "--end-minute",
+              "0",    "--channel",      "11", "--bs",         "--triple", "--weeks-ahead",
+              "0",    "--ab-code",      "1",  "--target-day", "17"});
     EXPECT_EQ(send.nExit, 0) << send.szErr;
     const std::string szFields = DeviceLine("fields:");
     EXPECT_NE(szFields.find("variant=1 day=? target=17 start=7:05 end=8:00 channel=11 bs=1 "
@@ -93,9 +93,9 @@ TEST_F(DeviceEndToEndTest, PortThatCannotBeOpenedIsNamedWithTheReason) {
     for (const char* szCommand : {"probe", "send"}) {
         std::vector<std::string> args = {szCommand};
         if (std::string(szCommand) == "send") {
-            args.insert(args.end(), {"--day", "3", "--start-hour", "21", "--start-minute", "0",
-                                     "--end-hour", "21", "--end-minute", "54", "--channel", "4",
-                                     "--ab-code", "0"});
+            args.insert(args.end(),
+                        {"--day", "3", "--start-hour", "21", "--start-minute", "0", "--end-hour",
+                         "21", "--end-minute", "54", "--channel", "4", "--ab-code", "0"});
         }
         const ChildResult r = Code(args);
         EXPECT_EQ(r.nExit, 1) << szCommand;

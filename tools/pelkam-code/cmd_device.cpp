@@ -62,8 +62,7 @@ int TakePortFlag(int argc, char** argv, int* pi, PortArgs* pArgs, bool bSpeed,
 bool LoadPortSettings(const PortArgs& args, Settings* pSettings) {
     const FileResult result = LoadSettings(".", pSettings);
     if (!result.bOk) {
-        std::fprintf(stderr, "pelkam-code: %s: %s\n", kSettingsFileName,
-                     result.szError.c_str());
+        std::fprintf(stderr, "pelkam-code: %s: %s\n", kSettingsFileName, result.szError.c_str());
         return false;
     }
     if (args.nPort) pSettings->nCommPort = *args.nPort;
@@ -76,8 +75,8 @@ bool OpenPort(CTcommSio& sio, const Settings& settings, const char* szCommand) {
     sio.SetPortMap(settings.ports);
     sio.Open(settings.nCommPort, kControlBaud, 'n', 8, 1, 0);
     if (sio.IsOpen()) return true;
-    std::fprintf(stderr, "pelkam-code %s: cannot open %s (%s): %s\n", szCommand,
-                 sio.GetPortName(), sio.GetDevicePath().c_str(), sio.GetLastError().c_str());
+    std::fprintf(stderr, "pelkam-code %s: cannot open %s (%s): %s\n", szCommand, sio.GetPortName(),
+                 sio.GetDevicePath().c_str(), sio.GetLastError().c_str());
     return false;
 }
 
@@ -90,7 +89,7 @@ void ApplyLinkSettings(const Settings& settings, CDeviceLink& link, CTransferSch
 
 // Collects what the scheduler reports, one JSON line per finished row.
 class CSendReport : public CTransferHost {
-public:
+  public:
     explicit CSendReport(bool bBatch) : m_bBatch(bBatch) {}
 
     void EnableBatchWindow(bool) override {}
@@ -119,7 +118,7 @@ public:
     bool IsWaiting() const { return m_bWaiting; }
     int GetRowsPrinted() const { return m_nPrinted; }
 
-private:
+  private:
     void Print(bool bSent, bool bAnswered, long long nTicks) {
         CJsonWriter w;
         w.BeginObject();
