@@ -147,6 +147,16 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
     const MainLayoutResult out = LayOutMainWindow(m_lastLayout);
     const QMargins frame(m_lastLayout.nFrameX, m_lastLayout.nCaption + m_lastLayout.nFrameY,
                          m_lastLayout.nFrameX, m_lastLayout.nFrameY);
+    // The window manager stops a drag at the same minimum, so the window does not jump back
+    // after the drag has ended.
+    const LayoutSize szMin = MainMinimumSize(m_lastLayout);
+    const QSize szClientMin(szMin.cx - frame.left() - frame.right(),
+                            szMin.cy - frame.top() - frame.bottom());
+    if (minimumSize() != szClientMin) {
+        g_bResizing = 1;
+        setMinimumSize(szClientMin);
+        g_bResizing = 0;
+    }
     if (out.bResizeWindow) {
         g_bResizing = 1;
         resize(out.szWindow.cx - frame.left() - frame.right(),
