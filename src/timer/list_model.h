@@ -11,7 +11,7 @@ inline constexpr int kListColumns = 7;
 using ListCells = std::array<std::string, kListColumns>;  // UTF-8 texts
 
 class ListModel {
-public:
+  public:
     virtual ~ListModel() = default;
     virtual int GetRowCount() const = 0;
     virtual std::string GetCell(int nRow, int nColumn) const = 0;
@@ -28,7 +28,7 @@ public:
 
 // A plain in-memory list for tests and tools.
 class MemoryListModel : public ListModel {
-public:
+  public:
     int GetRowCount() const override { return static_cast<int>(m_rows.size()); }
     std::string GetCell(int nRow, int nColumn) const override;
     void SetCell(int nRow, int nColumn, const std::string& szText) override;
@@ -37,7 +37,7 @@ public:
     bool IsSelected(int nRow) const override;
     void SetSelected(int nRow, bool bSelected) override;
 
-private:
+  private:
     struct Row {
         ListCells cells;
         bool bSelected = false;

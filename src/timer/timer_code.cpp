@@ -185,9 +185,15 @@ class CCodeReader {
     int m_nPos = 0;
 };
 
+const char* const kMarkNames[kTimerCodeFrames] = {"frame 0 mark", "frame 1 mark", "frame 2 mark",
+                                                  "frame 3 mark", "frame 4 mark", "frame 5 mark",
+                                                  "frame 6 mark", "frame 7 mark"};
+const char* const kTrailerNames[kTimerCodeFrames] = {
+    "frame 0 trailer", "frame 1 trailer", "frame 2 trailer", "frame 3 trailer",
+    "frame 4 trailer", "frame 5 trailer", "frame 6 trailer", "frame 7 trailer"};
+
 bool ReadMark(CCodeReader& r, int k) {
-    char szWhat[40];
-    std::snprintf(szWhat, sizeof szWhat, "frame %d mark", k);
+    const char* szWhat = kMarkNames[k];
     for (int i = 0; i < 8; ++i) {
         int nBit = 0;
         if (!r.Cell(&nBit, false, szWhat)) return false;
@@ -201,8 +207,7 @@ bool ReadMark(CCodeReader& r, int k) {
 }
 
 bool ReadTrailer(CCodeReader& r, int k, int* pnTrailer) {
-    char szWhat[40];
-    std::snprintf(szWhat, sizeof szWhat, "frame %d trailer", k);
+    const char* szWhat = kTrailerNames[k];
     int nLow = 0, nHigh = 0;
     if (!r.Cell(&nLow, false, szWhat)) return false;
     int nWant = TimerCodeTrailer(k);

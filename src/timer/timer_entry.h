@@ -51,7 +51,8 @@ struct TargetDate {
 };
 
 // The next date on which a recording of weekday nDay (0..6) starting at the given time happens,
-// nWeeksAhead weeks further on; reads the clock of platform/clock.h.
+// nWeeksAhead weeks further on; reads the clock of platform/clock.h and counts calendar days in
+// local time (TZ applies). -1 / -1 for a day outside 0..6.
 TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWeeksAhead);
 
 // The entry as the editor holds it: the four times and the channel are edit texts, which may be
@@ -73,10 +74,14 @@ struct EditorEntry {
     int nTargetDay = -1;
 };
 
-// The editor's check: valid or not; sets nTargetMonth and nTargetDay of the entry.
+// The editor's check: valid or not; sets nTargetMonth and nTargetDay of the entry (-1 / -1 for a
+// day pattern, no day or times out of range). An empty time reads as 99 and an empty channel as
+// -1, so neither passes. A day outside -1..9 (-2 while the window starts) is never valid.
 bool CheckEditorEntry(EditorEntry& entry);
 
-// The row check: 1 valid, 0 not; *pnTargetDay receives the target day of the month or -1.
+// The row check: 1 valid, 0 not; *pnTargetDay (may be null) receives the target day of the month
+// or -1. A row with a day pattern never passes. Besides the editor's rules it refuses negative
+// times and a channel outside 0..99, which only a hand-edited list file can hold.
 int CheckListRow(int nVariant, int nDay, int nStartHour, int nStartMinute, int nEndHour,
                  int nEndMinute, int nChannel, bool bTriple, bool bBs, bool bWeekly,
                  int nWeeksAhead, int nAbCode, int* pnTargetDay);

@@ -363,6 +363,62 @@ TEST(DecodeTimerCodeTest, MalformedCodeNamesFirstBadOffset) {
     }
 }
 
+// An entry that encodes to the decoded code: where the code leaves a choice, any fitting value.
+TimerEntry EntryOf(const DecodedTimerCode& d) {
+    TimerEntry e;
+    e.nVariant = d.nVariant;
+    e.nDay = d.nDay.value_or(0);
+    e.nStartHour = d.nStartHour;
+    e.nStartMinute = d.nStartMinute;
+    e.nEndHour = d.nEndHour;
+    e.nEndMinute = d.nEndMinute;
+    e.nChannel = d.nChannel;
+    e.bTriple = d.bTriple;
+    e.bBs = d.bBs;
+    e.bWeekly = d.bWeekly.value_or(false);
+    e.nWeeksAhead = d.nWeeksAhead.value_or(d.nWeeksAheadMin);
+    e.nAbCode = d.nAbCode;
+    e.nTargetDay = d.nTargetDay.value_or(-1);
+    return e;
+}
+
+// Every byte of a code changed to each byte a code is made of (and two strangers): the decoder
+// either names the changed byte (or the start of the field it lies in) or accepts a code that some
+// entry encodes to exactly.
+TEST(DecodeTimerCodeTest, EverySingleByteChangeIsRejectedOrReencodes) {
+    for (const ShapeCase& c : kShapeCases) {
+        SCOPED_TRACE(c.szName);
+        const Bytes code = Encode(c.e);
+        for (int i = 0; i < kTimerCodeLength; ++i) {
+            int nFrame = (i - 2) / 36;
+            int nDataStart = TimerCodeFrameOffset(nFrame) + kData;
+            bool bInData = i >= 2 && i >= nDataStart && i < nDataStart + 14;
+            for (std::uint8_t v : {0x00, 0x05, 0x15, 0x25, 0x40, 0x50, 0x85, 0xEB, 0x51, 0xFF}) {
+                if (v == code[i]) continue;
+                Bytes changed = code;
+                changed[i] = v;
+                DecodedTimerCode d;
+                TimerCodeError error;
+                if (DecodeTimerCode(changed.data(), changed.size(), &d, &error)) {
+                    ASSERT_TRUE(bInData) << "offset " << i << " value " << v;
+                    ASSERT_EQ(Encode(EntryOf(d)), changed) << "offset " << i << " value " << v;
+                    continue;
+                }
+                ASSERT_FALSE(error.szMessage.empty());
+                if (!bInData) {
+                    ASSERT_EQ(error.nOffset, i) << error.szMessage;
+                } else {
+                    ASSERT_GE(error.nOffset, nDataStart) << i << ": " << error.szMessage;
+                    // Frame 0 says how frames 1, 2 and 7 read, so its faults may show later.
+                    if (nFrame != 0) {
+                        ASSERT_LE(error.nOffset, i) << error.szMessage;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(DecodeTimerCodeTest, EarliestFaultWins) {
     Bytes code = Encode(kExample1);
     code[200] = 0x00;

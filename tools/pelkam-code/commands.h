@@ -1,9 +1,27 @@
 // The commands of pelkam-code, each returning the process exit code.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 namespace pelkam::tools {
 
 // Full usage text, printed by --help and after a usage error.
 extern const char* const kUsageText;
+
+// "usage: pelkam-code COMMAND [ARGS]" and kUsageText.
+void PrintUsage(std::FILE* out);
+// The usage on standard output; returns 0, the exit code of --help.
+int PrintHelp();
+// "pelkam-code COMMAND: MESSAGE" and the usage on standard error; returns 2, the exit code of a
+// bad flag or value.
+int UsageError(const char* szCommand, const std::string& szMessage);
+
+// Exit codes of every command: 0 done, 1 failed (malformed code, unreadable file, port), 2 usage.
+// argv[0] is the command's name.
+int RunEncode(int argc, char** argv);  // encode ENTRY
+int RunDecode(int argc, char** argv);  // decode [HEX]
+int RunCheck(int argc, char** argv);   // check [--row] [--now YYYY-MM-DDTHH:MM] ENTRY
+int RunList(int argc, char** argv);    // list FILE [--now YYYY-MM-DDTHH:MM] [--save-to OUT]
 
 }  // namespace pelkam::tools

@@ -13,16 +13,14 @@ struct Command {
 
 // One line per command; the groups live in their own files.
 const Command kCommands[] = {
+    {"encode", pelkam::tools::RunEncode},
+    {"decode", pelkam::tools::RunDecode},
+    {"check", pelkam::tools::RunCheck},
+    {"list", pelkam::tools::RunList},
     {nullptr, nullptr},
 };
 
-void PrintUsage(std::FILE* out) {
-    std::fputs(
-        "usage: pelkam-code COMMAND [ARGS]\n"
-        "commands:\n",
-        out);
-    std::fputs(pelkam::tools::kUsageText, out);
-}
+using pelkam::tools::PrintUsage;
 
 }  // namespace
 

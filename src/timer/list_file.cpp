@@ -1,0 +1,108 @@
+// Loading and saving the list file through the profile.
+#include "timer/list_file.h"
+
+#include <string_view>
+
+#include "platform/text.h"
+#include "timer/list_row.h"
+
+namespace pelkam {
+
+namespace {
+
+// Splits a value into the cells of a new row: every piece closed by ",", then the last piece
+// when it is not empty; pieces beyond the seventh cell are dropped. ',' is never part of a
+// double-byte character, so the bytes can be split as they are.
+bool SplitListValue(std::string_view value, ListCells* pCells) {
+    if (value.find(',') == std::string_view::npos) return false;
+    int nCell = 0;
+    while (nCell < kListColumns) {
+        std::size_t nComma = value.find(',');
+        if (nComma == std::string_view::npos) {
+            if (!value.empty()) (*pCells)[nCell] = Cp932ToUtf8(value);
+            break;
+        }
+        (*pCells)[nCell++] = Cp932ToUtf8(value.substr(0, nComma));
+        value.remove_prefix(nComma + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ListKey(int nRow) { return "Timer" + std::to_string(nRow); }
+
+std::string FormatListValue(const ListCells& cells, int* pnBadChars) {
+    if (IsSeparatorRow(cells)) return kSeparatorCell;
+    std::string szValue;
+    int nBad = 0;
+    for (int i = 0; i < kListColumns; ++i) {
+        if (i > 0) szValue += ',';
+        Cp932Text text = Utf8ToCp932(cells[i]);
+        nBad += text.nBadCount;
+        szValue += text.szBytes;
+    }
+    if (pnBadChars != nullptr) *pnBadChars = nBad;
+    return szValue;
+}
+
+void LoadListFile(const CProfile& profile, ListModel& list, int* pnLoadedKeys) {
+    int n = 0;
+    for (;; ++n) {
+        std::string szRaw = profile.GetString(kListSection, ListKey(n));
+        std::string_view value = CutCp932(szRaw, kListValueLimit);
+        if (value.empty()) break;
+        ListCells cells;
+        if (value[0] == '-') {
+            cells[0] = kSeparatorCell;
+        } else if (!SplitListValue(value, &cells)) {
+            continue;
+        }
+        int nRow = list.GetRowCount();
+        list.InsertRow(nRow);
+        list.SetRow(nRow, cells);
+    }
+    *pnLoadedKeys = n;
+}
+
+FileResult LoadListFile(const std::string& szDir, ListModel& list, int* pnLoadedKeys) {
+    CProfile profile;
+    FileResult result = profile.Load(szDir, kListFileName);
+    if (!result.bOk) {
+        *pnLoadedKeys = kListFileUnreadable;
+        return result;
+    }
+    LoadListFile(profile, list, pnLoadedKeys);
+    return result;
+}
+
+FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKeys) {
+    if (nLoadedKeys < 0) {
+        return FileResult::Failure(profile.GetPath() +
+                                   ": not saved, since it could not be read at start-up");
+    }
+    int nRows = list.GetRowCount();
+    std::string szBadRows;
+    for (int i = 0; i < nRows; ++i) {
+        int nBad = 0;
+        profile.WriteString(kListSection, ListKey(i), FormatListValue(list.GetRow(i), &nBad));
+        if (nBad > 0) szBadRows += (szBadRows.empty() ? "" : ", ") + std::to_string(i);
+    }
+    for (int i = nRows; i < nLoadedKeys; ++i) profile.RemoveKey(kListSection, ListKey(i));
+    FileResult result = profile.Save();
+    if (result.bOk && !szBadRows.empty()) {
+        result.szError = profile.GetPath() +
+                         ": characters that cp932 cannot hold were saved as '?' in row " +
+                         szBadRows;
+    }
+    return result;
+}
+
+FileResult SaveListFile(const std::string& szDir, const ListModel& list, int nLoadedKeys) {
+    CProfile profile;
+    FileResult result = profile.Load(szDir, kListFileName);
+    if (!result.bOk) return result;
+    return SaveListFile(profile, list, nLoadedKeys);
+}
+
+}  // namespace pelkam

@@ -1,0 +1,169 @@
+// Cell texts of a row and the tests that read an entry back out of them.
+#include "timer/list_row.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace pelkam {
+
+const char* const kListHeaders[kListColumns] = {"曜日", "開始", "終了", "CH",
+                                                "ﾓｰﾄﾞ", "ﾒｰｶ",  "ｺﾒﾝﾄ"};
+
+const char* const kDayTexts[10] = {"日", "月", "火",     "水",     "木",
+                                   "金", "土", "日－土", "月－土", "月－金"};
+
+namespace {
+
+const char* const kWeeksTexts[4] = {"", "[一週間後]", "[二週間後]", "[三週間後]"};
+
+// The patterns first: each of them contains a single day name.
+const struct {
+    const char* szText;
+    int nDay;
+} kDayTests[] = {
+    {"日－土", DayCode::kSunToSat},
+    {"月－土", DayCode::kMonToSat},
+    {"月－金", DayCode::kMonToFri},
+    {"日", 0},
+    {"月", 1},
+    {"火", 2},
+    {"水", 3},
+    {"木", 4},
+    {"金", 5},
+    {"土", 6},
+};
+
+std::string FormatTime(int nHour, int nMinute) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d:%02d", nHour, nMinute);
+    return buffer;
+}
+
+// The values that cells 0, 3, 4 and 5 determine, shared by both readers.
+struct CellTests {
+    int nDay = DayCode::kNone;
+    bool bDayFound = false;
+    bool bWeekly = false;
+    int nWeeksAhead = 0;
+    bool bBs = false;
+    std::string szChannel;
+    bool bTriple = false;
+    int nVariant = 1;
+    int nAbCode = 1;
+};
+
+CellTests RunCellTests(const ListCells& cells) {
+    CellTests t;
+    for (const auto& test : kDayTests) {
+        if (ContainsText(cells[0], test.szText)) {
+            t.nDay = test.nDay;
+            t.bDayFound = true;
+            break;
+        }
+    }
+    t.bWeekly = ContainsText(cells[0], "[毎]");
+    if (ContainsText(cells[0], "一")) {
+        t.nWeeksAhead = 1;
+    } else if (ContainsText(cells[0], "二")) {
+        t.nWeeksAhead = 2;
+    } else if (ContainsText(cells[0], "三")) {
+        t.nWeeksAhead = 3;
+    }
+    t.bBs = ContainsText(cells[3], "BS");
+    t.szChannel = t.bBs ? std::string(DropUtf8Chars(cells[3], 2)) : cells[3];
+    t.bTriple = ContainsText(cells[4], "３倍");
+    t.nVariant = ContainsText(cells[5], "ﾋﾞｸﾀｰ1") ? 0 : 1;
+    t.nAbCode = ContainsText(cells[5], "[A]") ? 0 : 1;
+    return t;
+}
+
+// The texts before and after the first ":" of a time cell, or false when there is none.
+bool SplitTime(const std::string& szCell, std::string* pszBefore, std::string* pszAfter) {
+    std::size_t nColon = szCell.find(':');
+    if (nColon == std::string::npos) return false;
+    *pszBefore = szCell.substr(0, nColon);
+    *pszAfter = szCell.substr(nColon + 1);
+    return true;
+}
+
+}  // namespace
+
+bool IsSeparatorRow(const ListCells& cells) { return cells[0] == kSeparatorCell; }
+
+ListCells FormatListRow(const TimerEntry& entry, bool bACheck, bool bBCheck,
+                        const std::string& szComment) {
+    ListCells cells;
+    if (entry.nDay >= 0 && entry.nDay <= 9) cells[0] = kDayTexts[entry.nDay];
+    if (entry.bWeekly) cells[0] += "[毎]";
+    if (entry.nWeeksAhead >= 1 && entry.nWeeksAhead <= 3)
+        cells[0] += kWeeksTexts[entry.nWeeksAhead];
+    cells[1] = FormatTime(entry.nStartHour, entry.nStartMinute);
+    cells[2] = FormatTime(entry.nEndHour, entry.nEndMinute);
+    cells[3] = (entry.bBs ? "BS" : "") + std::to_string(entry.nChannel);
+    cells[4] = entry.bTriple ? "３倍" : "標準";
+    cells[5] = entry.nVariant == 0 ? "ﾋﾞｸﾀｰ1" : "ﾋﾞｸﾀｰ2";
+    if (bACheck) cells[5] += "[A]";
+    if (bBCheck) cells[5] += "[B]";
+    cells[6] = szComment;
+    return cells;
+}
+
+ListRowValues ParseListRow(const ListCells& cells) {
+    ListRowValues result;
+    if (IsSeparatorRow(cells)) {
+        result.bSeparator = true;
+        return result;
+    }
+    CellTests t = RunCellTests(cells);
+    TimerEntry& e = result.entry;
+    e.nDay = t.nDay;
+    e.bWeekly = t.bWeekly;
+    e.nWeeksAhead = t.nWeeksAhead;
+    e.nStartHour = e.nStartMinute = e.nEndHour = e.nEndMinute = kNoTimeValue;
+    std::string szHour, szMinute;
+    if (SplitTime(cells[1], &szHour, &szMinute)) {
+        e.nStartHour = TextToInt(szHour);
+        e.nStartMinute = TextToInt(szMinute);
+    }
+    if (SplitTime(cells[2], &szHour, &szMinute)) {
+        e.nEndHour = TextToInt(szHour);
+        e.nEndMinute = TextToInt(szMinute);
+    }
+    e.bBs = t.bBs;
+    e.nChannel = TextToInt(t.szChannel);
+    e.bTriple = t.bTriple;
+    e.nVariant = t.nVariant;
+    e.nAbCode = t.nAbCode;
+    int nTargetDay = -1;
+    result.nValid = CheckListRow(e.nVariant, e.nDay, e.nStartHour, e.nStartMinute, e.nEndHour,
+                                 e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly,
+                                 e.nWeeksAhead, e.nAbCode, &nTargetDay);
+    e.nTargetDay = nTargetDay;
+    return result;
+}
+
+ListRowValues ParseListRow(const ListModel& list, int nRow) {
+    return ParseListRow(list.GetRow(nRow));
+}
+
+bool ReadListRowForEditor(const ListCells& cells, EditorEntry* pEntry, std::string* pszComment) {
+    if (IsSeparatorRow(cells)) return false;
+    CellTests t = RunCellTests(cells);
+    EditorEntry& e = *pEntry;
+    if (t.bDayFound) e.nDay = t.nDay;
+    e.bWeekly = t.bWeekly;
+    e.nWeeksAhead = t.nWeeksAhead;
+    SplitTime(cells[1], &e.szStartHour, &e.szStartMinute);
+    SplitTime(cells[2], &e.szEndHour, &e.szEndMinute);
+    e.bBs = t.bBs;
+    e.szChannel = t.szChannel;
+    e.bTriple = t.bTriple;
+    e.nVariant = t.nVariant;
+    e.nAbCode = t.nAbCode;
+    *pszComment = cells[6];
+    return true;
+}
+
+}  // namespace pelkam

@@ -1,0 +1,93 @@
+// pelkam-code list as scripts see it: one JSON line per row, the save, the failures.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ListCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string szTemplate = (fs::temp_directory_path() / "pelkam-list-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(szTemplate.data()), nullptr);
+        m_dir = szTemplate;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    void Write(const char* szName, const std::string& szUtf8) {
+        std::ofstream(m_dir / szName, std::ios::binary) << pelkam::Utf8ToCp932(szUtf8).szBytes;
+    }
+    // Runs pelkam-code with the arguments (paths under m_dir need no quoting); the exit code.
+    int Run(const std::string& szArgs) {
+        std::string szCmd = "TZ=UTC '" + std::string(PELKAM_CODE_BIN) + "' " + szArgs + " >'" +
+                            (m_dir / "out").string() + "' 2>'" + (m_dir / "err").string() + "'";
+        int nStatus = std::system(szCmd.c_str());
+        m_szOut = ReadBytes(m_dir / "out");
+        m_szErr = ReadBytes(m_dir / "err");
+        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    }
+    fs::path m_dir;
+    std::string m_szOut, m_szErr;
+};
+
+TEST_F(ListCommandTest, PrintsEveryRowAndSavesByTheRules) {
+    Write(
+        "Pelkam.Dat",
+        "[Pelkam List]\nTimer0=月[毎],21:00,22:54,12,標準,ﾋﾞｸﾀｰ1[A],\nTimer1=-\nTimer2=no comma\n");
+    Write("out.dat",
+          "[Pelkam List]\r\nTimer0=old,\r\nTimer1=old,\r\nTimer2=old,\r\nTimer3=old,\r\n");
+    std::string szFile = (m_dir / "Pelkam.Dat").string();
+    ASSERT_EQ(
+        Run("list " + szFile + " --now 2026-12-16T10:30 --save-to " + (m_dir / "out.dat").string()),
+        0)
+        << m_szErr;
+    EXPECT_EQ(m_szOut,
+              "{\"index\":0,\"cells\":[\"月[毎]\",\"21:00\",\"22:54\",\"12\",\"標準\","
+              "\"ﾋﾞｸﾀｰ1[A]\",\"\"],\"separator\":false,\"valid\":true,\"target_day\":21}\n"
+              "{\"index\":1,\"cells\":[\"-\",\"\",\"\",\"\",\"\",\"\",\"\"],\"separator\":true,"
+              "\"valid\":false,\"target_day\":-1}\n"
+              "{\"loaded_keys\":3}\n");
+    // Three keys were read and two rows saved: Timer2 goes, Timer3 was never read and stays.
+    EXPECT_EQ(
+        ReadBytes(m_dir / "out.dat"),
+        pelkam::Utf8ToCp932("[Pelkam List]\r\nTimer0=月[毎],21:00,22:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n"
+                            "Timer1=-\r\nTimer3=old,\r\n")
+            .szBytes);
+    EXPECT_EQ(m_szErr, "");
+}
+
+TEST_F(ListCommandTest, FileThatCannotBeReadIsAnErrorWithTheReason) {
+    fs::create_directory(m_dir / "dir.dat");
+    const struct {
+        std::string szFile;
+        const char* szReason;
+    } cases[] = {{(m_dir / "dir.dat").string(), "Is a directory"},
+                 {(m_dir / "missing.dat").string(), "No such file or directory"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run("list " + c.szFile), 1) << c.szFile;
+        EXPECT_EQ(m_szOut, "");
+        EXPECT_NE(m_szErr.find(c.szFile + ": cannot read: " + c.szReason), std::string::npos)
+            << m_szErr;
+        EXPECT_EQ(std::count(m_szErr.begin(), m_szErr.end(), '\n'), 1) << m_szErr;
+    }
+    EXPECT_EQ(Run("list"), 2);
+    EXPECT_EQ(Run("list " + cases[0].szFile + " --now tomorrow"), 2);
+}
+
+}  // namespace

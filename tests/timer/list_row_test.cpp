@@ -1,0 +1,219 @@
+// Row texts: building them, reading them back for sending and for the editor.
+#include "timer/list_row.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/clock.h"
+
+namespace pelkam {
+namespace {
+
+// Wednesday 2026-12-16 10:30 in UTC, so the row check's target days are fixed.
+class ListRowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        m_clock.SetNow(1797417000);
+        SetClock(&m_clock);
+    }
+    void TearDown() override { SetClock(nullptr); }
+    FakeClock m_clock;
+};
+
+TimerEntry Entry(int nVariant, int nDay, int nStartHour, int nStartMinute, int nEndHour,
+                 int nEndMinute, int nChannel, bool bTriple, bool bBs, bool bWeekly,
+                 int nWeeksAhead, int nAbCode) {
+    TimerEntry e;
+    e.nVariant = nVariant;
+    e.nDay = nDay;
+    e.nStartHour = nStartHour;
+    e.nStartMinute = nStartMinute;
+    e.nEndHour = nEndHour;
+    e.nEndMinute = nEndMinute;
+    e.nChannel = nChannel;
+    e.bTriple = bTriple;
+    e.bBs = bBs;
+    e.bWeekly = bWeekly;
+    e.nWeeksAhead = nWeeksAhead;
+    e.nAbCode = nAbCode;
+    return e;
+}
+
+TEST_F(ListRowTest, ClockIsWednesdayMorning) {
+    std::tm tm = LocalTime(GetClock().Now());
+    ASSERT_EQ(tm.tm_wday, 3);
+    ASSERT_EQ(tm.tm_mday, 16);
+    ASSERT_EQ(tm.tm_hour, 10);
+}
+
+struct RowCase {
+    TimerEntry entry;
+    ListCells cells;  // comment "c"
+    int nValid;
+    int nTargetDay;
+};
+
+const RowCase kRowCases[] = {
+    {Entry(0, 1, 21, 0, 22, 54, 12, false, false, true, 0, 0),
+     {"月[毎]", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "c"},
+     1,
+     21},
+    {Entry(1, 1, 7, 5, 24, 0, 5, true, true, true, 1, 1),
+     {"月[毎][一週間後]", "7:05", "24:00", "BS5", "３倍", "ﾋﾞｸﾀｰ2[B]", "c"},
+     1,
+     28},
+    {Entry(1, 6, 23, 30, 0, 15, 15, false, true, false, 3, 0),
+     {"土[三週間後]", "23:30", "0:15", "BS15", "標準", "ﾋﾞｸﾀｰ2[A]", "c"},
+     1,
+     9},
+    {Entry(1, 3, 10, 30, 11, 0, 99, false, false, false, 2, 1),
+     {"水[二週間後]", "10:30", "11:00", "99", "標準", "ﾋﾞｸﾀｰ2[B]", "c"},
+     1,
+     6},
+    // Day patterns read back as patterns (not as Sunday or Monday) and are never sent.
+    {Entry(0, 7, 0, 0, 1, 0, 1, false, false, false, 0, 0),
+     {"日－土", "0:00", "1:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", "c"},
+     0,
+     -1},
+    {Entry(0, 8, 0, 0, 1, 0, 1, false, false, false, 0, 1),
+     {"月－土", "0:00", "1:00", "1", "標準", "ﾋﾞｸﾀｰ1[B]", "c"},
+     0,
+     -1},
+    {Entry(0, 9, 0, 0, 1, 0, 1, true, false, true, 0, 0),
+     {"月－金[毎]", "0:00", "1:00", "1", "３倍", "ﾋﾞｸﾀｰ1[A]", "c"},
+     0,
+     -1},
+    // BS 4 is no BS channel: written as any row, refused by the check.
+    {Entry(0, 0, 8, 0, 9, 0, 4, false, true, false, 0, 0),
+     {"日", "8:00", "9:00", "BS4", "標準", "ﾋﾞｸﾀｰ1[A]", "c"},
+     0,
+     20},
+};
+
+TEST_F(ListRowTest, FormatsAndReadsBackEveryField) {
+    for (const RowCase& c : kRowCases) {
+        ListCells cells = FormatListRow(c.entry, c.entry.nAbCode == 0, c.entry.nAbCode == 1, "c");
+        EXPECT_EQ(cells, c.cells) << c.cells[0];
+        ListRowValues v = ParseListRow(cells);
+        const TimerEntry& e = v.entry;
+        EXPECT_FALSE(v.bSeparator);
+        EXPECT_EQ(e.nVariant, c.entry.nVariant) << c.cells[0];
+        EXPECT_EQ(e.nDay, c.entry.nDay) << c.cells[0];
+        EXPECT_EQ(e.nStartHour, c.entry.nStartHour) << c.cells[0];
+        EXPECT_EQ(e.nStartMinute, c.entry.nStartMinute) << c.cells[0];
+        EXPECT_EQ(e.nEndHour, c.entry.nEndHour) << c.cells[0];
+        EXPECT_EQ(e.nEndMinute, c.entry.nEndMinute) << c.cells[0];
+        EXPECT_EQ(e.nChannel, c.entry.nChannel) << c.cells[0];
+        EXPECT_EQ(e.bTriple, c.entry.bTriple) << c.cells[0];
+        EXPECT_EQ(e.bBs, c.entry.bBs) << c.cells[0];
+        EXPECT_EQ(e.bWeekly, c.entry.bWeekly) << c.cells[0];
+        EXPECT_EQ(e.nWeeksAhead, c.entry.nWeeksAhead) << c.cells[0];
+        EXPECT_EQ(e.nAbCode, c.entry.nAbCode) << c.cells[0];
+        EXPECT_EQ(v.nValid, c.nValid) << c.cells[0];
+        EXPECT_EQ(e.nTargetDay, c.nTargetDay) << c.cells[0];
+    }
+}
+
+TEST_F(ListRowTest, FormatWritesBothCheckedCodesAndNoDayTextForNoDay) {
+    TimerEntry e = Entry(0, DayCode::kNone, 1, 2, 3, 4, 5, false, false, false, 0, 0);
+    ListCells cells = FormatListRow(e, true, true, "x,y");
+    EXPECT_EQ(cells[0], "");
+    EXPECT_EQ(cells[5], "ﾋﾞｸﾀｰ1[A][B]");
+    EXPECT_EQ(cells[6], "x,y");
+    EXPECT_EQ(FormatListRow(e, false, false, "")[5], "ﾋﾞｸﾀｰ1");
+}
+
+struct ParseCase {
+    ListCells cells;
+    int nDay, nStartHour, nChannel, nAbCode, nVariant, nValid;
+};
+
+TEST_F(ListRowTest, ReadsOddRowsByTheCellTests) {
+    const ParseCase cases[] = {
+        // No day text, no ":" in a time: out-of-range presets, so the row is never sent.
+        {{"[毎]", "21:00", "22:00", "1", "", "ﾋﾞｸﾀｰ1[A]", ""}, -1, 21, 1, 0, 0, 0},
+        {{"月", "2100", "22:00", "1", "", "ﾋﾞｸﾀｰ1[A]", ""}, 1, kNoTimeValue, 1, 0, 0, 0},
+        {{"月", "21:00", "", "1", "", "ﾋﾞｸﾀｰ1[A]", ""}, 1, 21, 1, 0, 0, 0},
+        // "ゼ" ends in the byte of "[" in cp932: no A mark here, so B.
+        {{"月", "21:00", "22:00", "1", "", "ﾋﾞｸﾀｰ1ゼA]", ""}, 1, 21, 1, 1, 0, 1},
+        {{"月", "21:00", "22:00", "1", "", "ﾋﾞｸﾀｰ2[A][B]", ""}, 1, 21, 1, 0, 1, 1},
+        {{"月", "21:00", "22:00", "1", "", "", ""}, 1, 21, 1, 1, 1, 1},
+        // The channel after the first two characters of a BS cell; a negative time fails.
+        {{"火", " 9:5", "10:x", "xBS7", "", "ﾋﾞｸﾀｰ1[A]", ""}, 2, 9, 0, 0, 0, 0},
+        {{"金曜", "-1:30", "2:00", "150", "", "ﾋﾞｸﾀｰ1[A]", ""}, 5, -1, 150, 0, 0, 0},
+        {{"日－金", "1:00", "2:00", "12", "", "ﾋﾞｸﾀｰ1[A]", ""}, 0, 1, 12, 0, 0, 1},
+    };
+    for (const ParseCase& c : cases) {
+        ListRowValues v = ParseListRow(c.cells);
+        SCOPED_TRACE(c.cells[0] + " " + c.cells[1] + " " + c.cells[5]);
+        EXPECT_EQ(v.entry.nDay, c.nDay);
+        EXPECT_EQ(v.entry.nStartHour, c.nStartHour);
+        EXPECT_EQ(v.entry.nChannel, c.nChannel);
+        EXPECT_EQ(v.entry.nAbCode, c.nAbCode);
+        EXPECT_EQ(v.entry.nVariant, c.nVariant);
+        EXPECT_EQ(v.nValid, c.nValid);
+    }
+}
+
+TEST_F(ListRowTest, SeparatorRowIsNeverValid) {
+    MemoryListModel list;
+    list.InsertRow(0);
+    list.SetRow(0, {"-", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
+    ListRowValues v = ParseListRow(list, 0);
+    EXPECT_TRUE(v.bSeparator);
+    EXPECT_EQ(v.nValid, 0);
+    EXPECT_FALSE(ParseListRow({"-x", "21:00", "22:00", "1", "", "", ""}).bSeparator);
+}
+
+TEST_F(ListRowTest, EditorGetsTheTextsAsTheyAre) {
+    EditorEntry e;
+    e.nDay = 4;
+    e.szEndHour = "old";
+    std::string szComment = "old";
+    ASSERT_TRUE(ReadListRowForEditor(
+        {"日－土[毎][三週間後]", "07:5", "24", "BS15", "３倍", "ﾋﾞｸﾀｰ2[A]", "ドラマ, 再放送"}, &e,
+        &szComment));
+    EXPECT_EQ(e.nDay, 7);
+    EXPECT_TRUE(e.bWeekly);
+    EXPECT_EQ(e.nWeeksAhead, 3);
+    EXPECT_EQ(e.szStartHour, "07");
+    EXPECT_EQ(e.szStartMinute, "5");
+    EXPECT_EQ(e.szEndHour, "old");  // no ":" in the end cell: that edit keeps its text
+    EXPECT_TRUE(e.bBs);
+    EXPECT_EQ(e.szChannel, "15");
+    EXPECT_TRUE(e.bTriple);
+    EXPECT_EQ(e.nVariant, 1);
+    EXPECT_EQ(e.nAbCode, 0);
+    EXPECT_EQ(szComment, "ドラマ, 再放送");
+
+    EditorEntry before = e;
+    EXPECT_FALSE(ReadListRowForEditor({"-", "1:00", "", "", "", "", "x"}, &e, &szComment));
+    EXPECT_EQ(e.szStartHour, before.szStartHour);
+    EXPECT_EQ(szComment, "ドラマ, 再放送");
+
+    ASSERT_TRUE(ReadListRowForEditor({"", "1:00", "2:00", "3", "", "", ""}, &e, &szComment));
+    EXPECT_EQ(e.nDay, 7);  // no day text: the day stays
+    EXPECT_EQ(e.nWeeksAhead, 0);
+}
+
+TEST(ListModelTest, FindNextSelectedSkipsUnselectedRows) {
+    MemoryListModel list;
+    for (int i = 0; i < 5; ++i) list.InsertRow(i);
+    list.SetSelected(1, true);
+    list.SetSelected(3, true);
+    EXPECT_EQ(FindNextSelected(list, -1), 1);
+    EXPECT_EQ(FindNextSelected(list, 2), 3);
+    EXPECT_EQ(FindNextSelected(list, 4), -1);
+    list.InsertRow(0);  // new rows are unselected and push the others down
+    EXPECT_EQ(FindNextSelected(list, 0), 2);
+    list.RemoveRow(2);
+    EXPECT_EQ(FindNextSelected(list, 0), 3);
+    EXPECT_EQ(list.GetCell(99, 0), "");
+}
+
+}  // namespace
+}  // namespace pelkam

@@ -1,0 +1,202 @@
+// pelkam-code encode, decode and check as scripts see them: output, error text, exit code.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "timer/timer_code.h"
+
+namespace {
+
+struct RunResult {
+    int nExit = -1;
+    std::string szOut;
+    std::string szErr;
+};
+
+std::string ReadFile(const std::string& szPath) {
+    std::ifstream in(szPath, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs pelkam-code with the arguments and szStdin as its standard input.
+class PelkamCodeCliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char szTemplate[] = "/tmp/pelkam-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_szDir = szTemplate;
+    }
+    void TearDown() override {
+        for (const char* sz : {"/in", "/out", "/err"}) unlink((m_szDir + sz).c_str());
+        rmdir(m_szDir.c_str());
+    }
+
+    RunResult Run(std::vector<std::string> args, const std::string& szStdin = "") {
+        {
+            std::ofstream in(m_szDir + "/in", std::ios::binary);
+            in << szStdin;
+        }
+        std::vector<char*> argv;
+        std::string szBin = PELKAM_CODE_BIN;
+        argv.push_back(szBin.data());
+        for (std::string& sz : args) argv.push_back(sz.data());
+        argv.push_back(nullptr);
+
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fdIn = open((m_szDir + "/in").c_str(), O_RDONLY);
+            int fdOut = open((m_szDir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int fdErr = open((m_szDir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fdIn < 0 || fdOut < 0 || fdErr < 0) _exit(126);
+            dup2(fdIn, 0);
+            dup2(fdOut, 1);
+            dup2(fdErr, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        RunResult r;
+        int nStatus = 0;
+        if (pid > 0 && waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus)) {
+            r.nExit = WEXITSTATUS(nStatus);
+        }
+        r.szOut = ReadFile(m_szDir + "/out");
+        r.szErr = ReadFile(m_szDir + "/err");
+        return r;
+    }
+
+    std::string m_szDir;
+};
+
+const std::vector<std::string> kExample1 = {
+    "--variant",  "0",  "--day",        "3",  "--start-hour", "21", "--start-minute", "0",
+    "--end-hour", "21", "--end-minute", "54", "--channel",    "4",  "--ab-code",      "0"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(PelkamCodeCliTest, EncodePrintsWorkedExampleAsHexLine) {
+    std::uint8_t code[pelkam::kTimerCodeLength];
+    pelkam::EncodeTimerCode(code, 0, 3, 21, 0, 21, 54, 4, false, false, false, 0, 0, -1);
+    std::string szExpected;
+    for (std::uint8_t b : code) {
+        char sz[4];
+        std::snprintf(sz, sizeof sz, "%02X ", b);
+        szExpected += sz;
+    }
+    szExpected.back() = '\n';
+
+    RunResult r = Run(Concat({"encode"}, kExample1));
+    ASSERT_EQ(r.nExit, 0) << r.szErr;
+    EXPECT_EQ(r.szOut, szExpected);
+    EXPECT_EQ(r.szOut.substr(0, 54), "85 EB 25 50 25 50 25 50 25 15 25 15 25 50 25 50 25 50 ");
+    EXPECT_TRUE(r.szErr.empty());
+}
+
+TEST_F(PelkamCodeCliTest, DecodeReadsStandardInputAndGivesEntry) {
+    RunResult code = Run(Concat({"encode"}, kExample1));
+    ASSERT_EQ(code.nExit, 0);
+    RunResult r = Run({"decode"}, code.szOut);
+    ASSERT_EQ(r.nExit, 0) << r.szErr;
+    EXPECT_NE(
+        r.szOut.find("\"entry\":{\"variant\":0,\"day\":3,\"start_hour\":21,\"start_minute\":0,"
+                     "\"end_hour\":21,\"end_minute\":54,\"channel\":4,\"bs\":false,"
+                     "\"triple\":false,\"weekly\":false,\"weeks_ahead\":0,\"ab_code\":0,"
+                     "\"target_day\":null}"),
+        std::string::npos)
+        << r.szOut;
+}
+
+TEST_F(PelkamCodeCliTest, MalformedDecodeNamesOffsetAndExits1) {
+    RunResult code = Run(Concat({"encode"}, kExample1));
+    ASSERT_EQ(code.nExit, 0);
+    std::string szHex = code.szOut;
+    szHex.replace(3 * 36, 2, "07");  // the first separator
+    RunResult r = Run({"decode", szHex});
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_TRUE(r.szOut.empty());
+    EXPECT_NE(r.szErr.find("offset 36"), std::string::npos) << r.szErr;
+    EXPECT_EQ(r.szErr.find('\n'), r.szErr.size() - 1) << "one line";
+
+    RunResult notHex = Run({"decode"}, "85 EB 2G");
+    EXPECT_EQ(notHex.nExit, 1);
+    EXPECT_NE(notHex.szErr.find("offset 2"), std::string::npos) << notHex.szErr;
+}
+
+TEST_F(PelkamCodeCliTest, UsageErrorsExit2) {
+    const std::vector<std::vector<std::string>> kBad = {
+        {"encode", "--day", "3"},                                   // times and channel missing
+        Concat({"encode", "--bogus"}, kExample1),                   // unknown flag
+        Concat(Concat({"encode"}, kExample1), {"--channel", "x"}),  // non-numeric
+        Concat(Concat({"encode"}, kExample1), {"--channel", ""}),   // empty only for the editor
+        Concat({"check", "--now", "2026-13-01T10:00"}, kExample1),  // no such month
+        Concat({"check", "--row", "--start-hour"}, {}),             // value missing
+        {"decode", "--hex"},
+        {"frobnicate"},
+    };
+    for (const auto& args : kBad) {
+        RunResult r = Run(args);
+        EXPECT_EQ(r.nExit, 2) << args[0] << " " << args[1 % args.size()];
+        EXPECT_NE(r.szErr.find("usage: pelkam-code"), std::string::npos);
+        EXPECT_TRUE(r.szOut.empty());
+    }
+}
+
+TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
+    const char* szOldTz = std::getenv("TZ");
+    std::string szSavedTz = szOldTz ? szOldTz : "";
+    setenv("TZ", "UTC", 1);  // for the child; this process reads no local time here
+    const std::vector<std::string> kEntry = {"--day",          "4", "--start-hour", "21",
+                                             "--start-minute", "0", "--end-hour",   "22",
+                                             "--end-minute",   "0", "--channel",    "12"};
+    struct {
+        std::vector<std::string> args;
+        const char* szOut;
+    } const kCases[] = {
+        {Concat({"check", "--now", "2026-12-23T10:30"}, kEntry),
+         "{\"valid\":true,\"target_month\":12,\"target_day\":24}\n"},
+        {Concat({"check", "--now", "2026-12-23T10:30", "--channel", ""}, kEntry),
+         "{\"valid\":true,\"target_month\":12,\"target_day\":24}\n"},  // the later --channel wins
+        {Concat(Concat({"check", "--now", "2026-12-23T10:30"}, kEntry), {"--channel", ""}),
+         "{\"valid\":false,\"target_month\":12,\"target_day\":24}\n"},
+        {Concat({"check", "--row", "--now", "2026-12-23T10:30"}, kEntry),
+         "{\"valid\":true,\"target_day\":24}\n"},
+        {Concat(Concat({"check", "--row", "--now", "2026-12-23T10:30"}, kEntry), {"--day", "8"}),
+         "{\"valid\":false,\"target_day\":-1}\n"},
+        {Concat(Concat({"check", "--now", "2026-12-23T10:30"}, kEntry), {"--day", "8"}),
+         "{\"valid\":true,\"target_month\":-1,\"target_day\":-1}\n"},
+    };
+    for (const auto& c : kCases) {
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.nExit, 0) << r.szErr;
+        EXPECT_EQ(r.szOut, c.szOut);
+    }
+    if (szOldTz) {
+        setenv("TZ", szSavedTz.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+}
+
+TEST_F(PelkamCodeCliTest, HelpPrintsUsageOfEveryCommand) {
+    RunResult r = Run({"--help"});
+    EXPECT_EQ(r.nExit, 0);
+    for (const char* sz : {"encode ENTRY", "decode [HEX]", "check [--row]", "list FILE",
+                           "send [--port N]", "probe [--port N]", "--target-day N"}) {
+        EXPECT_NE(r.szOut.find(sz), std::string::npos) << sz;
+    }
+}
+
+}  // namespace

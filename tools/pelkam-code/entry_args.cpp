@@ -1,0 +1,198 @@
+// Parsing of the ENTRY flags and of local times given on the command line.
+#include "tools/pelkam-code/entry_args.h"
+
+#include <climits>
+#include <cstring>
+
+namespace pelkam::tools {
+
+namespace {
+
+enum class Kind { kNumber, kText, kFlag };
+
+struct FlagInfo {
+    const char* szName;
+    Kind kind;
+    int EntryArgs::*pnNumber;
+    std::optional<std::string> EntryArgs::*pszText;
+    bool EntryArgs::*pbFlag;
+};
+
+const FlagInfo kFlags[] = {
+    {"--variant", Kind::kNumber, &EntryArgs::nVariant, nullptr, nullptr},
+    {"--day", Kind::kNumber, nullptr, nullptr, nullptr},
+    {"--start-hour", Kind::kText, nullptr, &EntryArgs::szStartHour, nullptr},
+    {"--start-minute", Kind::kText, nullptr, &EntryArgs::szStartMinute, nullptr},
+    {"--end-hour", Kind::kText, nullptr, &EntryArgs::szEndHour, nullptr},
+    {"--end-minute", Kind::kText, nullptr, &EntryArgs::szEndMinute, nullptr},
+    {"--channel", Kind::kText, nullptr, &EntryArgs::szChannel, nullptr},
+    {"--weeks-ahead", Kind::kNumber, &EntryArgs::nWeeksAhead, nullptr, nullptr},
+    {"--ab-code", Kind::kNumber, &EntryArgs::nAbCode, nullptr, nullptr},
+    {"--target-day", Kind::kNumber, &EntryArgs::nTargetDay, nullptr, nullptr},
+    {"--bs", Kind::kFlag, nullptr, nullptr, &EntryArgs::bBs},
+    {"--triple", Kind::kFlag, nullptr, nullptr, &EntryArgs::bTriple},
+    {"--weekly", Kind::kFlag, nullptr, nullptr, &EntryArgs::bWeekly},
+};
+
+bool ParseDigits(std::string_view sz, std::size_t nFrom, int nCount, int* pn) {
+    if (nFrom + nCount > sz.size()) return false;
+    int n = 0;
+    for (int i = 0; i < nCount; ++i) {
+        char c = sz[nFrom + i];
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    *pn = n;
+    return true;
+}
+
+}  // namespace
+
+bool ParseDecimal(std::string_view sz, int* pn) {
+    std::size_t i = 0;
+    bool bNegative = false;
+    if (!sz.empty() && sz[0] == '-') {
+        bNegative = true;
+        i = 1;
+    }
+    if (i == sz.size()) return false;
+    long long n = 0;
+    for (; i < sz.size(); ++i) {
+        if (sz[i] < '0' || sz[i] > '9') return false;
+        n = n * 10 + (sz[i] - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1) return false;
+    }
+    if (bNegative) n = -n;
+    if (n > INT_MAX || n < INT_MIN) return false;
+    *pn = static_cast<int>(n);
+    return true;
+}
+
+int TakeEntryFlag(int argc, char** argv, int* pi, EntryArgs* pArgs, std::string* pszError) {
+    const char* szArg = argv[*pi];
+    const FlagInfo* pFlag = nullptr;
+    for (const FlagInfo& flag : kFlags) {
+        if (std::strcmp(flag.szName, szArg) == 0) pFlag = &flag;
+    }
+    if (pFlag == nullptr) return 0;
+
+    if (pFlag->kind == Kind::kFlag) {
+        pArgs->*(pFlag->pbFlag) = true;
+        ++*pi;
+        return 1;
+    }
+    if (*pi + 1 >= argc) {
+        *pszError = std::string(szArg) + " needs a value";
+        return -1;
+    }
+    std::string_view szValue = argv[*pi + 1];
+    if (pFlag->kind == Kind::kText) {
+        int n;
+        if (!szValue.empty() && !ParseDecimal(szValue, &n)) {
+            *pszError =
+                std::string(szArg) + ": '" + std::string(szValue) + "' is not a decimal number";
+            return -1;
+        }
+        pArgs->*(pFlag->pszText) = std::string(szValue);
+    } else {
+        int n;
+        if (!ParseDecimal(szValue, &n)) {
+            *pszError =
+                std::string(szArg) + ": '" + std::string(szValue) + "' is not a decimal number";
+            return -1;
+        }
+        if (pFlag->pnNumber != nullptr) {
+            pArgs->*(pFlag->pnNumber) = n;
+        } else {
+            pArgs->nDay = n;
+        }
+    }
+    *pi += 2;
+    return 1;
+}
+
+bool ToTimerEntry(const EntryArgs& args, TimerEntry* pEntry, std::string* pszError) {
+    struct Required {
+        const char* szFlag;
+        const std::optional<std::string>& szValue;
+        int& nOut;
+    };
+    TimerEntry e;
+    if (!args.nDay) {
+        *pszError = "--day is required";
+        return false;
+    }
+    const Required kRequired[] = {
+        {"--start-hour", args.szStartHour, e.nStartHour},
+        {"--start-minute", args.szStartMinute, e.nStartMinute},
+        {"--end-hour", args.szEndHour, e.nEndHour},
+        {"--end-minute", args.szEndMinute, e.nEndMinute},
+        {"--channel", args.szChannel, e.nChannel},
+    };
+    for (const Required& r : kRequired) {
+        if (!r.szValue) {
+            *pszError = std::string(r.szFlag) + " is required";
+            return false;
+        }
+        if (!ParseDecimal(*r.szValue, &r.nOut)) {
+            *pszError = std::string(r.szFlag) + " needs a number here, not an empty value";
+            return false;
+        }
+    }
+    e.nVariant = args.nVariant;
+    e.nDay = *args.nDay;
+    e.bTriple = args.bTriple;
+    e.bBs = args.bBs;
+    e.bWeekly = args.bWeekly;
+    e.nWeeksAhead = args.nWeeksAhead;
+    e.nAbCode = args.nAbCode;
+    e.nTargetDay = args.nTargetDay;
+    *pEntry = e;
+    return true;
+}
+
+EditorEntry ToEditorEntry(const EntryArgs& args) {
+    EditorEntry e;
+    e.nVariant = args.nVariant;
+    e.nDay = args.nDay.value_or(DayCode::kNone);
+    e.szStartHour = args.szStartHour.value_or("");
+    e.szStartMinute = args.szStartMinute.value_or("");
+    e.szEndHour = args.szEndHour.value_or("");
+    e.szEndMinute = args.szEndMinute.value_or("");
+    e.szChannel = args.szChannel.value_or("");
+    e.bTriple = args.bTriple;
+    e.bBs = args.bBs;
+    e.bWeekly = args.bWeekly;
+    e.nWeeksAhead = args.nWeeksAhead;
+    e.nAbCode = args.nAbCode;
+    e.nTargetDay = args.nTargetDay;
+    return e;
+}
+
+bool ParseLocalTime(std::string_view sz, std::time_t* pt) {
+    int nYear, nMonth, nDay, nHour, nMinute;
+    if (sz.size() != 16 || sz[4] != '-' || sz[7] != '-' || sz[10] != 'T' || sz[13] != ':' ||
+        !ParseDigits(sz, 0, 4, &nYear) || !ParseDigits(sz, 5, 2, &nMonth) ||
+        !ParseDigits(sz, 8, 2, &nDay) || !ParseDigits(sz, 11, 2, &nHour) ||
+        !ParseDigits(sz, 14, 2, &nMinute)) {
+        return false;
+    }
+    std::tm tm{};
+    tm.tm_year = nYear - 1900;
+    tm.tm_mon = nMonth - 1;
+    tm.tm_mday = nDay;
+    tm.tm_hour = nHour;
+    tm.tm_min = nMinute;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    // mktime moves 31 April to 1 May and a time in a skipped hour forward; both are refused.
+    if (t == static_cast<std::time_t>(-1) || tm.tm_year != nYear - 1900 ||
+        tm.tm_mon != nMonth - 1 || tm.tm_mday != nDay || tm.tm_hour != nHour ||
+        tm.tm_min != nMinute) {
+        return false;
+    }
+    *pt = t;
+    return true;
+}
+
+}  // namespace pelkam::tools
