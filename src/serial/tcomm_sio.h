@@ -4,18 +4,23 @@
 // The public operations below are what the rest of the program calls; the serial layer owns
 // this file and adds its private members and helpers.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace pelkam {
 
 class SerialDevice;
+class SerialTrace;
 
 class CTcommSio {
-public:
+  public:
     static constexpr int kBufferSize = 5120;
 
     // Opens the device for a resolved path; the default opens a PosixSerialDevice.
@@ -61,7 +66,62 @@ public:
     std::string GetDevicePath() const;
     std::string GetLastError() const;
 
-    // ... private members of the serial layer
+    // What the worker saw of CTS and DSR (1 while off, since its last change event); bytes in
+    // the transmit ring not yet handed to the port.
+    int IsCtsOff() const { return m_bCtsOff.load(std::memory_order_relaxed); }
+    int IsDsrOff() const { return m_bDsrOff.load(std::memory_order_relaxed); }
+    int GetTxCount();
+
+  private:
+    void Flush();
+    int ReadComm(std::uint8_t* pDest);
+    void StoreRx(const std::uint8_t* pData, int nLength);
+    void CommThread();
+    void WorkerReady();
+    void Warn(const char* szText, const char* szCaption);
+    void Indicate(int nLine, bool bOff);
+    void TraceEvent(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+
+    std::atomic<int> m_bCtsOff{0};
+    std::atomic<int> m_bDsrOff{0};
+    // Stand in for the two check-box pointers: the owner's callback posts to its indicators.
+    IndicatorCallback m_indicator;
+    WarningCallback m_warning;
+    std::mutex m_callbackLock;  // the worker calls them; the owner may replace them
+    int m_nPortNo = 1;
+    char m_szPortName[8] = {};
+    std::unique_ptr<SerialDevice> m_hComm;  // null while closed
+    std::uint32_t m_nOwner = 0;
+    std::atomic<int> m_bRunning{0};
+    std::thread m_hThread;
+    std::mutex m_stopLock;  // with m_stopSignal: lets Close end a worker resting after a failure
+    std::condition_variable m_stopSignal;
+    bool m_bWorkerReady = false;  // under m_stopLock: the worker has set its event mask
+    std::atomic_flag m_bFlushing = ATOMIC_FLAG_INIT;
+    int m_bReading = 0;  // worker only
+
+    std::mutex m_txLock;  // m_TxBuf, its indices, m_bTxPending, m_nTxClears
+    int m_bTxPending = 0;
+    unsigned m_nTxClears = 0;  // lets a Flush see that the ring was emptied during its write
+    std::uint8_t m_TxBuf[kBufferSize];
+    int m_nTxRead = 0;
+    int m_nTxWrite = 0;
+    int m_nTxCount = 0;
+
+    std::mutex m_rxLock;  // m_RxBuf and its indices
+    std::uint32_t m_RxBuf[kBufferSize];
+    int m_nRxRead = 0;
+    int m_nRxWrite = 0;
+    int m_nRxCount = 0;
+
+    std::uint8_t m_TxStage[kBufferSize];  // Flush's (one Flush at a time)
+    std::uint8_t m_RxArea[kBufferSize];   // the worker's
+
+    DeviceFactory m_factory;
+    std::map<int, std::string> m_ports;
+    std::string m_szDevicePath;
+    std::string m_szLastError;
+    std::unique_ptr<SerialTrace> m_pTrace;
 };
 
 }  // namespace pelkam

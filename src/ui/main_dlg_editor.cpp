@@ -1,13 +1,41 @@
-// The timer entry editor of the main window: its handlers and the operations the list uses.
-#include <QtWidgets/QCheckBox>
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPushButton>
+// The timer entry editor of the main window: its handlers keep the controls consistent and run
+// the entry check after every change.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
+#include "timer/timer_code.h"
+#include "timer/timer_entry.h"
+#include "ui/comment_filter.h"
 #include "ui/main_dlg.h"
 #include "ui/tab_ctrl.h"
 
 namespace pelkam {
+
+namespace {
+
+bool IsDayPattern(int nDay) {
+    return nDay == DayCode::kSunToSat || nDay == DayCode::kMonToSat || nDay == DayCode::kMonToFri;
+}
+
+int EditValue(const QLineEdit* pEdit) { return TextToInt(pEdit->text().toStdString()); }
+
+// A two-character time that is within its limit moves on to the next edit with its text
+// selected; one above it is emptied, which changes the text again and so runs the rule again.
+void ApplyTimeEditRule(QLineEdit* pEdit, int nLimit, QLineEdit* pNext) {
+    if (pEdit->text().size() != 2) return;
+    if (EditValue(pEdit) <= nLimit) {
+        pNext->setFocus(Qt::OtherFocusReason);
+        pNext->selectAll();
+    } else {
+        pEdit->setText(QString());
+    }
+}
+
+}  // namespace
 
 void CMainDlg::ConnectEditorControls() {
     connect(m_pEditStartHour, &QLineEdit::textChanged, this, &CMainDlg::OnChangeStartHour);
@@ -32,32 +60,156 @@ void CMainDlg::ConnectEditorControls() {
     connect(m_pBtnCodeA, &QPushButton::clicked, this, &CMainDlg::OnClickedCodeA);
     connect(m_pBtnCodeB, &QPushButton::clicked, this, &CMainDlg::OnClickedCodeB);
     connect(m_pBtnOk, &QPushButton::clicked, this, &CMainDlg::OnOK);
+    InstallCommentFilter(m_pEditComment);
 }
 
-void CMainDlg::RefreshEntry() {}
-void CMainDlg::SelectVariant(int) {}
-void CMainDlg::SelectDay(int, QAbstractButton*) {}
-void CMainDlg::SelectAbCode(int) {}
-void CMainDlg::OnOK() {}
-void CMainDlg::OnChangeStartHour() {}
-void CMainDlg::OnChangeStartMinute() {}
-void CMainDlg::OnChangeEndHour() {}
-void CMainDlg::OnChangeEndMinute() {}
-void CMainDlg::OnChangeChannel() {}
-void CMainDlg::OnSelChangeTab(int) {}
-void CMainDlg::OnSelChangeWeeks(int) {}
-void CMainDlg::OnClickedDaySun() {}
-void CMainDlg::OnClickedDayMon() {}
-void CMainDlg::OnClickedDayTue() {}
-void CMainDlg::OnClickedDayWed() {}
-void CMainDlg::OnClickedDayThu() {}
-void CMainDlg::OnClickedDayFri() {}
-void CMainDlg::OnClickedDaySat() {}
-void CMainDlg::OnClickedDaySunSat() {}
-void CMainDlg::OnClickedDayMonSat() {}
-void CMainDlg::OnClickedDayMonFri() {}
-void CMainDlg::OnClickedWeekly() {}
-void CMainDlg::OnClickedCodeA() {}
-void CMainDlg::OnClickedCodeB() {}
+void CMainDlg::RefreshEntry() {
+    EditorEntry entry;
+    entry.nVariant = m_nVariant;
+    entry.nDay = m_nDay;
+    entry.szStartHour = m_pEditStartHour->text().toStdString();
+    entry.szStartMinute = m_pEditStartMinute->text().toStdString();
+    entry.szEndHour = m_pEditEndHour->text().toStdString();
+    entry.szEndMinute = m_pEditEndMinute->text().toStdString();
+    entry.szChannel = m_pEditChannel->text().toStdString();
+    entry.bTriple = m_pCheckTriple->isChecked();
+    entry.bBs = m_pCheckBs->isChecked();
+    entry.bWeekly = m_pCheckWeekly->isChecked();
+    entry.nWeeksAhead = m_nWeeksAhead;
+    entry.nAbCode = m_nAbCode;
+    const bool bValid = CheckEditorEntry(entry);
+    m_nTargetMonth = entry.nTargetMonth;
+    m_nTargetDay = entry.nTargetDay;
+
+    if (m_nTargetMonth > 0 && m_nTargetDay > 0) {
+        m_pStaticDate->setText(QString::asprintf("日時(%02d/%02d)", m_nTargetMonth, m_nTargetDay));
+    } else {
+        m_pStaticDate->setText(QStringLiteral("日時(--/--)"));
+    }
+    m_pBtnOk->setEnabled(bValid);
+    m_pBtnInsert->setEnabled(bValid);
+}
+
+void CMainDlg::SelectVariant(int nIndex) {
+    m_pTabVariant->SetCurSel(nIndex);
+    m_pComboWeeks->clear();
+    m_pComboWeeks->addItem(QStringLiteral("今週"));
+    m_pComboWeeks->addItem(QStringLiteral("一週間後"));
+    QPushButton* const patterns[] = {m_pBtnSunSat, m_pBtnMonSat, m_pBtnMonFri};
+    if (nIndex == CodeVariant::kVictor1) {
+        // The button of a current day pattern stays pressed, so the buttons never disagree
+        // with the day that would be sent (a row of variant 0 loaded by a double click).
+        for (QPushButton* pButton : patterns) {
+            pButton->setVisible(true);
+            pButton->setChecked(IsDayPattern(m_nDay) && pButton == m_pDayButton);
+        }
+        if (m_nWeeksAhead > 1) m_nWeeksAhead = 0;
+    } else {
+        for (QPushButton* pButton : patterns) pButton->setVisible(false);
+        if (IsDayPattern(m_nDay)) m_nDay = DayCode::kNone;
+        m_pComboWeeks->addItem(QStringLiteral("二週間後"));
+        m_pComboWeeks->addItem(QStringLiteral("三週間後"));
+    }
+    m_nVariant = nIndex;
+    m_pComboWeeks->setCurrentIndex(m_nWeeksAhead);
+    m_pComboWeeks->setEnabled(true);
+    RefreshEntry();
+}
+
+void CMainDlg::SelectDay(int nDay, QAbstractButton* pButton) {
+    if (m_nDay == DayCode::kNotReady) return;
+    if (m_nDay != DayCode::kNone && m_pDayButton != nullptr) m_pDayButton->setChecked(false);
+    m_nDay = nDay;
+    pButton->setChecked(true);
+    m_pDayButton = pButton;
+    if (IsDayPattern(nDay)) {
+        m_pCheckWeekly->setChecked(true);
+        m_nWeeksAhead = 0;
+        m_pComboWeeks->setCurrentIndex(0);
+        m_pCheckWeekly->setEnabled(false);
+        m_pComboWeeks->setEnabled(false);
+    } else {
+        m_pCheckWeekly->setEnabled(true);
+        if (m_nVariant == CodeVariant::kVictor2 || !m_pCheckWeekly->isChecked())
+            m_pComboWeeks->setEnabled(true);
+    }
+    RefreshEntry();
+}
+
+void CMainDlg::SelectAbCode(int nCode) {
+    m_pBtnCodeA->setChecked(nCode == 0);
+    m_pBtnCodeB->setChecked(nCode == 1);
+    m_nAbCode = nCode;
+    RefreshEntry();
+}
+
+void CMainDlg::OnOK() {
+    const int nStartHour = EditValue(m_pEditStartHour);
+    const int nStartMinute = EditValue(m_pEditStartMinute);
+    const int nEndHour = EditValue(m_pEditEndHour);
+    const int nEndMinute = EditValue(m_pEditEndMinute);
+    const int nChannel = EditValue(m_pEditChannel);
+    const bool bWeekly = m_pCheckWeekly->isChecked();
+    const bool bBs = m_pCheckBs->isChecked();
+    const bool bTriple = m_pCheckTriple->isChecked();
+    m_nCodeLength = EncodeTimerCode(m_codeBuffer, m_nVariant, m_nDay, nStartHour, nStartMinute,
+                                    nEndHour, nEndMinute, nChannel, bTriple, bBs, bWeekly,
+                                    m_nWeeksAhead, m_nAbCode, m_nTargetDay);
+    if (m_nCodeLength != 0) m_link.TransmitTimerCode(m_codeBuffer, m_nCodeLength);
+}
+
+void CMainDlg::OnChangeStartHour() {
+    ApplyTimeEditRule(m_pEditStartHour, 23, m_pEditStartMinute);
+    RefreshEntry();
+}
+
+void CMainDlg::OnChangeStartMinute() {
+    ApplyTimeEditRule(m_pEditStartMinute, 59, m_pEditEndHour);
+    RefreshEntry();
+}
+
+void CMainDlg::OnChangeEndHour() {
+    ApplyTimeEditRule(m_pEditEndHour, 23, m_pEditEndMinute);
+    RefreshEntry();
+}
+
+void CMainDlg::OnChangeEndMinute() {
+    ApplyTimeEditRule(m_pEditEndMinute, 59, m_pEditChannel);
+    RefreshEntry();
+}
+
+void CMainDlg::OnChangeChannel() { RefreshEntry(); }
+
+void CMainDlg::OnSelChangeTab(int nIndex) { SelectVariant(nIndex); }
+
+void CMainDlg::OnSelChangeWeeks(int nIndex) {
+    m_nWeeksAhead = nIndex;
+    RefreshEntry();
+}
+
+void CMainDlg::OnClickedDaySun() { SelectDay(0, m_pBtnSun); }
+void CMainDlg::OnClickedDayMon() { SelectDay(1, m_pBtnMon); }
+void CMainDlg::OnClickedDayTue() { SelectDay(2, m_pBtnTue); }
+void CMainDlg::OnClickedDayWed() { SelectDay(3, m_pBtnWed); }
+void CMainDlg::OnClickedDayThu() { SelectDay(4, m_pBtnThu); }
+void CMainDlg::OnClickedDayFri() { SelectDay(5, m_pBtnFri); }
+void CMainDlg::OnClickedDaySat() { SelectDay(6, m_pBtnSat); }
+void CMainDlg::OnClickedDaySunSat() { SelectDay(DayCode::kSunToSat, m_pBtnSunSat); }
+void CMainDlg::OnClickedDayMonSat() { SelectDay(DayCode::kMonToSat, m_pBtnMonSat); }
+void CMainDlg::OnClickedDayMonFri() { SelectDay(DayCode::kMonToFri, m_pBtnMonFri); }
+
+void CMainDlg::OnClickedWeekly() {
+    if (m_nVariant == CodeVariant::kVictor1 && m_pCheckWeekly->isChecked()) {
+        m_nWeeksAhead = 0;
+        m_pComboWeeks->setCurrentIndex(0);
+        m_pComboWeeks->setEnabled(false);
+    } else {
+        m_pComboWeeks->setEnabled(true);
+    }
+    RefreshEntry();
+}
+
+void CMainDlg::OnClickedCodeA() { SelectAbCode(0); }
+void CMainDlg::OnClickedCodeB() { SelectAbCode(1); }
 
 }  // namespace pelkam

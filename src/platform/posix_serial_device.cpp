@@ -1,0 +1,495 @@
+// The serial port on Linux: exclusive open, raw line, event wait by poll, timed writes.
+#include "platform/posix_serial_device.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/termios2_line.h"
+
+namespace pelkam {
+
+namespace {
+
+// While a transmit-empty is owed, or the modem lines are watched, the wait looks this often.
+constexpr int kTxEmptyPollMs = 2;
+constexpr int kModemPollMs = 20;
+
+long long NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void Signal(int fd) {
+    if (fd < 0) return;
+    std::uint64_t n = 1;
+    while (::write(fd, &n, sizeof n) < 0 && errno == EINTR) {
+    }
+}
+
+void Drain(int fd) {
+    std::uint64_t n;
+    while (::read(fd, &n, sizeof n) > 0) {
+    }
+}
+
+bool IsRefusal(int nErrno) { return nErrno == ENOTTY || nErrno == EINVAL || nErrno == ENOSYS; }
+
+std::uint32_t ModemBits(int nTiocm) {
+    return ((nTiocm & TIOCM_CTS) ? kMsCtsOn : 0) | ((nTiocm & TIOCM_DSR) ? kMsDsrOn : 0) |
+           ((nTiocm & TIOCM_RNG) ? kMsRingOn : 0) | ((nTiocm & TIOCM_CAR) ? kMsRlsdOn : 0);
+}
+
+}  // namespace
+
+PosixSerialDevice::PosixSerialDevice(std::string szLockDir) : m_szLockDir(std::move(szLockDir)) {
+    if (m_szLockDir.empty()) {
+        const char* szEnv = std::getenv("PELKAM_LOCK_DIR");
+        m_szLockDir = (szEnv && *szEnv) ? szEnv : "/var/lock";
+    }
+}
+
+PosixSerialDevice::~PosixSerialDevice() {
+    EndWaits();
+    Close();
+}
+
+bool PosixSerialDevice::Fail(int nErrno) {
+    m_nLastError.store(nErrno);
+    return false;
+}
+
+bool PosixSerialDevice::Gone() {
+    m_bGone.store(true);
+    return Fail(EIO);
+}
+
+bool PosixSerialDevice::TakeLockFile(const std::string& szPath) {
+    if (::access(m_szLockDir.c_str(), W_OK) != 0) return true;  // best effort only
+    std::string szName =
+        szPath.rfind("/dev/", 0) == 0 ? szPath.substr(5) : szPath.substr(szPath.rfind('/') + 1);
+    for (char& c : szName)
+        if (c == '/') c = '_';
+    std::string szFile = m_szLockDir + "/LCK.." + szName;
+    for (int nTry = 0; nTry < 2; ++nTry) {
+        int fd = ::open(szFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            char szPid[16];
+            int n = std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(::getpid()));
+            bool bOk = ::write(fd, szPid, static_cast<size_t>(n)) == n;
+            ::close(fd);
+            if (!bOk) {
+                ::unlink(szFile.c_str());
+                return true;
+            }
+            m_szLockFile = szFile;
+            return true;
+        }
+        if (errno != EEXIST) return true;  // cannot lock here: go without
+        char szText[32] = {};
+        int fdRead = ::open(szFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fdRead < 0) continue;
+        ssize_t nRead = ::read(fdRead, szText, sizeof szText - 1);
+        ::close(fdRead);
+        long nPid = nRead > 0 ? std::strtol(szText, nullptr, 10) : 0;
+        if (nPid > 0 && ::kill(static_cast<pid_t>(nPid), 0) != 0 && errno == ESRCH) {
+            ::unlink(szFile.c_str());  // left by a process that is gone
+            continue;
+        }
+        return Fail(EBUSY);
+    }
+    return Fail(EBUSY);
+}
+
+bool PosixSerialDevice::Open(const std::string& szPath) {
+    if (m_nFd >= 0) return Fail(EBUSY);
+    int fd = ::open(szPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Fail(errno);
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return Fail(ENOTTY);
+    }
+    // flock first: TIOCEXCL does not stop root, and it does not stop this process either.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int nErr = errno == EWOULDBLOCK ? EBUSY : errno;
+        ::close(fd);
+        return Fail(nErr);
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0 && !IsRefusal(errno)) {
+        int nErr = errno;
+        ::close(fd);
+        return Fail(nErr);
+    }
+    if (!TakeLockFile(szPath)) {
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        return false;
+    }
+    m_nAbortFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_nAbortFd < 0) {
+        int nErr = errno;
+        if (!m_szLockFile.empty()) ::unlink(m_szLockFile.c_str());
+        m_szLockFile.clear();
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        return Fail(nErr);
+    }
+    // Raw at once, so nothing is echoed back to the device before the line is set.
+    TtyLine line;
+    SetTtyLine(fd, line);
+    m_nFd = fd;
+    m_bGone.store(false);
+    m_bTxEmptyOwed.store(false);
+    m_nMask.store(0);
+    serial_icounter_struct counts;
+    m_bCounters = ::ioctl(fd, TIOCGICOUNT, &counts) == 0;
+    if (m_bCounters) {
+        m_nCounts[0] = counts.frame;
+        m_nCounts[1] = counts.overrun;
+        m_nCounts[2] = counts.parity;
+        m_nCounts[3] = counts.brk;
+        m_nCounts[4] = counts.buf_overrun;
+    }
+    return true;
+}
+
+void PosixSerialDevice::Close() {
+    if (m_nFd < 0) return;
+    if (m_bRs485.load()) {
+        serial_rs485 rs485{};
+        ::ioctl(m_nFd, TIOCSRS485, &rs485);
+        m_bRs485.store(false);
+    }
+    ::ioctl(m_nFd, TIOCNXCL);
+    ::close(m_nFd);
+    m_nFd = -1;
+    if (m_nAbortFd >= 0) ::close(m_nAbortFd);
+    m_nAbortFd = -1;
+    if (!m_szLockFile.empty()) ::unlink(m_szLockFile.c_str());
+    m_szLockFile.clear();
+}
+
+bool PosixSerialDevice::SetModemLine(int nLine, bool bOn) {
+    if (m_nFd < 0) return Fail(EBADF);
+    int nBits = nLine;
+    if (::ioctl(m_nFd, bOn ? TIOCMBIS : TIOCMBIC, &nBits) != 0) return Fail(errno);
+    return true;
+}
+
+bool PosixSerialDevice::SetLine(const SerialLineSettings& settings) {
+    if (m_nFd < 0) return Fail(EBADF);
+    TtyLine line;
+    line.nBaud = settings.nBaud;
+    line.cParity = settings.cParity;
+    line.nDataBits = settings.nDataBits;
+    line.nStopBits = settings.nStopBits;
+    line.bParityCheck = settings.bParityCheck;
+    // Linux has CTS output flow only together with RTS input flow (CRTSCTS); DSR output flow,
+    // DSR sensitivity, the DTR handshake, NUL discarding and the XON/XOFF limits have no
+    // equivalent and are not applied.
+    line.bCtsFlow = settings.bOutxCtsFlow || settings.rtsControl == RtsControl::kHandshake;
+    line.bXonOut = settings.bOutX;
+    line.bXonIn = settings.bInX;
+    if (int nErr = SetTtyLine(m_nFd, line); nErr != 0) return Fail(nErr);
+
+    bool bToggle = settings.rtsControl == RtsControl::kToggle;
+    if (bToggle && !m_bRs485.load()) {
+        serial_rs485 rs485{};
+        rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+        if (::ioctl(m_nFd, TIOCSRS485, &rs485) == 0) m_bRs485.store(true);
+    } else if (!bToggle && m_bRs485.load()) {
+        serial_rs485 rs485{};
+        ::ioctl(m_nFd, TIOCSRS485, &rs485);
+        m_bRs485.store(false);
+    }
+    m_bManualToggle.store(bToggle && !m_bRs485.load());
+    // The line modes take the lines to their resting state; a pseudo-terminal refuses quietly.
+    if (settings.dtrControl == DtrControl::kDisable)
+        SetModemLine(TIOCM_DTR, false);
+    else
+        SetModemLine(TIOCM_DTR, true);
+    if (settings.rtsControl == RtsControl::kEnable || settings.rtsControl == RtsControl::kHandshake)
+        SetModemLine(TIOCM_RTS, true);
+    else if (!m_bRs485.load())
+        SetModemLine(TIOCM_RTS, false);
+    return true;
+}
+
+bool PosixSerialDevice::SetQueueSizes(int, int) {
+    // The kernel sizes its own queues; the request is a recommendation anyway.
+    return m_nFd >= 0 ? true : Fail(EBADF);
+}
+
+bool PosixSerialDevice::SetTimeouts(const SerialTimeouts& timeouts) {
+    if (m_nFd < 0) return Fail(EBADF);
+    m_timeouts = timeouts;
+    return true;
+}
+
+bool PosixSerialDevice::BeginWaits() {
+    if (m_nFd < 0) return Fail(EBADF);
+    int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd < 0) return Fail(errno);
+    {
+        std::lock_guard<std::mutex> lock(m_waitFdLock);
+        m_nWaitFd = fd;
+    }
+    int nTiocm = 0;
+    m_bModemPoll = ::ioctl(m_nFd, TIOCMGET, &nTiocm) == 0;
+    m_nLastModem = m_bModemPoll ? ModemBits(nTiocm) : 0;
+    return true;
+}
+
+void PosixSerialDevice::EndWaits() {
+    std::lock_guard<std::mutex> lock(m_waitFdLock);
+    if (m_nWaitFd >= 0) ::close(m_nWaitFd);
+    m_nWaitFd = -1;
+}
+
+bool PosixSerialDevice::SetEventMask(std::uint32_t nMask) {
+    if (m_nFd < 0) return Fail(EBADF);
+    m_nMask.store(nMask);
+    m_nMaskGen.fetch_add(1);
+    std::lock_guard<std::mutex> lock(m_waitFdLock);
+    Signal(m_nWaitFd);
+    return true;
+}
+
+bool PosixSerialDevice::OutputDrained() {
+    int nQueued = 0;
+    if (::ioctl(m_nFd, TIOCOUTQ, &nQueued) != 0) return true;
+    if (nQueued > 0) return false;
+    // The queue may be empty while the last byte is still in the shift register.
+    unsigned nLsr = 0;
+    if (::ioctl(m_nFd, TIOCSERGETLSR, &nLsr) == 0 && !(nLsr & TIOCSER_TEMT)) return false;
+    return true;
+}
+
+bool PosixSerialDevice::WaitEvent(std::uint32_t* pEvents) {
+    *pEvents = 0;
+    if (m_nFd < 0) return Fail(EBADF);
+    if (m_bGone.load()) return Fail(EIO);
+    unsigned nGen = m_nMaskGen.load();
+    std::uint32_t nMask = m_nMask.load();
+    if (nMask == 0) return Fail(EINVAL);
+    int nWaitFd;
+    {
+        std::lock_guard<std::mutex> lock(m_waitFdLock);
+        nWaitFd = m_nWaitFd;
+    }
+    if (nWaitFd < 0) return Fail(EINVAL);
+    for (;;) {
+        std::uint32_t nEvents = 0;
+        if ((nMask & kEvTxEmpty) && m_bTxEmptyOwed.load() && OutputDrained()) {
+            m_bTxEmptyOwed.store(false);
+            nEvents |= kEvTxEmpty;
+        }
+        if ((nMask & (kEvCts | kEvDsr)) && m_bModemPoll) {
+            int nTiocm = 0;
+            if (::ioctl(m_nFd, TIOCMGET, &nTiocm) == 0) {
+                std::uint32_t nNow = ModemBits(nTiocm);
+                std::uint32_t nChanged = nNow ^ m_nLastModem;
+                m_nLastModem = nNow;
+                if (nChanged & kMsCtsOn) nEvents |= kEvCts;
+                if (nChanged & kMsDsrOn) nEvents |= kEvDsr;
+            } else if (errno == EIO) {
+                return Gone();
+            } else {
+                m_bModemPoll = false;
+            }
+        }
+        pollfd fds[2] = {{m_nFd, static_cast<short>((nMask & kEvRxChar) ? POLLIN : 0), 0},
+                         {nWaitFd, POLLIN, 0}};
+        int nTimeout = -1;
+        if ((nMask & kEvTxEmpty) && m_bTxEmptyOwed.load()) nTimeout = kTxEmptyPollMs;
+        if ((nMask & (kEvCts | kEvDsr)) && m_bModemPoll &&
+            (nTimeout < 0 || nTimeout > kModemPollMs))
+            nTimeout = kModemPollMs;
+        // With events in hand only look, do not wait.
+        int nReady = ::poll(fds, 2, (nEvents & nMask) ? 0 : nTimeout);
+        if (nReady < 0) {
+            if (errno == EINTR) continue;
+            return Fail(errno);
+        }
+        if (fds[1].revents & POLLIN) {
+            Drain(nWaitFd);
+            if (m_nMaskGen.load() != nGen) {
+                *pEvents = 0;
+                return true;
+            }
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Gone();
+        if (fds[0].revents & POLLIN) nEvents |= kEvRxChar;
+        nEvents &= nMask;
+        if (nEvents) {
+            *pEvents = nEvents;
+            return true;
+        }
+    }
+}
+
+bool PosixSerialDevice::Purge(std::uint32_t nFlags) {
+    if (m_nFd < 0) return Fail(EBADF);
+    if (nFlags & kPurgeTxAbort) {
+        m_nAbortGen.fetch_add(1);
+        Signal(m_nAbortFd);
+    }
+    bool bOk = true;
+    int nQueue = -1;
+    if ((nFlags & kPurgeTxClear) && (nFlags & kPurgeRxClear))
+        nQueue = TCIOFLUSH;
+    else if (nFlags & kPurgeTxClear)
+        nQueue = TCOFLUSH;
+    else if (nFlags & kPurgeRxClear)
+        nQueue = TCIFLUSH;
+    if (nQueue >= 0 && ::tcflush(m_nFd, nQueue) != 0) bOk = Fail(errno);
+    return bOk;
+}
+
+bool PosixSerialDevice::Escape(SerialEscape function) {
+    switch (function) {
+        case SerialEscape::kSetRts:
+            return SetModemLine(TIOCM_RTS, true);
+        case SerialEscape::kClrRts:
+            return SetModemLine(TIOCM_RTS, false);
+        case SerialEscape::kSetDtr:
+            return SetModemLine(TIOCM_DTR, true);
+        case SerialEscape::kClrDtr:
+            return SetModemLine(TIOCM_DTR, false);
+    }
+    return Fail(EINVAL);
+}
+
+bool PosixSerialDevice::GetModemStatus(std::uint32_t* pStatus) {
+    if (m_nFd < 0) return Fail(EBADF);
+    int nTiocm = 0;
+    if (::ioctl(m_nFd, TIOCMGET, &nTiocm) != 0) return Fail(errno);
+    *pStatus = ModemBits(nTiocm);
+    return true;
+}
+
+bool PosixSerialDevice::ClearErrors(std::uint32_t* pErrors, int* pInQueue) {
+    if (m_nFd < 0) return Fail(EBADF);
+    if (m_bGone.load()) return Fail(EIO);
+    int nQueued = 0;
+    if (::ioctl(m_nFd, FIONREAD, &nQueued) != 0) return Fail(errno);
+    std::uint32_t nErrors = 0;
+    serial_icounter_struct counts;
+    if (m_bCounters && ::ioctl(m_nFd, TIOCGICOUNT, &counts) == 0) {
+        const int nNow[5] = {counts.frame, counts.overrun, counts.parity, counts.brk,
+                             counts.buf_overrun};
+        const std::uint32_t kBits[5] = {kCeFrame, kCeOverrun, kCeRxParity, kCeBreak, kCeRxOver};
+        for (int i = 0; i < 5; ++i) {
+            if (nNow[i] != m_nCounts[i]) nErrors |= kBits[i];
+            m_nCounts[i] = nNow[i];
+        }
+    }
+    if (pErrors) *pErrors = nErrors;
+    if (pInQueue) *pInQueue = nQueued;
+    return true;
+}
+
+bool PosixSerialDevice::Read(std::uint8_t* pData, int nMax, int* pRead) {
+    *pRead = 0;
+    if (m_nFd < 0) return Fail(EBADF);
+    if (nMax <= 0) return true;
+    for (;;) {
+        ssize_t n = ::read(m_nFd, pData, static_cast<size_t>(nMax));
+        if (n >= 0) {
+            *pRead = static_cast<int>(n);
+            return true;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return true;
+        if (errno == EIO) return Gone();
+        return Fail(errno);
+    }
+}
+
+bool PosixSerialDevice::DrainOutput(long long nDeadlineMs) {
+    // tcdrain could wait for ever on a held line; this waits at most until the deadline and
+    // gives way to an abort.
+    unsigned nGen = m_nAbortGen.load();
+    while (!OutputDrained()) {
+        long long nLeft = nDeadlineMs < 0 ? 1 : nDeadlineMs - NowMs();
+        if (nLeft <= 0) return false;
+        pollfd fd = {m_nAbortFd, POLLIN, 0};
+        if (::poll(&fd, 1, 1) > 0) {
+            Drain(m_nAbortFd);
+            if (m_nAbortGen.load() != nGen) return false;
+        }
+    }
+    return true;
+}
+
+bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWritten) {
+    *pWritten = 0;
+    if (m_nFd < 0) return Fail(EBADF);
+    if (m_bGone.load()) return Fail(EIO);
+    if (nLength <= 0) return true;
+    unsigned nGen = m_nAbortGen.load();
+    long long nLimit = static_cast<long long>(m_timeouts.nWriteTotalMultiplier) * nLength +
+                       m_timeouts.nWriteTotalConstant;
+    long long nDeadline = nLimit > 0 ? NowMs() + nLimit : -1;
+    bool bToggle = m_bManualToggle.load();
+    if (bToggle) SetModemLine(TIOCM_RTS, true);
+    int nDone = 0;
+    bool bOk = true;
+    while (nDone < nLength) {
+        ssize_t n = ::write(m_nFd, pData + nDone, static_cast<size_t>(nLength - nDone));
+        if (n > 0) {
+            nDone += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) {
+            bOk = errno == EIO ? Gone() : Fail(errno);
+            break;
+        }
+        int nWaitMs = -1;
+        if (nDeadline >= 0) {
+            long long nLeft = nDeadline - NowMs();
+            if (nLeft <= 0) break;  // the time-out: what went so far counts
+            nWaitMs = static_cast<int>(nLeft);
+        }
+        pollfd fds[2] = {{m_nFd, POLLOUT, 0}, {m_nAbortFd, POLLIN, 0}};
+        int nReady = ::poll(fds, 2, nWaitMs);
+        if (nReady < 0 && errno != EINTR) {
+            bOk = Fail(errno);
+            break;
+        }
+        if (fds[1].revents & POLLIN) {
+            Drain(m_nAbortFd);
+            if (m_nAbortGen.load() != nGen) {
+                bOk = Fail(ECANCELED);
+                break;
+            }
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            bOk = Gone();
+            break;
+        }
+    }
+    if (bToggle) {
+        DrainOutput(nDeadline);
+        SetModemLine(TIOCM_RTS, false);
+    }
+    if (nDone > 0) m_bTxEmptyOwed.store(true);
+    *pWritten = nDone;
+    return bOk;
+}
+
+}  // namespace pelkam

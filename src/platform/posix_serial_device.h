@@ -1,0 +1,73 @@
+// PosixSerialDevice: SerialDevice on a Linux terminal device (termios, ioctl, poll, eventfd).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/serial_device.h"
+
+namespace pelkam {
+
+class PosixSerialDevice : public SerialDevice {
+  public:
+    // szLockDir: where the UUCP lock file LCK..<device> goes; empty: PELKAM_LOCK_DIR from the
+    // environment, else /var/lock. A directory that is not writable means no lock file.
+    explicit PosixSerialDevice(std::string szLockDir = {});
+    ~PosixSerialDevice() override;
+    PosixSerialDevice(const PosixSerialDevice&) = delete;
+    PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
+
+    bool Open(const std::string& szPath) override;
+    void Close() override;
+    bool IsOpen() const override { return m_nFd >= 0; }
+    bool SetLine(const SerialLineSettings& settings) override;
+    bool SetQueueSizes(int nInput, int nOutput) override;
+    bool SetTimeouts(const SerialTimeouts& timeouts) override;
+    bool BeginWaits() override;
+    void EndWaits() override;
+    bool SetEventMask(std::uint32_t nMask) override;
+    bool WaitEvent(std::uint32_t* pEvents) override;
+    bool Purge(std::uint32_t nFlags) override;
+    bool Escape(SerialEscape function) override;
+    bool GetModemStatus(std::uint32_t* pStatus) override;
+    bool ClearErrors(std::uint32_t* pErrors, int* pInQueue) override;
+    bool Read(std::uint8_t* pData, int nMax, int* pRead) override;
+    bool Write(const std::uint8_t* pData, int nLength, int* pWritten) override;
+    int LastError() const override { return m_nLastError.load(); }
+
+    int Fd() const { return m_nFd; }
+    std::string LockFile() const { return m_szLockFile; }
+
+  private:
+    bool Fail(int nErrno);
+    bool Gone();  // marks the device hung up; always false
+    bool TakeLockFile(const std::string& szPath);
+    bool OutputDrained();
+    bool DrainOutput(long long nDeadlineMs);
+    bool SetModemLine(int nLine, bool bOn);
+
+    std::string m_szLockDir;
+    std::string m_szLockFile;  // the one we made, removed at Close
+    int m_nFd = -1;
+    int m_nAbortFd = -1;  // eventfd that ends a write (kPurgeTxAbort)
+    std::mutex m_waitFdLock;
+    int m_nWaitFd = -1;  // eventfd that ends an event wait (SetEventMask), BeginWaits..EndWaits
+    std::atomic<std::uint32_t> m_nMask{0};
+    std::atomic<unsigned> m_nMaskGen{0};
+    std::atomic<unsigned> m_nAbortGen{0};
+    std::atomic<bool> m_bTxEmptyOwed{false};
+    std::atomic<bool> m_bGone{false};
+    std::atomic<bool> m_bManualToggle{false};  // RTS raised around each write by us
+    std::atomic<bool> m_bRs485{false};         // the driver raises RTS while sending
+    std::atomic<int> m_nLastError{0};
+    SerialTimeouts m_timeouts;  // set before the worker starts
+    // Modem lines as last seen by a wait (worker only); polled only when the driver answers.
+    bool m_bModemPoll = false;
+    std::uint32_t m_nLastModem = 0;
+    bool m_bCounters = false;  // TIOCGICOUNT works
+    int m_nCounts[5] = {};     // frame, overrun, parity, brk, buf_overrun as last seen
+};
+
+}  // namespace pelkam
