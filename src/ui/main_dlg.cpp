@@ -22,6 +22,7 @@
 #include "ui/app_icon.h"
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
+#include "ui/up_down_ctrl.h"
 
 namespace pelkam {
 
@@ -284,7 +285,8 @@ bool CMainDlg::OnInitDialog() {
     // 14, 15
     OnClickedCodeA();
     SelectVariant(0);
-    // 16: the up-down control keeps its position at 50 by itself.
+    // 16
+    if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown)) pUpDown->SetPos(50);
     // 17
     m_bLayoutReady = 1;
     // 18
