@@ -53,10 +53,10 @@ double CpuSeconds() {
 
 // Catches the main window's first show.
 class ShowWatch : public QObject {
-public:
+  public:
     double dShownAt = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject* pObject, QEvent* pEvent) override {
         if (pEvent->type() == QEvent::Show && dShownAt == 0) dShownAt = NowBootSeconds();
         return QObject::eventFilter(pObject, pEvent);
@@ -118,8 +118,11 @@ int main(int argc, char** argv) {
 
     const double dSplash = dSplashClosed - dSplashShown;
     const double dToShown = watch.dShownAt - dStart - dSplash;
-    std::printf("start-up: process start to main window shown: %.1f ms (splash open %.1f ms, left out)\n",
-                dToShown * 1000, dSplash * 1000);
+    std::printf(
+        "start-up: process start to main window shown: %.1f ms (no device; the splash, closed "
+        "as soon as it was up, was open %.1f ms, left out; process start has clock-tick "
+        "resolution, %ld Hz)\n",
+        dToShown * 1000, dSplash * 1000, sysconf(_SC_CLK_TCK));
     std::printf("idle: %.1f ms CPU in %.1f s (%.3f %% of one core), 100 ms tick running\n",
                 dCpuIdle * 1000, dIdleWall, dIdleWall > 0 ? 100 * dCpuIdle / dIdleWall : 0.0);
     return 0;

@@ -24,8 +24,9 @@ bool SaveWithRetry(QWidget* pParent, const QString& szWhat, Save save) {
             return true;
         }
         const QString szText =
-            QStringLiteral("%1を保存できませんでした。\n%2\n\n"
-                           "「再試行」でもう一度保存します。「キャンセル」で保存せずに終了します。")
+            QStringLiteral(
+                "%1を保存できませんでした。\n%2\n\n"
+                "「再試行」でもう一度保存します。「キャンセル」で保存せずに終了します。")
                 .arg(szWhat, QString::fromStdString(result.szError));
         if (!CMainDlg::ShowMessage(pParent, szText, true)) return false;
     }
@@ -54,8 +55,9 @@ bool CMainDlg::SaveListWithRetry() {
     // A list file that could not be read is kept as it is rather than replaced by this run's
     // rows; the user was told at start-up.
     if (!m_bListLoadOk) return true;
-    return SaveWithRetry(this, QStringLiteral("タイマーリスト"),
-                         [this] { return SaveListFile(m_files.szDir, *m_pListTimer, m_nLoadedKeys); });
+    return SaveWithRetry(this, QStringLiteral("タイマーリスト"), [this] {
+        return SaveListFile(m_files.szDir, *m_pListTimer, m_nLoadedKeys);
+    });
 }
 
 bool CMainDlg::SaveSettingsWithRetry() {

@@ -26,14 +26,20 @@ using testing::WindowTest;
 
 // A device file that exists but may not be opened by this user.
 class DeniedLine : public SimulatedSerialLine {
-public:
+  public:
     bool Open(const std::string&) override { return false; }
     int LastError() const override { return EACCES; }
 };
 
 class AboutDlgTest : public WindowTest {
-protected:
-    AboutDlgTest() : m_device(m_line, m_model) { m_line.SetDevice(&m_device); }
+  protected:
+    AboutDlgTest() : m_device(m_line, m_model) {
+        m_line.SetDevice(&m_device);
+        // The device's answers fall due on the real clock; the line hands them over when asked.
+        m_pump.setInterval(5);
+        QObject::connect(&m_pump, &QTimer::timeout, [this] { m_line.DeliverDue(); });
+        m_pump.start();
+    }
 
     // The simulated device answers on port nPort; the other ports cannot be opened.
     void PlugInto(CTcommSio& sio, int nPort) {
@@ -48,6 +54,7 @@ protected:
     SimulatedSerialLine m_dead;
     sim::CDeviceModel m_model;
     sim::CSimulatedDevice m_device;
+    QTimer m_pump;
 };
 
 TEST_F(AboutDlgTest, SplashClosesItselfOnceTheDeviceHasAnswered) {

@@ -37,8 +37,8 @@ TEST(CommSetDlgTest, ListsHoldTheirItemsInOrder) {
 }
 
 struct SelectionCase {
-    int nPortIn, nSpeedIn;   // members before the dialog opens
-    int nPortShown;          // selected index while it is open
+    int nPortIn, nSpeedIn;  // members before the dialog opens
+    int nPortShown;         // selected index while it is open
     int nSpeedShown;
 };
 
@@ -64,14 +64,14 @@ TEST_P(CommSetSelectionTest, OkWithoutChangesGivesBackWhatWasSelected) {
     EXPECT_EQ(dlg.m_nSpeed, c.nSpeedShown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommSetSelectionTest,
-    ::testing::Values(SelectionCase{1, 1, 1, 1},     // COM2 and 28800
-                      SelectionCase{0, 2, 0, 2},     // the defaults
-                      SelectionCase{4, 2, -1, 2},    // port number 5: nothing selected
-                      SelectionCase{-1, 2, -1, 2},   // port number 0
-                      SelectionCase{2, 3, 2, -1},    // speed beyond the list
-                      SelectionCase{3, -1, 3, -1}));
+INSTANTIATE_TEST_SUITE_P(Cases, CommSetSelectionTest,
+                         ::testing::Values(SelectionCase{1, 1, 1, 1},  // COM2 and 28800
+                                           SelectionCase{0, 2, 0, 2},  // the defaults
+                                           SelectionCase{4, 2, -1,
+                                                         2},  // port number 5: nothing selected
+                                           SelectionCase{-1, 2, -1, 2},  // port number 0
+                                           SelectionCase{2, 3, 2, -1},   // speed beyond the list
+                                           SelectionCase{3, -1, 3, -1}));
 
 TEST(CommSetDlgTest, OkTakesTheUsersChoice) {
     CCommSetDlg dlg;

@@ -41,6 +41,22 @@ void WriteFile(const std::string& szPath, const std::string& szText) {
 
 class MainDlgTest : public WindowTest {};
 
+int SampleWidth(const CTimerListCtrl& list, int nColumn) {
+    const char* const samples[] = {"WWWWWWWWWW", "WWWWW", "WWWWW", "WWWWW", "WWWW", "WWWWWWW"};
+    return list.fontMetrics().horizontalAdvance(QString::fromLatin1(samples[nColumn]));
+}
+
+// What the list of the template's width leaves for the comment after the six sample widths and
+// a scroll bar.
+int CommentDefault(const CMainDlg& dlg) {
+    const CTimerListCtrl& list = *dlg.m_pListTimer;
+    int nSum = 0;
+    for (int i = 0; i < 6; ++i) nSum += SampleWidth(list, i);
+    const int nScroll =
+        list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list.verticalScrollBar());
+    return dlg.GetBuiltDialog().units.X(339) - 2 * list.frameWidth() - nSum - nScroll;
+}
+
 TEST_F(MainDlgTest, FirstStartWithoutSettingsUsesTheDefaults) {
     AboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
@@ -75,16 +91,10 @@ TEST_F(MainDlgTest, FirstStartWithoutSettingsUsesTheDefaults) {
     // Columns: the sample texts' widths, and the rest of the template list's client width less
     // one scroll bar for the comment.
     CTimerListCtrl* pList = dlg.m_pListTimer;
-    const char* const samples[] = {"WWWWWWWWWW", "WWWWW", "WWWWW", "WWWWW", "WWWW", "WWWWWWW"};
-    int nSum = 0;
     for (int i = 0; i < 6; ++i) {
-        const int n = pList->fontMetrics().horizontalAdvance(QString::fromLatin1(samples[i]));
-        EXPECT_EQ(pList->GetColumnWidth(i), n) << i;
-        nSum += n;
+        EXPECT_EQ(pList->GetColumnWidth(i), SampleWidth(*pList, i)) << i;
     }
-    const int nScroll = pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
-                                                    pList->verticalScrollBar());
-    EXPECT_EQ(pList->GetColumnWidth(6), u.X(339) - 2 * pList->frameWidth() - nSum - nScroll);
+    EXPECT_EQ(pList->GetColumnWidth(6), CommentDefault(dlg));
     EXPECT_GT(pList->GetColumnWidth(6), 0);
     ASSERT_EQ(pList->GetColumnCount(), 7);
     EXPECT_EQ(pList->headerItem()->text(6), QStringLiteral("ｺﾒﾝﾄ"));
@@ -100,7 +110,7 @@ TEST_F(MainDlgTest, CommentDefaultIgnoresTheOtherSavedWidths) {
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     EXPECT_EQ(dlg.m_pListTimer->GetColumnWidth(0), 300);
-    EXPECT_EQ(dlg.m_pListTimer->GetColumnWidth(6), dlg.MeasureColumnDefaults()[6]);
+    EXPECT_EQ(dlg.m_pListTimer->GetColumnWidth(6), CommentDefault(dlg));
     dlg.reject();
 }
 
@@ -132,13 +142,12 @@ TEST_F(MainDlgTest, EscSavesAllThirteenKeysAndTheNextStartRestoresThem) {
                               "Maker Width", "Comment Width"}) {
         EXPECT_TRUE(ini.HasKey("Timer List", szKey)) << szKey;
     }
-    EXPECT_EQ(ini.GetString("Pelkam", "WindowRect"),
-              QStringLiteral("%1,%2,%3,%4")
-                  .arg(rcOuter.top())
-                  .arg(rcOuter.left())
-                  .arg(rcOuter.top() + rcOuter.height())
-                  .arg(rcOuter.left() + rcOuter.width())
-                  .toStdString());
+    EXPECT_EQ(ini.GetString("Pelkam", "WindowRect"), QStringLiteral("%1,%2,%3,%4")
+                                                         .arg(rcOuter.top())
+                                                         .arg(rcOuter.left())
+                                                         .arg(rcOuter.top() + rcOuter.height())
+                                                         .arg(rcOuter.left() + rcOuter.width())
+                                                         .toStdString());
     EXPECT_EQ(ini.GetInt("Timer List", "Comment Width", 0), 123);
     EXPECT_EQ(ini.GetInt("Pelkam", "CommPort", 0), 1);
     EXPECT_EQ(ini.GetInt("Pelkam", "CommSpeed", 0), 2);
@@ -210,7 +219,8 @@ TEST_F(MainDlgTest, FailedSaveIsShownAndRetried) {
     dlg.m_pListTimer->SetCell(0, 0, "-");
     dlg.reject();
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Pelkam.Dat"))) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Pelkam.Dat")))
+        << m_messages[0].toStdString();
     EXPECT_TRUE(dlg.IsSaveOk());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(szDir + "/Pelkam.Dat")));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(szDir + "/Pelkam.ini")));

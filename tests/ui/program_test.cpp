@@ -91,20 +91,20 @@ TEST(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string szLog = dir.filePath(QStringLiteral("devsim.log")).toStdString();
-    Child sim = Spawn({PELKAM_BIN_DIR "/pelkam-devsim", "--log", szLog, "--seconds", "120"}, {},
-                      "", true);
+    Child sim =
+        Spawn({PELKAM_BIN_DIR "/pelkam-devsim", "--log", szLog, "--seconds", "120"}, {}, "", true);
     ASSERT_GT(sim.pid, 0);
     const std::string szSlave = ReadLine(sim.nOut, 10000);
     ASSERT_FALSE(szSlave.empty());
 
-    Child app = Spawn({PELKAM_BIN_DIR "/pelkam"},
-                      {"PELKAM_COM1=" + szSlave, "QT_QPA_PLATFORM=offscreen"},
-                      dir.path().toStdString(), false);
+    Child app =
+        Spawn({PELKAM_BIN_DIR "/pelkam"}, {"PELKAM_COM1=" + szSlave, "QT_QPA_PLATFORM=offscreen"},
+              dir.path().toStdString(), false);
     ASSERT_GT(app.pid, 0);
     // The splash asks for the ROM version last; by then it has had "OK" and the product name.
     const auto limit = steady_clock::now() + std::chrono::seconds(20);
-    while (steady_clock::now() < limit && ReadAll(QString::fromStdString(szLog)).find("rx 0x30") ==
-                                              std::string::npos) {
+    while (steady_clock::now() < limit &&
+           ReadAll(QString::fromStdString(szLog)).find("rx 0x30") == std::string::npos) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const std::string szBytes = ReadAll(QString::fromStdString(szLog));

@@ -50,6 +50,10 @@ TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
     sim::CDeviceModel model;
     sim::CSimulatedDevice device(line, model);
     line.SetDevice(&device);
+    QTimer pump;
+    pump.setInterval(5);
+    QObject::connect(&pump, &QTimer::timeout, [&] { line.DeliverDue(); });
+    pump.start();
     CTcommSio sio;
     sio.SetDeviceFactory([&](const std::string&) { return line.NewHandle(); });
     sio.Open(1, 9600, 'n', 8, 1, 1);

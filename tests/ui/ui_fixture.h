@@ -8,6 +8,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,17 @@
 #include "ui/main_dlg.h"
 
 namespace pelkam::testing {
+
+// Run by hand, outside CTest, the tests still must not reach a real port: unless the caller
+// chose paths, COM1..COM4 lead nowhere.
+inline const bool g_bPortsPointedAway = [] {
+    for (int n = 1; n <= 4; ++n) {
+        const std::string szName = "PELKAM_COM" + std::to_string(n);
+        const std::string szPath = "/nonexistent/pelkam-com" + std::to_string(n);
+        ::setenv(szName.c_str(), szPath.c_str(), 0);
+    }
+    return true;
+}();
 
 // What a device information dialog showed the last time it was looked at.
 struct AboutSeen {
@@ -37,7 +49,7 @@ inline AboutSeen Look(const CAboutDlg& dlg) {
 // Watches for a device information dialog and closes it after nCloseAfterMs (0: at once; -1:
 // never, it closes itself); records what it showed until then.
 class AboutWatcher : public QObject {
-public:
+  public:
     explicit AboutWatcher(int nCloseAfterMs = 0) : m_nCloseAfterMs(nCloseAfterMs) {
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
@@ -47,7 +59,7 @@ public:
     int nDialogs = 0;
     std::function<void(CAboutDlg&)> onOpen;  // runs once per dialog, when it is first seen
 
-private:
+  private:
     void Poll() {
         auto* pDlg = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
         if (!pDlg || !pDlg->isVisible()) {
@@ -71,7 +83,7 @@ private:
 };
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         CMainDlg::SetMessageBox([this](QWidget*, const QString& szText, bool bRetry) {
