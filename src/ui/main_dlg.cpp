@@ -185,8 +185,11 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     const std::string szAbout = LoadResString(IDS_ABOUTBOX);
     if (szAbout.empty()) return;
     QMenu menu(this);
-    QAction* pAbout = menu.addAction(QString::fromUtf8(szAbout));
-    if (menu.exec(pEvent->globalPos()) == pAbout) OnSysCommand(IDM_ABOUTBOX);
+    bool bChosen = false;
+    connect(menu.addAction(QString::fromUtf8(szAbout)), &QAction::triggered, this,
+            [&bChosen] { bChosen = true; });
+    menu.exec(pEvent->globalPos());
+    if (bChosen) OnSysCommand(IDM_ABOUTBOX);
 }
 
 void CMainDlg::OnSysCommand(int nId) {

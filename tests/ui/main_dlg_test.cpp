@@ -8,7 +8,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -204,7 +206,21 @@ TEST_F(MainDlgTest, AboutButtonAndSystemCommandOpenTheDialogInNormalMode) {
     EXPECT_EQ(watcher.nDialogs, 3);
     dlg.OnSysCommand(0x20);
     EXPECT_EQ(watcher.nDialogs, 3);
-    EXPECT_EQ(LoadResString(IDS_ABOUTBOX), "ﾊﾞｰｼﾞｮﾝ情報(Pelkam) (&A)...");
+
+    // The window's context menu stands in for the system menu: its item opens the dialog too.
+    QString szItem;
+    QTimer::singleShot(50, &dlg, [&] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(pMenu, nullptr);
+        ASSERT_FALSE(pMenu->actions().isEmpty());
+        szItem = pMenu->actions().first()->text();
+        pMenu->actions().first()->trigger();
+        pMenu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dlg.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&dlg, &event);
+    EXPECT_EQ(szItem, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Pelkam) (&A)..."));
+    EXPECT_EQ(watcher.nDialogs, 4);
     dlg.reject();
 }
 
