@@ -70,6 +70,11 @@ class AboutWatcher : public QObject {
             m_pCurrent = pDlg;
             ++nDialogs;
             m_openedAt.start();
+            // A field written just before the dialog closes itself would slip between two polls.
+            for (QLineEdit* pEdit : {pDlg->m_editPort, pDlg->m_editConnect, pDlg->m_editProduct,
+                                     pDlg->m_editRomVersion}) {
+                connect(pEdit, &QLineEdit::textChanged, this, [this, pDlg] { seen = Look(*pDlg); });
+            }
             if (onOpen) onOpen(*pDlg);
         }
         seen = Look(*pDlg);
