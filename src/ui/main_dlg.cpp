@@ -338,7 +338,9 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
 }
 
 void CMainDlg::RunAboutDlg(bool bAutoClose) {
-    CAboutDlg dlg(&m_sio, bAutoClose, this);
+    // Over a hidden main window (the splash) the dialog is placed by the desktop, not over
+    // where the window will be.
+    CAboutDlg dlg(&m_sio, bAutoClose, isVisible() ? this : nullptr);
     dlg.m_nCommSpeed = m_nCommSpeed;
     dlg.DoModal();
     m_nCommSpeed = dlg.m_nCommSpeed;
