@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/text.h"
@@ -204,10 +205,10 @@ void CProfile::AddLine(std::string_view text) {
 }
 
 const CProfile::Line* CProfile::FindKey(std::string_view szSection, std::string_view szKey) const {
-    auto s = m_sectionIndex.find(FoldProfileName(szSection));
+    auto s = m_sectionIndex.find(FoldProfileName(Trim(szSection)));
     if (s == m_sectionIndex.end()) return nullptr;
     const Section& section = m_sections[s->second];
-    auto k = section.keys.find(FoldProfileName(szKey));
+    auto k = section.keys.find(FoldProfileName(Trim(szKey)));
     if (k == section.keys.end()) return nullptr;
     const Line& line = section.lines[k->second];
     return line.bRemoved ? nullptr : &line;
@@ -231,9 +232,14 @@ int CProfile::GetInt(std::string_view szSection, std::string_view szKey, int nDe
 void CProfile::WriteString(std::string_view szSection, std::string_view szKey,
                            std::string_view szValue) {
     if (m_sections.empty()) m_sections.emplace_back();
+    // Names are matched as the reader sees them: without surrounding blanks.
+    szSection = Trim(szSection);
+    szKey = Trim(szKey);
+    if (szKey.empty()) return;
     std::string szClean(szValue);
+    // Only LF ends a line for the reader; a CR inside a value is a byte like any other.
     for (char& c : szClean) {
-        if (c == '\r' || c == '\n') c = ' ';
+        if (c == '\n') c = ' ';
     }
     bool bRemove = szClean.empty();
 
@@ -316,14 +322,23 @@ FileResult CProfile::Save() const {
                                    m_szUnreadable + ")");
     }
     std::string data = Serialize();
-    std::string szTemp = m_szPath + ".XXXXXX";
+    // A file that is a symbolic link is replaced where it points, and the link stays.
+    std::string szTarget = m_szPath;
+    struct stat lst {};
+    if (::lstat(m_szPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* szReal = ::realpath(m_szPath.c_str(), nullptr)) {
+            szTarget = szReal;
+            std::free(szReal);
+        }
+    }
+    std::string szTemp = szTarget + ".XXXXXX";
     int fd = mkstemp(szTemp.data());
     if (fd < 0) {
         return FileResult::Failure(m_szPath +
                                    ": cannot create a temporary file: " + SystemReason(errno));
     }
     struct stat st {};
-    fchmod(fd, ::stat(m_szPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    fchmod(fd, ::stat(szTarget.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     auto fail = [&](const char* szWhat, int nErr) {
         ::unlink(szTemp.c_str());
         return FileResult::Failure(m_szPath + ": " + szWhat + ": " + SystemReason(nErr));
@@ -335,12 +350,12 @@ FileResult CProfile::Save() const {
     }
     if (::close(fd) != 0) return fail("cannot write", errno);
     int nRenamed =
-        m_renameStep ? m_renameStep(szTemp, m_szPath) : ::rename(szTemp.c_str(), m_szPath.c_str());
+        m_renameStep ? m_renameStep(szTemp, szTarget) : ::rename(szTemp.c_str(), szTarget.c_str());
     if (nRenamed != 0) return fail("cannot replace the file", errno);
 
     // The rename itself is only durable once the directory is synced.
-    std::size_t nSlash = m_szPath.rfind('/');
-    std::string szDir = nSlash == std::string::npos ? "." : m_szPath.substr(0, nSlash + 1);
+    std::size_t nSlash = szTarget.rfind('/');
+    std::string szDir = nSlash == std::string::npos ? "." : szTarget.substr(0, nSlash + 1);
     int dirFd = ::open(szDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

@@ -45,8 +45,9 @@ class CProfile {
     // nDefault when the key is missing or its value empty.
     int GetInt(std::string_view szSection, std::string_view szKey, int nDefault) const;
 
-    // An empty value removes the key. Line breaks in a value are written as blanks, since they
-    // would start new lines of the file.
+    // An empty value removes the key. A line feed in a value is written as a blank, since it
+    // would start a new line of the file. Names are the program's own and hold no "=", "]" or
+    // line break; an empty name writes nothing.
     void WriteString(std::string_view szSection, std::string_view szKey, std::string_view szValue);
     void WriteInt(std::string_view szSection, std::string_view szKey, int nValue);
     void RemoveKey(std::string_view szSection, std::string_view szKey) {

@@ -10,7 +10,9 @@ namespace pelkam {
 
 namespace {
 
-constexpr char32_t kRawBytePlane = 0xF700;  // U+F780..U+F7FF stand for the bytes 80..FF
+// U+F780..U+F7FF stand for the bytes 80..FF; U+F740..U+F77F only for the second byte of an
+// unassigned pair, which may be below 80.
+constexpr char32_t kRawBytePlane = 0xF700;
 
 // One descriptor per direction and thread: iconv_open is far dearer than a conversion.
 class Converter {
@@ -78,9 +80,9 @@ int RawByteAt(std::string_view text) {
     auto b0 = static_cast<unsigned char>(text[0]);
     auto b1 = static_cast<unsigned char>(text[1]);
     auto b2 = static_cast<unsigned char>(text[2]);
-    if (b0 != 0xEF || (b1 != 0x9E && b1 != 0x9F) || !IsUtf8Continuation(b2)) return -1;
+    if (b0 != 0xEF || b1 < 0x9D || b1 > 0x9F || !IsUtf8Continuation(b2)) return -1;
     char32_t cp = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
-    return static_cast<int>(cp - kRawBytePlane);  // 0x80..0xFF by construction
+    return static_cast<int>(cp - kRawBytePlane);  // 0x40..0xFF by construction
 }
 
 // Runs iconv over the whole input; pOnError handles the bytes at the failing position and
@@ -128,8 +130,13 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     std::string out;
     out.reserve(cp932.size() * 3 / 2 + 8);
     Convert(FromCp932(), cp932, out, [&](std::size_t nOffset) {
-        AppendUtf8(out, kRawBytePlane + static_cast<unsigned char>(cp932[nOffset]));
-        return std::size_t{1};
+        // An unassigned pair stays a pair: were its second byte read as the start of the next
+        // character, writing the text back could join the first byte with another one.
+        std::size_t nLength = Cp932CharLength(cp932.substr(nOffset));
+        for (std::size_t i = 0; i < nLength; ++i) {
+            AppendUtf8(out, kRawBytePlane + static_cast<unsigned char>(cp932[nOffset + i]));
+        }
+        return nLength;
     });
     return out;
 }

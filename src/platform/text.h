@@ -8,8 +8,10 @@
 
 namespace pelkam {
 
-// A byte that is no valid cp932 becomes the private-use code point U+F700 + byte, so text read
-// from a damaged file is written back unchanged by Utf8ToCp932.
+// A byte that is no valid cp932 becomes the private-use code point U+F700 + byte (U+F780 to
+// U+F7FF), so text read from a damaged file is written back unchanged by Utf8ToCp932. A first
+// and second byte that form no assigned character stay together, both mapped so (the second
+// byte may be 40..7F, U+F740 to U+F77F).
 std::string Cp932ToUtf8(std::string_view cp932);
 
 struct Cp932Text {

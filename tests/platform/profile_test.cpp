@@ -122,7 +122,7 @@ TEST(ProfileTest, WritesKeepEverythingElseAndEndLinesWithCrLf) {
               "z=9\r\n"
               "\r\n"
               "[New Section]\r\n"
-              "Key=a  b\r\n");
+              "Key=a\r b\r\n");
     EXPECT_EQ(p.GetString("PELKAM", "commspeed"), "2");
     p.WriteString("Pelkam", "Old", "back");  // a removed key comes back at its old place
     EXPECT_NE(p.Serialize().find("CommPort=3\r\nOld=back\r\nCommSpeed=2\r\n"), std::string::npos);
@@ -146,6 +146,18 @@ TEST_F(ProfileFileTest, MissingFileIsEmptyAndIsCreatedUnderItsOwnName) {
     p.WriteString("Pelkam List", "Timer0", "-");
     ASSERT_TRUE(p.Save().bOk);
     EXPECT_EQ(ReadFile("Pelkam.Dat"), "[Pelkam List]\r\nTimer0=-\r\n");
+}
+
+TEST_F(ProfileFileTest, LinkedFileIsSavedWhereTheLinkPoints) {
+    fs::create_directory(m_dir / "real");
+    WriteFile("real/settings.ini", "[Pelkam]\nCommPort=1\n");
+    fs::create_symlink("real/settings.ini", m_dir / "Pelkam.ini");
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+    p.WriteInt("Pelkam", "CommPort", 3);
+    ASSERT_TRUE(p.Save().bOk);
+    EXPECT_TRUE(fs::is_symlink(m_dir / "Pelkam.ini"));
+    EXPECT_EQ(ReadFile("real/settings.ini"), "[Pelkam]\r\nCommPort=3\r\n");
 }
 
 TEST_F(ProfileFileTest, FailedRenameLeavesTheOldFileAndNoTemporary) {

@@ -44,6 +44,14 @@ TEST(TextTest, DamagedBytesRoundTripByteForByte) {
     EXPECT_TRUE(back.IsExact());
     EXPECT_EQ(back.szBytes, damaged);
 
+    // 82 FA is no character, FA 52 is one: the pair must stay raw, or the 82 written back
+    // would pair with whatever byte the character after it is written as.
+    EXPECT_EQ(Cp932ToUtf8("\x82\xfa\x52"),
+              "\xef\x9e\x82\xef\x9f\xba"
+              "R");
+
+    EXPECT_EQ(Cp932ToUtf8("\xeb\x40"), "\xef\x9f\xab\xef\x9d\x80");  // U+F7EB U+F740
+
     for (int b = 0; b < 256; ++b) {
         std::string one(1, static_cast<char>(b));
         EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(one)).szBytes, one) << b;

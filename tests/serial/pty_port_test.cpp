@@ -1,0 +1,277 @@
+// CTcommSio with PosixSerialDevice on a pseudo-terminal: traffic, speeds, locking, hang-ups.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix_serial_device.h"
+#include "platform/termios2_line.h"
+#include "serial/tcomm_sio.h"
+
+namespace pelkam {
+namespace {
+
+const bool kPortsPointedAway = [] {
+    for (const char* szVar : {"PELKAM_COM1", "PELKAM_COM2", "PELKAM_COM3", "PELKAM_COM4"}) {
+        std::string szPath = std::string("/nonexistent/") + szVar;
+        setenv(szVar, szPath.c_str(), 0);
+    }
+    return true;
+}();
+
+// A port number with no PELKAM_COM<n> of its own; the port map points it at the pty.
+constexpr int kPort = 9;
+
+double ProcessCpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+class PtyPortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(m_nMaster, 0);
+        ASSERT_EQ(grantpt(m_nMaster), 0);
+        ASSERT_EQ(unlockpt(m_nMaster), 0);
+        m_szSlave = ptsname(m_nMaster);
+        char szDir[] = "/tmp/pelkam-lock-XXXXXX";
+        ASSERT_NE(mkdtemp(szDir), nullptr);
+        m_szLockDir = szDir;
+        Attach(m_sio);
+    }
+    void TearDown() override {
+        m_sio.Close();
+        if (m_nMaster >= 0) close(m_nMaster);
+        std::string szCommand = "rm -rf '" + m_szLockDir + "'";
+        EXPECT_EQ(std::system(szCommand.c_str()), 0);
+    }
+    void Attach(CTcommSio& sio) {
+        sio.SetPortMap({{kPort, m_szSlave}});
+        std::string szLockDir = m_szLockDir;
+        sio.SetDeviceFactory([szLockDir](const std::string&) {
+            return std::make_unique<PosixSerialDevice>(szLockDir);
+        });
+    }
+    std::string LockFile() const {
+        return m_szLockDir + "/LCK.." + m_szSlave.substr(5).replace(3, 1, "_");
+    }
+    void WaitForRx(int nCount) {
+        for (int i = 0; i < 5000 && m_sio.GetRxCount() < nCount; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(m_sio.GetRxCount(), nCount);
+    }
+    // Nobody reads the master side: blocks go until the pty's buffers are full and a write ends
+    // by its time-out with bytes left in the ring. Returns every byte appended.
+    std::vector<std::uint8_t> FillUntilHeld() {
+        std::vector<std::uint8_t> all;
+        std::vector<std::uint8_t> block(CTcommSio::kBufferSize);
+        for (int i = 0; i < 200 && m_sio.GetTxCount() == 0; ++i) {
+            for (size_t j = 0; j < block.size(); ++j)
+                block[j] = static_cast<std::uint8_t>((all.size() + j) * 31 / 7);
+            m_sio.PutBlock(block.data(), static_cast<int>(block.size()));
+            all.insert(all.end(), block.begin(), block.end());
+        }
+        return all;
+    }
+    std::vector<std::uint8_t> ReadMaster(size_t nCount) {
+        std::vector<std::uint8_t> got;
+        std::uint8_t buf[4096];
+        auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.size() < nCount && std::chrono::steady_clock::now() < tEnd) {
+            pollfd fd = {m_nMaster, POLLIN, 0};
+            if (poll(&fd, 1, 50) <= 0) continue;
+            ssize_t n = read(m_nMaster, buf, sizeof buf);
+            if (n > 0) got.insert(got.end(), buf, buf + n);
+        }
+        return got;
+    }
+
+    int m_nMaster = -1;
+    std::string m_szSlave;
+    std::string m_szLockDir;
+    CTcommSio m_sio;
+};
+
+TEST_F(PtyPortTest, BytesGoBothWays) {
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    EXPECT_EQ(m_sio.GetDevicePath(), m_szSlave);
+    const std::uint8_t reply[] = {'O', 'K', 0x00, 0xFF, '\n', '\r'};
+    ASSERT_EQ(write(m_nMaster, reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
+    WaitForRx(6);
+    for (std::uint8_t c : reply) EXPECT_EQ(m_sio.GetRxChar(), c);  // raw: nothing translated
+
+    std::vector<std::uint8_t> data(3000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 13);
+    m_sio.RtsOn();  // refused by a pty, quietly
+    m_sio.RtsOff();
+    m_sio.PutBlock(data.data(), static_cast<int>(data.size()));
+    EXPECT_EQ(ReadMaster(data.size()), data);
+    EXPECT_EQ(m_sio.GetTxCount(), 0);
+}
+
+TEST_F(PtyPortTest, EverySpeedOfTheSystemReachesTheLine) {
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    TtyLine line;
+    ASSERT_EQ(GetTtyLine(m_nMaster, &line), 0);
+    EXPECT_EQ(line.nBaud, 9600);
+    EXPECT_TRUE(line.bCtsFlow);  // the hardware handshake after Open
+    for (int nBaud : {19200, 28800, 38400, 9600}) {
+        SCOPED_TRACE(nBaud);
+        EXPECT_EQ(m_sio.Reconfigure(kPort, nBaud, 'n', 8, 1), 0);
+        ASSERT_EQ(GetTtyLine(m_nMaster, &line), 0);
+        EXPECT_EQ(line.nBaud, nBaud);
+        EXPECT_EQ(line.cParity, 'n');
+        EXPECT_EQ(line.nDataBits, 8);
+        EXPECT_EQ(line.nStopBits, 1);
+        EXPECT_FALSE(line.bCtsFlow || line.bXonIn || line.bXonOut);
+    }
+    EXPECT_TRUE(m_sio.IsOpen());
+}
+
+TEST_F(PtyPortTest, SecondOpenOfTheSamePortIsRefused) {
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    CTcommSio other;
+    Attach(other);
+    EXPECT_EQ(other.Open(kPort, 9600, 'n', 8, 1, 0), 1);
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_EQ(other.GetLastError(), "Device or resource busy");
+
+    // Another process finds the device taken as well (TIOCEXCL, or flock where root ignores it).
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = open(m_szSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) _exit(0);
+        _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+
+    m_sio.Close();
+    EXPECT_EQ(other.Open(kPort, 9600, 'n', 8, 1, 0), 0);
+    other.Close();
+}
+
+TEST_F(PtyPortTest, UucpLockFileIsHeldWhileOpenAndStaleOnesAreTakenOver) {
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    std::ifstream in(LockFile());
+    int nPid = 0;
+    in >> nPid;
+    EXPECT_EQ(nPid, getpid());
+    m_sio.Close();
+    EXPECT_NE(access(LockFile().c_str(), F_OK), 0);
+
+    // A lock left by a process that has ended is removed; one of a live process refuses.
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    struct Case {
+        pid_t pid;
+        int nResult;
+    };
+    for (Case c : {Case{dead, 0}, Case{getppid(), 1}}) {
+        SCOPED_TRACE(c.pid);
+        FILE* f = std::fopen(LockFile().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "%10d\n", static_cast<int>(c.pid));
+        std::fclose(f);
+        EXPECT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), c.nResult);
+        m_sio.Close();
+    }
+}
+
+TEST_F(PtyPortTest, CloseDuringAHeldWriteReturnsPromptly) {
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);
+    FillUntilHeld();
+    ASSERT_GT(m_sio.GetTxCount(), 0);
+    // The worker goes on with the rest on transmit-empty, and is held in that write.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto t0 = std::chrono::steady_clock::now();
+    m_sio.Close();
+    auto elapsed = std::chrono::steady_clock::now() - t0;
+    EXPECT_FALSE(m_sio.IsOpen());
+    // Without the abort, Close would wait out the write's 1000 ms time-out.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(800));
+}
+
+TEST_F(PtyPortTest, WriteEndedByItsTimeOutIsFinishedWithoutFurtherAppends) {
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);
+    std::vector<std::uint8_t> all = FillUntilHeld();
+    ASSERT_GT(m_sio.GetTxCount(), 0);
+    // The far end takes everything now; the rest must follow on transmit-empty alone.
+    EXPECT_EQ(ReadMaster(all.size()), all);
+    EXPECT_EQ(m_sio.GetTxCount(), 0);
+}
+
+TEST_F(PtyPortTest, FarEndClosingEndsTheWaitsWithoutSpinning) {
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    close(m_nMaster);
+    m_nMaster = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    double dStart = ProcessCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    double dCpu = ProcessCpuSeconds() - dStart;
+    // A fault check, not a speed figure: a worker spinning on the hang-up burns the whole second.
+    EXPECT_LT(dCpu, 0.3);
+    std::uint8_t c = 0x40;
+    m_sio.PutBlock(&c, 1);  // fails at once on the dead line
+    auto t0 = std::chrono::steady_clock::now();
+    m_sio.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(800));
+    EXPECT_FALSE(m_sio.IsOpen());
+}
+
+TEST_F(PtyPortTest, TraceRecordsTrafficAndLineChanges) {
+    std::string szTrace = m_szLockDir + "/trace.log";
+    setenv("PELKAM_TRACE", szTrace.c_str(), 1);
+    {
+        CTcommSio sio;  // reads PELKAM_TRACE when made
+        unsetenv("PELKAM_TRACE");
+        Attach(sio);
+        ASSERT_EQ(sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << sio.GetLastError();
+        sio.RtsOn();
+        sio.RtsOff();
+        sio.PutChar(0x40);
+        ASSERT_EQ(write(m_nMaster, "OK", 2), 2);
+        for (int i = 0; i < 5000 && sio.GetRxCount() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sio.Purge();
+        sio.Reconfigure(kPort, 28800, 'n', 8, 1);
+        sio.Close();
+    }
+    std::ifstream in(szTrace);
+    std::vector<std::string> events;
+    std::string szLine;
+    while (std::getline(in, szLine)) {
+        size_t nSpace = szLine.find(' ');
+        ASSERT_NE(nSpace, std::string::npos);
+        EXPECT_NO_THROW(std::stod(szLine.substr(0, nSpace))) << szLine;
+        std::string szEvent = szLine.substr(nSpace + 1);
+        if (szEvent.rfind("open", 0) == 0) szEvent = "open";
+        events.push_back(szEvent);
+    }
+    std::vector<std::string> expected = {"open",     "rts on", "rts off",           "tx 40",
+                                         "rx 4f 4b", "purge",  "speed 28800,n,8,1", "close COM9:"};
+    EXPECT_EQ(events, expected);
+}
+
+}  // namespace
+}  // namespace pelkam
