@@ -1,5 +1,6 @@
 // A picture of the main window with a filled list, saved in the build folder for people to look
 // at; the test checks the pixels that matter.
+#include <QDir>
 #include <QImage>
 
 #include "editor_fixture.h"
@@ -9,6 +10,12 @@ namespace {
 
 class MainWindowShot : public EditorFixture {
   protected:
+    // Beside the other pictures of the windows.
+    static QString ShotPath(const char* szName) {
+        const QString szDir = QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots");
+        QDir().mkpath(szDir);
+        return szDir + QLatin1Char('/') + QLatin1String(szName);
+    }
     void FillList();
     // Pixels of the row that are clearly red and not grey.
     static int RedPixels(const QImage& img, const QRect& rc) {
@@ -57,8 +64,7 @@ TEST_F(MainWindowShot, FilledListWithSelectionNgRowAndAbbreviatedComment) {
     d.m_pEditComment->setText(QStringLiteral("ニュース"));
 
     const QImage shot = d.grab().toImage();
-    const QString szPath = QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/main-window-list.png");
-    EXPECT_TRUE(shot.save(szPath));
+    EXPECT_TRUE(shot.save(ShotPath("main_dlg_list.png")));
 
     // Check the list in its own pixels: highlight on row 1, red text in row 3.
     const QImage img = list.viewport()->grab().toImage();
@@ -86,8 +92,7 @@ TEST_F(MainWindowShot, RunningBatchLocksWindowAndMarksTheRowBeingSent) {
     ASSERT_NE(pProgress, nullptr);
     EXPECT_TRUE(pProgress->isVisible());
     EXPECT_EQ(pProgress->text(), QStringLiteral("送信中 4行目 (残り1行)"));
-    EXPECT_TRUE(
-        d.grab().toImage().save(QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/main-window-batch.png")));
+    EXPECT_TRUE(d.grab().toImage().save(ShotPath("main_dlg_batch.png")));
 
     const QImage img = list.viewport()->grab().toImage();
     const QColor face = list.palette().color(QPalette::Active, QPalette::Button);
