@@ -189,6 +189,12 @@ std::optional<SimTime> CDeviceModel::NextOutputDue() const {
     return m_out.front().due;
 }
 
+std::vector<CDeviceModel::ScheduledByte> CDeviceModel::TakeScheduledOutput() {
+    std::vector<ScheduledByte> out(m_out.begin(), m_out.end());
+    m_out.clear();
+    return out;
+}
+
 std::vector<std::uint8_t> CDeviceModel::TakeOutput(SimTime now) {
     std::vector<std::uint8_t> bytes;
     while (!m_out.empty() && m_out.front().due <= now) {

@@ -74,6 +74,12 @@ class CDeviceModel {
     std::optional<SimTime> NextOutputDue() const;
     // The answer bytes due at or before now, in order.
     std::vector<std::uint8_t> TakeOutput(SimTime now);
+    struct ScheduledByte {
+        SimTime due;
+        std::uint8_t c;
+    };
+    // Every answer byte waiting, with its due time (for a line that delivers them itself).
+    std::vector<ScheduledByte> TakeScheduledOutput();
 
     // Notes since the last call.
     std::vector<DeviceNote> TakeNotes();
@@ -101,11 +107,7 @@ class CDeviceModel {
     std::vector<std::uint8_t> m_code;
     SimTime m_codeStart{};
     std::vector<ReceivedCode> m_codes;
-    struct OutByte {
-        SimTime due;
-        std::uint8_t c;
-    };
-    std::deque<OutByte> m_out;
+    std::deque<ScheduledByte> m_out;
     std::vector<DeviceNote> m_notes;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "sim/device_model.h"
 #include "sim/pty_line.h"
 
@@ -91,8 +92,8 @@ const char kHelp[] =
     "    Standard output is flushed after every line.\n"
     "\n"
     "EXIT STATUS\n"
-    "    0 after --seconds or a signal, 1 when the pseudo-terminal cannot be opened, 2 for a\n"
-    "    usage error.\n"
+    "    0 after --seconds or a signal, 1 when the pseudo-terminal or the log file cannot be\n"
+    "    opened, 2 for a usage error.\n"
     "\n"
     "EXAMPLES\n"
     "    pelkam-devsim --log /tmp/dev.log > /tmp/dev.out &\n"
@@ -310,6 +311,9 @@ int main(int argc, char** argv) {
 
 namespace {
 
-std::string ToDeviceText(const std::string& sz) { return sz; }
+std::string ToDeviceText(const std::string& sz) {
+    pelkam::Cp932Text text = pelkam::Utf8ToCp932(sz);
+    return text.IsExact() ? text.szBytes : sz;
+}
 
 }  // namespace

@@ -59,7 +59,7 @@ class CTransferScheduler {
 
   private:
     void CollectAnswer();
-    void EndWait(bool bAnswered);
+    void EndWait();
     void ProcessBatchRow();
     int CountSelectedFrom(int nRow) const;
 

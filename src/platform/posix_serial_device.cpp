@@ -388,6 +388,8 @@ bool PosixSerialDevice::ClearErrors(std::uint32_t* pErrors, int* pInQueue) {
     if (::ioctl(m_nFd, FIONREAD, &nQueued) != 0) return Fail(errno);
     std::uint32_t nErrors = 0;
     serial_icounter_struct counts;
+    // Both threads clear errors (the worker before reads, the owner after a failed write).
+    std::lock_guard<std::mutex> lock(m_errorLock);
     if (m_bCounters && ::ioctl(m_nFd, TIOCGICOUNT, &counts) == 0) {
         const int nNow[5] = {counts.frame, counts.overrun, counts.parity, counts.brk,
                              counts.buf_overrun};

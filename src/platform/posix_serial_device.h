@@ -66,6 +66,7 @@ class PosixSerialDevice : public SerialDevice {
     // Modem lines as last seen by a wait (worker only); polled only when the driver answers.
     bool m_bModemPoll = false;
     std::uint32_t m_nLastModem = 0;
+    std::mutex m_errorLock;
     bool m_bCounters = false;  // TIOCGICOUNT works
     int m_nCounts[5] = {};     // frame, overrun, parity, brk, buf_overrun as last seen
 };

@@ -117,6 +117,7 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
     m_bDsrOff.store(0);
 
     m_bRunning.store(1);
+    m_bTxEmptyMissed.store(false);
     m_bWorkerReady = false;
     try {
         m_hThread = std::thread(&CTcommSio::CommThread, this);
@@ -282,14 +283,17 @@ void CTcommSio::SetWarningCallback(WarningCallback callback) {
 std::string CTcommSio::GetDevicePath() const { return m_szDevicePath; }
 std::string CTcommSio::GetLastError() const { return m_szLastError; }
 
-void CTcommSio::Flush() {
-    if (m_bFlushing.test_and_set(std::memory_order_acquire)) return;
+void CTcommSio::Flush(bool bOnTxEmpty) {
+    // Set before trying, so that a Flush that holds the flag sees it once it lets go.
+    if (bOnTxEmpty) m_bTxEmptyMissed.store(true);
+    if (m_bFlushing.test_and_set()) return;
+    m_bTxEmptyMissed.store(false);  // this Flush writes what a turned-away one would have
     int nCount;
     unsigned nClears;
     {
         std::lock_guard<std::mutex> lock(m_txLock);
         if (!m_bTxPending) {
-            m_bFlushing.clear(std::memory_order_release);
+            m_bFlushing.clear();
             return;
         }
         nCount = m_nTxCount;
@@ -300,6 +304,7 @@ void CTcommSio::Flush() {
         std::memcpy(m_TxStage + nFirst, m_TxBuf, static_cast<size_t>(nCount - nFirst));
     }
     int nWritten = 0;
+    bool bLeft;
     // m_hComm changes only while no worker runs, and the owner's thread is the one here or
     // the one that would change it.
     if (m_hComm && nCount > 0) {
@@ -322,8 +327,14 @@ void CTcommSio::Flush() {
             m_nTxRead = m_nTxWrite = 0;
             m_bTxPending = 0;
         }
+        bLeft = m_bTxPending != 0;
     }
-    m_bFlushing.clear(std::memory_order_release);
+    m_bFlushing.clear();
+    // The transmit-empty of a write that ended short can come while its Flush is finishing;
+    // turned away, it would leave the rest in the ring until the next append (or a Reconfigure
+    // that empties it). Wake the worker to take it up.
+    if (!bOnTxEmpty && bLeft && m_bTxEmptyMissed.load() && m_hComm && m_bRunning.load())
+        m_hComm->SetEventMask(kWorkerMask);
 }
 
 int CTcommSio::ReadComm(std::uint8_t* pDest) {
@@ -401,7 +412,7 @@ void CTcommSio::CommThread() {
                 StoreRx(m_RxArea, n);
             }
         }
-        if (nEvents & kEvTxEmpty) Flush();
+        if ((nEvents & kEvTxEmpty) || m_bTxEmptyMissed.load()) Flush(true);
         if (nEvents & kEvCts) {
             std::uint32_t nStatus = 0;
             if (pDevice->GetModemStatus(&nStatus)) {

@@ -73,7 +73,8 @@ class CTcommSio {
     int GetTxCount();
 
   private:
-    void Flush();
+    // bOnTxEmpty: the worker's Flush on a transmit-empty event.
+    void Flush(bool bOnTxEmpty = false);
     int ReadComm(std::uint8_t* pDest);
     void StoreRx(const std::uint8_t* pData, int nLength);
     void CommThread();
@@ -98,7 +99,8 @@ class CTcommSio {
     std::condition_variable m_stopSignal;
     bool m_bWorkerReady = false;  // under m_stopLock: the worker has set its event mask
     std::atomic_flag m_bFlushing = ATOMIC_FLAG_INIT;
-    int m_bReading = 0;  // worker only
+    std::atomic<bool> m_bTxEmptyMissed{false};  // a transmit-empty found a Flush running
+    int m_bReading = 0;                         // worker only
 
     std::mutex m_txLock;  // m_TxBuf, its indices, m_bTxPending, m_nTxClears
     int m_bTxPending = 0;

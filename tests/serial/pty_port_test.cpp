@@ -75,6 +75,19 @@ class PtyPortTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(m_sio.GetRxCount(), nCount);
     }
+    // Nobody reads the master side: blocks go until the pty's buffers are full and a write ends
+    // by its time-out with bytes left in the ring. Returns every byte appended.
+    std::vector<std::uint8_t> FillUntilHeld() {
+        std::vector<std::uint8_t> all;
+        std::vector<std::uint8_t> block(CTcommSio::kBufferSize);
+        for (int i = 0; i < 200 && m_sio.GetTxCount() == 0; ++i) {
+            for (size_t j = 0; j < block.size(); ++j)
+                block[j] = static_cast<std::uint8_t>((all.size() + j) * 31 / 7);
+            m_sio.PutBlock(block.data(), static_cast<int>(block.size()));
+            all.insert(all.end(), block.begin(), block.end());
+        }
+        return all;
+    }
     std::vector<std::uint8_t> ReadMaster(size_t nCount) {
         std::vector<std::uint8_t> got;
         std::uint8_t buf[4096];
@@ -186,10 +199,7 @@ TEST_F(PtyPortTest, UucpLockFileIsHeldWhileOpenAndStaleOnesAreTakenOver) {
 TEST_F(PtyPortTest, CloseDuringAHeldWriteReturnsPromptly) {
     ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
     ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);
-    // Nobody reads the master side: once the pty's buffers are full, writes are held.
-    std::vector<std::uint8_t> block(CTcommSio::kBufferSize, 0x5A);
-    for (int i = 0; i < 200 && m_sio.GetTxCount() == 0; ++i)
-        m_sio.PutBlock(block.data(), static_cast<int>(block.size()));
+    FillUntilHeld();
     ASSERT_GT(m_sio.GetTxCount(), 0);
     // The worker goes on with the rest on transmit-empty, and is held in that write.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -199,6 +209,16 @@ TEST_F(PtyPortTest, CloseDuringAHeldWriteReturnsPromptly) {
     EXPECT_FALSE(m_sio.IsOpen());
     // Without the abort, Close would wait out the write's 1000 ms time-out.
     EXPECT_LT(elapsed, std::chrono::milliseconds(800));
+}
+
+TEST_F(PtyPortTest, WriteEndedByItsTimeOutIsFinishedWithoutFurtherAppends) {
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);
+    std::vector<std::uint8_t> all = FillUntilHeld();
+    ASSERT_GT(m_sio.GetTxCount(), 0);
+    // The far end takes everything now; the rest must follow on transmit-empty alone.
+    EXPECT_EQ(ReadMaster(all.size()), all);
+    EXPECT_EQ(m_sio.GetTxCount(), 0);
 }
 
 TEST_F(PtyPortTest, FarEndClosingEndsTheWaitsWithoutSpinning) {

@@ -444,3 +444,73 @@ TEST_F(SimPortTest, DestructorClosesAnOpenPort) {
 
 }  // namespace
 }  // namespace pelkam
+
+namespace pelkam {
+namespace {
+
+// A device model that records what reaches it and answers 0x40 with "OK" 30 ms later.
+struct RecordingDevice : SimulatedDevice {
+    SimulatedSerialLine* pLine = nullptr;
+    Clock::MonoTime t0{};
+    std::vector<std::string> events;
+    std::string Stamp(Clock::MonoTime t) {
+        return "@" + std::to_string(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(t - t0).count());
+    }
+    void OnReceive(const std::uint8_t* pData, int nLength, int nBaud, Clock::MonoTime t) override {
+        events.push_back("rx " + std::to_string(nLength) + " at " + std::to_string(nBaud) +
+                         Stamp(t));
+        if (nLength == 1 && pData[0] == 0x40) {
+            pLine->SendToHost(reinterpret_cast<const std::uint8_t*>("OK"), 2,
+                              t + std::chrono::milliseconds(30));
+        }
+    }
+    void OnRts(bool bOn, Clock::MonoTime t) override {
+        events.push_back(std::string(bOn ? "rts on" : "rts off") + Stamp(t));
+    }
+    void OnLineSettings(const SerialLineSettings& s, Clock::MonoTime t) override {
+        events.push_back("line " + FormatLineSettings(s) + Stamp(t));
+    }
+};
+
+TEST_F(SimPortTest, DeviceModelSeesPulsesBytesAndSpeedsAtTestClockTimes) {
+    OpenPort();
+    RecordingDevice device;
+    device.pLine = m_pLine.get();
+    device.t0 = m_clock.Monotonic();
+    m_pLine->SetDevice(&device);
+    m_sio.RtsOn();
+    m_sio.RtsOff();
+    m_sio.PutChar('Q');
+    m_clock.SleepMs(50);
+    m_sio.Reconfigure(1, 38400, 'n', 8, 1);
+    std::vector<std::uint8_t> chunk = Pattern(64);
+    m_sio.PutBlock(chunk.data(), 64);  // RTS raised by the toggle mode is not reported
+    m_pLine->SetDevice(nullptr);
+    std::vector<std::string> expected = {"rts on@0", "rts off@0", "rx 1 at 9600@0",
+                                         "line 38400,n,8,1@50", "rx 64 at 38400@50"};
+    EXPECT_EQ(device.events, expected);
+}
+
+TEST_F(SimPortTest, AnswerDueDuringAPauseArrivesBeforeTheNextCall) {
+    OpenPort();
+    RecordingDevice device;
+    device.pLine = m_pLine.get();
+    m_pLine->SetDevice(&device);
+    m_sio.PutChar(0x40);
+    m_clock.SleepMs(20);
+    m_sio.Purge();  // the answer is not due yet: it stays with the device
+    m_clock.SleepMs(30);
+    m_sio.RtsOn();  // due now: in the receive ring before this call goes on
+    EXPECT_EQ(m_sio.GetRxCount(), 2);
+
+    m_sio.PutChar(0x40);
+    m_clock.SleepMs(50);
+    m_sio.Reconfigure(1, 19200, 'n', 8, 1);  // arrived during the pause, so emptied with the rings
+    m_pLine->SetDevice(nullptr);
+    Settle();
+    EXPECT_EQ(m_sio.GetRxCount(), 0);
+}
+
+}  // namespace
+}  // namespace pelkam

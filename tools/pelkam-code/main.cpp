@@ -17,6 +17,8 @@ const Command kCommands[] = {
     {"decode", pelkam::tools::RunDecode},
     {"check", pelkam::tools::RunCheck},
     {"list", pelkam::tools::RunList},
+    {"send", pelkam::tools::RunSend},
+    {"probe", pelkam::tools::RunProbe},
     {nullptr, nullptr},
 };
 

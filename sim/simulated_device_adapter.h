@@ -1,0 +1,24 @@
+// CSimulatedDevice: the device model at the far end of a SimulatedSerialLine.
+#pragma once
+
+#include "platform/simulated_serial_line.h"
+#include "sim/device_model.h"
+
+namespace pelkam::sim {
+
+// Hands what the host writes to the model, with the line's speed and time, and queues the model's
+// answers on the line at their due times. A vanishing model makes the line vanish.
+class CSimulatedDevice : public SimulatedDevice {
+  public:
+    CSimulatedDevice(SimulatedSerialLine& line, CDeviceModel& model)
+        : m_line(line), m_model(model) {}
+
+    void OnReceive(const std::uint8_t* pData, int nLength, int nBaud, Clock::MonoTime t) override;
+    void OnRts(bool bOn, Clock::MonoTime t) override { m_model.OnRts(bOn, t); }
+
+  private:
+    SimulatedSerialLine& m_line;
+    CDeviceModel& m_model;
+};
+
+}  // namespace pelkam::sim

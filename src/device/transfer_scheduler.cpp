@@ -1,0 +1,112 @@
+// The transfer scheduler's tick: answer framing, the wait after a transfer, and the batch.
+#include "device/transfer_scheduler.h"
+
+#include <algorithm>
+
+#include "serial/tcomm_sio.h"
+#include "timer/list_model.h"
+#include "timer/list_row.h"
+
+namespace pelkam {
+
+namespace {
+// An answer is complete on the 12th consecutive tick that finds the ring empty.
+constexpr int kSilentTicksBeforeComplete = 10;
+}  // namespace
+
+void CTransferScheduler::CollectAnswer() {
+    CTcommSio& sio = m_link.GetSio();
+    const int n = sio.GetRxCount();
+    if (n > 0) {
+        // The content is not interpreted; only that the device said something.
+        for (int i = 0; i < n; ++i) sio.GetRxChar();
+        m_link.m_nReplyPhase = ReplyPhase::kArriving;
+        m_nSilenceCount = 0;
+    } else if (m_link.m_nReplyPhase == ReplyPhase::kArriving) {
+        if (m_nSilenceCount > kSilentTicksBeforeComplete) {
+            m_link.m_nReplyPhase = ReplyPhase::kComplete;
+        }
+        ++m_nSilenceCount;
+    }
+}
+
+void CTransferScheduler::EndWait() {
+    m_link.SendState = SendStateCode::kIdle;
+    m_link.EndTransfer();
+    if (m_nBatchRow != -1) m_link.SendState = SendStateCode::kBatch;
+}
+
+void CTransferScheduler::Tick() {
+    if (m_link.SendState != SendStateCode::kIdle) CollectAnswer();
+    if (m_link.m_nTimeoutCount > 0) --m_link.m_nTimeoutCount;
+
+    switch (m_link.SendState) {
+        case SendStateCode::kWaiting: {
+            // Both tests act on their own: a timeout and a complete answer on the same tick end
+            // the transfer twice.
+            bool bEnded = false;
+            bool bAnswered = false;
+            if (m_link.m_nTimeoutCount == 0) {
+                EndWait();
+                bEnded = true;
+            }
+            if (m_link.m_nReplyPhase == ReplyPhase::kComplete) {
+                EndWait();
+                bEnded = bAnswered = true;
+            }
+            if (bEnded && m_pHost) m_pHost->OnTransferEnd(bAnswered);
+            break;
+        }
+        case SendStateCode::kBatch:
+            if (m_nBatchCountdown != 0) {
+                --m_nBatchCountdown;
+                break;
+            }
+            ProcessBatchRow();
+            break;
+        default:
+            break;
+    }
+}
+
+int CTransferScheduler::CountSelectedFrom(int nRow) const {
+    int nCount = 0;
+    for (int i = nRow; m_pList && i >= 0 && (i = FindNextSelected(*m_pList, i)) != -1; ++i) {
+        ++nCount;
+    }
+    return nCount;
+}
+
+void CTransferScheduler::ProcessBatchRow() {
+    if (!m_pList) {
+        // The list went away under a running batch: end it rather than spin.
+        m_nBatchRow = -1;
+        m_link.SendState = SendStateCode::kIdle;
+        if (m_pHost) m_pHost->EnableBatchWindow(true);
+        return;
+    }
+    const int nRow = m_nBatchRow;
+    const ListRowValues row = ParseListRow(*m_pList, nRow);
+    const bool bOk = row.nValid != 0;
+    if (m_pHost) m_pHost->OnBatchRow(nRow, bOk, CountSelectedFrom(nRow + 1));
+    // The code carries the day of the month that the row check worked out.
+    if (bOk) m_link.SendEntry(row.entry);
+    m_nBatchRow = FindNextSelected(*m_pList, nRow + 1);
+    if (m_nBatchRow == -1) {
+        if (m_pHost) m_pHost->EnableBatchWindow(true);
+        if (!bOk) m_link.SendState = SendStateCode::kIdle;
+    }
+    // A negative pause would never count down to 0 and keep the window disabled for good.
+    m_nBatchCountdown = bOk ? std::max(0, m_nTimerSendWait) : 0;
+}
+
+void CTransferScheduler::OnSendList() {
+    if (!m_pList) return;
+    m_nBatchRow = FindNextSelected(*m_pList, 0);
+    if (m_nBatchRow == -1) return;
+    m_link.SendState = SendStateCode::kBatch;
+    m_nBatchCountdown = 0;
+    if (m_pHost) m_pHost->EnableBatchWindow(false);
+}
+
+}  // namespace pelkam

@@ -1,0 +1,217 @@
+// The transfer scheduler tick by tick: single transfers, batches, answer framing and timeouts.
+#include "device/transfer_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "line_fixture.h"
+#include "timer/list_model.h"
+
+namespace pelkam {
+namespace {
+
+using testing::LineTest;
+
+const ListCells kValidRow = {"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""};
+const ListCells kInvalidRow = {"月", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""};
+const ListCells kSeparator = {"-", "", "", "", "", "", ""};
+
+class RecordingTransferHost : public CTransferHost {
+  public:
+    void EnableBatchWindow(bool bEnable) override { m_enables.push_back(bEnable); }
+    void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override {
+        m_rows.push_back({nRow, bSent, nRowsLeft});
+    }
+    void OnTransferEnd(bool bAnswered) override { m_ends.push_back(bAnswered); }
+    struct Row {
+        int nRow;
+        bool bSent;
+        int nRowsLeft;
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<bool> m_enables;
+    std::vector<Row> m_rows;
+    std::vector<bool> m_ends;
+};
+
+class TransferSchedulerTest : public LineTest {
+  protected:
+    // A list of nRows rows (valid unless given), with the rows of `selected` selected.
+    void MakeList(int nRows, const std::set<int>& selected,
+                  const std::vector<std::pair<int, ListCells>>& special = {}) {
+        for (int i = 0; i < nRows; ++i) {
+            m_list.InsertRow(i);
+            m_list.SetRow(i, kValidRow);
+        }
+        for (const auto& [nRow, cells] : special) m_list.SetRow(nRow, cells);
+        for (int nRow : selected) m_list.SetSelected(nRow, true);
+    }
+    // One tick; answers the device gives before it are queued with AnswerBefore.
+    void Tick() {
+        NextTick();
+        ++m_nTick;
+        if (m_answerTicks.count(m_nTick)) Answer("OK");
+        if (m_answerTicks.count(m_nTick)) NextTickBytesOnly();
+        m_sched.Tick();
+        if (CountWritten(0x61) != m_nEnds) {
+            m_nEnds = CountWritten(0x61);
+            m_endTicks.push_back(m_nTick);
+        }
+    }
+    // Bytes put on the line now reach the ring before this tick's handler runs.
+    void NextTickBytesOnly() {
+        m_line.DeliverDue();
+        ASSERT_TRUE(m_line.WaitUntilDrained());
+    }
+    void TickUntil(int nTick) {
+        while (m_nTick < nTick) Tick();
+    }
+
+    CDeviceLink m_link{m_sio};
+    MemoryListModel m_list;
+    RecordingTransferHost m_host;
+    CTransferScheduler m_sched{m_link, &m_list, &m_host};
+    int m_nTick = 0;
+    std::set<int> m_answerTicks;  // ticks whose handler finds the device's answer in the ring
+    int m_nEnds = 0;
+    std::vector<int> m_endTicks;  // ticks that made an EndTransfer
+};
+
+TEST_F(TransferSchedulerTest, NoRowSelectedChangesNothing) {
+    MakeList(3, {});
+    m_link.SendState = 5;
+    m_sched.OnSendList();
+    EXPECT_EQ(m_link.SendState, 5);
+    EXPECT_EQ(m_sched.m_nBatchRow, -1);
+    EXPECT_TRUE(m_host.m_enables.empty());
+}
+
+TEST_F(TransferSchedulerTest, OnlySeparatorsAreSkippedOneATickAndNothingIsSent) {
+    MakeList(5, {3, 4}, {{3, kSeparator}, {4, kSeparator}});
+    m_sched.OnSendList();
+    EXPECT_EQ(m_host.m_enables, std::vector<bool>{false});
+    Tick();
+    EXPECT_EQ(m_link.SendState, 6);
+    EXPECT_EQ(m_sched.m_nBatchRow, 4);
+    Tick();
+    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_sched.m_nBatchRow, -1);
+    EXPECT_EQ(m_host.m_enables, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(m_line.Written().empty());
+}
+
+TEST_F(TransferSchedulerTest, TwoRowsWithPauseBetweenThem) {
+    MakeList(6, {2, 5});
+    m_answerTicks = {2, 31};
+    m_sched.OnSendList();
+    Tick();
+    EXPECT_EQ(m_link.SendState, 5);
+    EXPECT_EQ(m_sched.m_nBatchRow, 5);
+    EXPECT_EQ(m_sched.m_nBatchCountdown, 15);
+    EXPECT_EQ(m_host.m_enables, std::vector<bool>{false});
+    TickUntil(14);  // answer on tick 2, complete on the 12th silent tick
+    EXPECT_EQ(m_endTicks, std::vector<int>{14});
+    EXPECT_EQ(m_link.SendState, 6);
+    TickUntil(29);
+    EXPECT_EQ(m_sched.m_nBatchCountdown, 0);
+    EXPECT_EQ(m_sched.m_nBatchRow, 5);
+    Tick();  // 30: the second row
+    EXPECT_EQ(m_link.SendState, 5);
+    EXPECT_EQ(m_sched.m_nBatchRow, -1);
+    EXPECT_EQ(m_host.m_enables, (std::vector<bool>{false, true}));
+    TickUntil(43);
+    EXPECT_EQ(m_endTicks, (std::vector<int>{14, 43}));
+    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_host.m_rows, (std::vector<RecordingTransferHost::Row>{{2, true, 1}, {5, true, 0}}));
+    EXPECT_EQ(m_host.m_ends, (std::vector<bool>{true, true}));
+    EXPECT_EQ(CountWritten(0x51), 2);
+}
+
+TEST_F(TransferSchedulerTest, InvalidRowCostsOneTickAndNoPause) {
+    MakeList(4, {1, 2, 3}, {{2, kInvalidRow}});
+    m_answerTicks = {2};
+    m_sched.OnSendList();
+    TickUntil(29);
+    EXPECT_EQ(m_endTicks, std::vector<int>{14});
+    Tick();  // 30: row 2 skipped
+    EXPECT_EQ(m_link.SendState, 6);
+    EXPECT_EQ(m_sched.m_nBatchCountdown, 0);
+    EXPECT_EQ(CountWritten(0x51), 1);
+    Tick();  // 31: row 3 sent
+    EXPECT_EQ(CountWritten(0x51), 2);
+    EXPECT_EQ(m_host.m_rows,
+              (std::vector<RecordingTransferHost::Row>{{1, true, 2}, {2, false, 1}, {3, true, 0}}));
+}
+
+TEST_F(TransferSchedulerTest, WithoutAnswerTheWaitEndsAfter100Ticks) {
+    MakeList(1, {0});
+    m_sched.OnSendList();
+    TickUntil(102);
+    EXPECT_EQ(m_endTicks, std::vector<int>{101});  // sent on tick 1
+    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_host.m_ends, std::vector<bool>{false});
+}
+
+TEST_F(TransferSchedulerTest, AnswerIsCompleteOnThe12thSilentTick) {
+    const struct {
+        std::set<int> answerTicks;
+        int nEndTick;
+    } cases[] = {{{1}, 13}, {{1, 6}, 18}, {{1, 2, 3}, 15}};
+    for (const auto& c : cases) {
+        m_nTick = 0;
+        m_endTicks.clear();
+        m_answerTicks = c.answerTicks;
+        std::uint8_t code[kTimerCodeLength] = {};
+        m_link.TransmitTimerCode(code, kTimerCodeLength);
+        TickUntil(30);
+        EXPECT_EQ(m_endTicks, std::vector<int>{c.nEndTick});
+    }
+}
+
+TEST_F(TransferSchedulerTest, TimerSendWaitZeroTakesTheNextRowOnTheFollowingTick) {
+    for (int nWait : {0, -5}) {  // a negative pause counts as none
+        SCOPED_TRACE(nWait);
+        m_list = MemoryListModel();
+        MakeList(2, {0, 1});
+        m_nTick = 0;
+        m_endTicks.clear();
+        m_nEnds = CountWritten(0x61);
+        const int nCodesBefore = CountWritten(0x51);
+        m_answerTicks = {2};
+        m_sched.m_nTimerSendWait = nWait;
+        m_sched.OnSendList();
+        TickUntil(14);
+        ASSERT_EQ(m_endTicks, std::vector<int>{14});
+        Tick();
+        EXPECT_EQ(CountWritten(0x51) - nCodesBefore, 2);
+        EXPECT_EQ(m_sched.m_nBatchRow, -1);
+        TickUntil(120);
+        EXPECT_EQ(m_link.SendState, 0);
+    }
+}
+
+TEST_F(TransferSchedulerTest, TimeoutAndCompleteAnswerOnOneTickEndTheTransferTwice) {
+    std::uint8_t code[kTimerCodeLength] = {};
+    m_link.TransmitTimerCode(code, kTimerCodeLength);
+    m_answerTicks = {88};
+    TickUntil(100);
+    EXPECT_EQ(CountWritten(0x61), 2);
+    EXPECT_EQ(CountWritten(0x01), 2);
+    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_host.m_ends, std::vector<bool>{true});
+}
+
+TEST_F(TransferSchedulerTest, SendListDuringAWaitReplacesIt) {
+    MakeList(1, {0});
+    std::uint8_t code[kTimerCodeLength] = {};
+    m_link.TransmitTimerCode(code, kTimerCodeLength);
+    m_sched.OnSendList();
+    Tick();
+    EXPECT_EQ(CountWritten(0x61), 0);  // no EndTransfer for the earlier code
+    EXPECT_EQ(CountWritten(0x51), 2);
+    EXPECT_EQ(m_link.m_nTimeoutCount, 100);
+}
+
+}  // namespace
+}  // namespace pelkam

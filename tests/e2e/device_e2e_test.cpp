@@ -1,0 +1,109 @@
+// pelkam-code send and probe against pelkam-devsim on a pseudo-terminal, through the real port.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "child_process.h"
+
+namespace pelkam {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CChild;
+using testing::ChildResult;
+using testing::CTempDir;
+using testing::ProgramDir;
+using testing::RunChild;
+
+class DeviceEndToEndTest : public ::testing::Test {
+  protected:
+    void StartDevice(const std::vector<std::string>& options) {
+        std::vector<std::string> argv = {ProgramDir() + "/pelkam-devsim", "--seconds", "120"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ASSERT_TRUE(m_device.Start(argv));
+        ASSERT_TRUE(m_device.ReadLine(&m_szSlave, 10s)) << "pelkam-devsim printed no path";
+        ASSERT_EQ(m_szSlave.rfind("/dev/", 0), 0u) << m_szSlave;
+    }
+    ChildResult Code(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {ProgramDir() + "/pelkam-code"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunChild(argv, {{"PELKAM_COM1", m_szSlave}}, m_dir.Path(), 60s);
+    }
+    // The next device line that starts with szPrefix.
+    std::string DeviceLine(const std::string& szPrefix) {
+        std::string sz;
+        while (m_device.ReadLine(&sz, 20s)) {
+            if (sz.rfind(szPrefix, 0) == 0) return sz;
+        }
+        return "(no line starting with '" + szPrefix + "')";
+    }
+
+    CTempDir m_dir;
+    CChild m_device;
+    std::string m_szSlave;
+};
+
+TEST_F(DeviceEndToEndTest, SentEntryIsTheOneTheDeviceDecodes) {
+    StartDevice({});
+    const ChildResult r = Code({"send", "--variant", "0", "--day", "3", "--start-hour", "21",
+                                "--start-minute", "0", "--end-hour", "21", "--end-minute", "54",
+                                "--channel", "4", "--weeks-ahead", "0", "--ab-code", "0"});
+    EXPECT_EQ(r.nExit, 0) << r.szErr;
+    EXPECT_EQ(r.szOut.rfind("{\"sent\":true,\"answered\":true,\"ticks\":", 0), 0u) << r.szOut;
+    EXPECT_EQ(DeviceLine("fields:"),
+              "fields: variant=0 day=3 target=? start=21:00 end=21:54 channel=4 bs=0 triple=0 "
+              "ab=0 weekly=0 weeks=0 baud=38400");
+    EXPECT_EQ(m_device.Stop(10s), 0);
+}
+
+TEST_F(DeviceEndToEndTest, ProbeShowsTheDeviceTextsAfterASend) {
+    StartDevice({"--product", "ペルカム IF", "--rom", "Ver 2.0"});
+    // The speed from the settings file: 28800 needs the non-standard speed path of the port.
+    std::ofstream(m_dir.Path() + "/Pelkam.ini") << "[Pelkam]\r\nCommSpeed=1\r\n";
+    const ChildResult send =
+        Code({"send", "--variant",      "1",  "--day",        "5",        "--start-hour",
+              "7",    "--start-minute", "5",  "--end-hour",   "8",        "--end-minute",
+              "0",    "--channel",      "11", "--bs",         "--triple", "--weeks-ahead",
+              "0",    "--ab-code",      "1",  "--target-day", "17"});
+    EXPECT_EQ(send.nExit, 0) << send.szErr;
+    const std::string szFields = DeviceLine("fields:");
+    EXPECT_NE(szFields.find("variant=1 day=? target=17 start=7:05 end=8:00 channel=11 bs=1 "
+                            "triple=1 ab=1 "),
+              std::string::npos)
+        << szFields;
+    EXPECT_NE(szFields.find(" baud=28800"), std::string::npos) << szFields;
+    const ChildResult probe = Code({"probe"});
+    EXPECT_EQ(probe.nExit, 0) << probe.szErr;
+    EXPECT_EQ(probe.szOut,
+              "{\"port\":\"COM1:\",\"connect\":\"OK\",\"product\":\"ペルカム IF\",\"rom\":\"Ver "
+              "2.0\"}\n");
+}
+
+TEST_F(DeviceEndToEndTest, SilentDeviceTimesOutAndProbeShowsError) {
+    StartDevice({"--behaviour", "silent"});
+    const ChildResult probe = Code({"probe"});
+    EXPECT_EQ(probe.nExit, 0) << probe.szErr;
+    EXPECT_EQ(probe.szOut,
+              "{\"port\":\"COM1:\",\"connect\":\"エラー\",\"product\":\"\",\"rom\":\"\"}\n");
+}
+
+TEST_F(DeviceEndToEndTest, PortThatCannotBeOpenedIsNamedWithTheReason) {
+    m_szSlave = m_dir.Path() + "/no-such-port";
+    for (const char* szCommand : {"probe", "send"}) {
+        std::vector<std::string> args = {szCommand};
+        if (std::string(szCommand) == "send") {
+            args.insert(args.end(),
+                        {"--day", "3", "--start-hour", "21", "--start-minute", "0", "--end-hour",
+                         "21", "--end-minute", "54", "--channel", "4", "--ab-code", "0"});
+        }
+        const ChildResult r = Code(args);
+        EXPECT_EQ(r.nExit, 1) << szCommand;
+        EXPECT_NE(r.szErr.find(m_szSlave), std::string::npos) << r.szErr;
+        EXPECT_NE(r.szErr.find("No such file or directory"), std::string::npos) << r.szErr;
+        EXPECT_EQ(std::count(r.szErr.begin(), r.szErr.end(), '\n'), 1) << r.szErr;
+    }
+}
+
+}  // namespace
+}  // namespace pelkam

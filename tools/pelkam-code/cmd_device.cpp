@@ -1,0 +1,321 @@
+// pelkam-code send and probe: the window's transfer and probe against a real or simulated port.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/device_link.h"
+#include "device/device_probe.h"
+#include "device/settings.h"
+#include "device/tick_loop.h"
+#include "device/transfer_scheduler.h"
+#include "serial/tcomm_sio.h"
+#include "timer/list_file.h"
+#include "timer/list_model.h"
+#include "timer/timer_entry.h"
+#include "tools/pelkam-code/commands.h"
+#include "tools/pelkam-code/entry_args.h"
+#include "tools/pelkam-code/json.h"
+
+namespace pelkam::tools {
+
+namespace {
+
+bool IsHelp(const char* sz) { return std::strcmp(sz, "--help") == 0 || std::strcmp(sz, "-h") == 0; }
+
+// A ceiling for the tick loops, far above anything a transfer can take (a batch row waits at
+// most 100 + 1 + TimerSendWait ticks), so a fault can never make the command hang.
+constexpr long long kTickLimitPerRow = 100000;
+
+struct PortArgs {
+    std::optional<int> nPort;
+    std::optional<int> nSpeed;
+};
+
+// Takes --port N and --speed S; 1 taken, 0 not one of them, -1 bad value.
+int TakePortFlag(int argc, char** argv, int* pi, PortArgs* pArgs, bool bSpeed,
+                 std::string* pszError) {
+    const char* szFlag = argv[*pi];
+    const bool bPortFlag = std::strcmp(szFlag, "--port") == 0;
+    const bool bSpeedFlag = bSpeed && std::strcmp(szFlag, "--speed") == 0;
+    if (!bPortFlag && !bSpeedFlag) return 0;
+    int n = 0;
+    if (*pi + 1 >= argc || !ParseDecimal(argv[*pi + 1], &n)) {
+        *pszError = std::string(szFlag) + " needs a number";
+        return -1;
+    }
+    if (bPortFlag && (n < 1 || n > 999)) {
+        *pszError = "--port must be 1 to 999";
+        return -1;
+    }
+    (bPortFlag ? pArgs->nPort : pArgs->nSpeed) = n;
+    *pi += 2;
+    return 1;
+}
+
+// The settings as the window reads them at start-up, with the flags on top.
+bool LoadPortSettings(const PortArgs& args, Settings* pSettings) {
+    const FileResult result = LoadSettings(".", pSettings);
+    if (!result.bOk) {
+        std::fprintf(stderr, "pelkam-code: %s: %s\n", kSettingsFileName, result.szError.c_str());
+        return false;
+    }
+    if (args.nPort) pSettings->nCommPort = *args.nPort;
+    if (args.nSpeed) pSettings->nCommSpeed = *args.nSpeed;
+    return true;
+}
+
+// Opens the port as the window does; false after a one-line error naming the device.
+bool OpenPort(CTcommSio& sio, const Settings& settings, const char* szCommand) {
+    sio.SetPortMap(settings.ports);
+    sio.Open(settings.nCommPort, kControlBaud, 'n', 8, 1, 0);
+    if (sio.IsOpen()) return true;
+    std::fprintf(stderr, "pelkam-code %s: cannot open %s (%s): %s\n", szCommand, sio.GetPortName(),
+                 sio.GetDevicePath().c_str(), sio.GetLastError().c_str());
+    return false;
+}
+
+void ApplyLinkSettings(const Settings& settings, CDeviceLink& link, CTransferScheduler& sched) {
+    link.m_nCommSpeed = settings.nCommSpeed;
+    link.m_nCommandWait = settings.nCommandWait;
+    link.m_nDataWait = settings.nDataWait;
+    sched.m_nTimerSendWait = settings.nTimerSendWait;
+}
+
+// Collects what the scheduler reports, one JSON line per finished row.
+class CSendReport : public CTransferHost {
+  public:
+    explicit CSendReport(bool bBatch) : m_bBatch(bBatch) {}
+
+    void EnableBatchWindow(bool) override {}
+    void OnBatchRow(int nRow, bool bSent, int) override {
+        m_nRow = nRow;
+        if (!bSent) {
+            Print(false, false, 0);
+        } else {
+            m_nStartTick = m_nTick;
+            m_bWaiting = true;
+        }
+    }
+    void OnTransferEnd(bool bAnswered) override {
+        if (!m_bWaiting) return;
+        m_bWaiting = false;
+        m_bAnswered = bAnswered;
+        Print(true, bAnswered, m_nTick - m_nStartTick);
+    }
+
+    // A transfer started outside the batch (the single send).
+    void StartSingle() {
+        m_nStartTick = m_nTick;
+        m_bWaiting = true;
+    }
+    void CountTick() { ++m_nTick; }
+    bool IsWaiting() const { return m_bWaiting; }
+    int GetRowsPrinted() const { return m_nPrinted; }
+
+  private:
+    void Print(bool bSent, bool bAnswered, long long nTicks) {
+        CJsonWriter w;
+        w.BeginObject();
+        if (m_bBatch) w.Int("row", m_nRow);
+        w.Bool("sent", bSent);
+        if (bSent) w.Bool("answered", bAnswered).Int("ticks", nTicks);
+        w.EndObject();
+        std::printf("%s\n", w.Text().c_str());
+        std::fflush(stdout);
+        ++m_nPrinted;
+    }
+
+    bool m_bBatch;
+    int m_nRow = -1;
+    long long m_nTick = 0;
+    long long m_nStartTick = 0;
+    bool m_bWaiting = false;
+    bool m_bAnswered = false;
+    int m_nPrinted = 0;
+};
+
+// "1,3,5" -> {1, 3, 5}.
+bool ParseRows(const std::string& szText, std::vector<int>* pRows) {
+    std::size_t nStart = 0;
+    while (nStart <= szText.size()) {
+        const std::size_t nComma = std::min(szText.find(',', nStart), szText.size());
+        int n = 0;
+        if (!ParseDecimal(std::string_view(szText).substr(nStart, nComma - nStart), &n) || n < 0) {
+            return false;
+        }
+        pRows->push_back(n);
+        nStart = nComma + 1;
+    }
+    return !pRows->empty();
+}
+
+int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& settings) {
+    TimerEntry e;
+    std::string szError;
+    if (!ToTimerEntry(entryArgs, &e, &szError)) return UsageError("send", szError);
+    // The Send button is available only for an entry that passes the editor's check, which also
+    // finds the target day.
+    EditorEntry editorEntry = ToEditorEntry(entryArgs);
+    if (!CheckEditorEntry(editorEntry)) {
+        std::fprintf(stderr, "pelkam-code send: the entry does not pass the editor's check\n");
+        return 1;
+    }
+    if (!bTargetDayGiven) {
+        e.nTargetMonth = editorEntry.nTargetMonth;
+        e.nTargetDay = editorEntry.nTargetDay;
+    }
+
+    CTcommSio sio;
+    if (!OpenPort(sio, settings, "send")) return 1;
+    CDeviceLink link(sio);
+    CSendReport report(false);
+    CTransferScheduler scheduler(link, nullptr, &report);
+    ApplyLinkSettings(settings, link, scheduler);
+
+    link.SendEntry(e);
+    report.StartSingle();
+    CTickLoop loop;
+    loop.Run([&] {
+        report.CountTick();
+        scheduler.Tick();
+        return link.SendState != SendStateCode::kIdle && loop.GetTickCount() < kTickLimitPerRow;
+    });
+    sio.Close();
+    return 0;
+}
+
+int SendList(const std::string& szFile, const std::vector<int>& rows, const Settings& settings) {
+    struct stat st {};
+    if (::stat(szFile.c_str(), &st) != 0) {
+        std::fprintf(stderr, "pelkam-code send: %s: %s\n", szFile.c_str(), std::strerror(errno));
+        return 1;
+    }
+    const std::size_t nSlash = szFile.rfind('/');
+    const std::string szDir = nSlash == std::string::npos ? "." : szFile.substr(0, nSlash + 1);
+    const std::string szName = nSlash == std::string::npos ? szFile : szFile.substr(nSlash + 1);
+    CProfile profile;
+    const FileResult result = profile.Load(szDir, szName);
+    if (!result.bOk) {
+        std::fprintf(stderr, "pelkam-code send: %s\n", result.szError.c_str());
+        return 1;
+    }
+    MemoryListModel list;
+    int nLoadedKeys = 0;
+    LoadListFile(profile, list, &nLoadedKeys);
+    for (int nRow : rows) {
+        if (nRow >= list.GetRowCount()) {
+            std::fprintf(stderr, "pelkam-code send: %s has no row %d (%d rows)\n", szFile.c_str(),
+                         nRow, list.GetRowCount());
+            return 1;
+        }
+        list.SetSelected(nRow, true);
+    }
+    if (rows.empty()) {
+        for (int i = 0; i < list.GetRowCount(); ++i) list.SetSelected(i, true);
+    }
+    if (FindNextSelected(list, 0) == -1) return 0;  // nothing to send
+
+    CTcommSio sio;
+    if (!OpenPort(sio, settings, "send")) return 1;
+    CDeviceLink link(sio);
+    CSendReport report(true);
+    CTransferScheduler scheduler(link, &list, &report);
+    ApplyLinkSettings(settings, link, scheduler);
+
+    scheduler.OnSendList();
+    const long long nLimit = kTickLimitPerRow * (list.GetRowCount() + 1);
+    CTickLoop loop;
+    loop.Run([&] {
+        report.CountTick();
+        scheduler.Tick();
+        const bool bBusy = scheduler.IsBatchRunning() || link.SendState != SendStateCode::kIdle;
+        return bBusy && loop.GetTickCount() < nLimit;
+    });
+    sio.Close();
+    return 0;
+}
+
+}  // namespace
+
+int RunSend(int argc, char** argv) {
+    EntryArgs entryArgs;
+    PortArgs portArgs;
+    bool bEntryGiven = false;
+    bool bTargetDayGiven = false;
+    std::optional<std::string> szList;
+    std::vector<int> rows;
+    for (int i = 1; i < argc;) {
+        if (IsHelp(argv[i])) return PrintHelp();
+        std::string szError;
+        int n = TakePortFlag(argc, argv, &i, &portArgs, true, &szError);
+        if (n < 0) return UsageError("send", szError);
+        if (n > 0) continue;
+        if (std::strcmp(argv[i], "--list") == 0 || std::strcmp(argv[i], "--rows") == 0) {
+            const bool bList = argv[i][2] == 'l';
+            if (i + 1 >= argc) return UsageError("send", std::string(argv[i]) + " needs a value");
+            if (bList) {
+                szList = argv[i + 1];
+            } else if (!ParseRows(argv[i + 1], &rows)) {
+                return UsageError("send", "--rows needs row numbers like 0,2,5");
+            }
+            i += 2;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--target-day") == 0) bTargetDayGiven = true;
+        n = TakeEntryFlag(argc, argv, &i, &entryArgs, &szError);
+        if (n < 0) return UsageError("send", szError);
+        if (n == 0) return UsageError("send", std::string("unknown argument '") + argv[i] + "'");
+        bEntryGiven = true;
+    }
+    if (szList && bEntryGiven) return UsageError("send", "give either ENTRY or --list, not both");
+    if (!szList && !rows.empty()) return UsageError("send", "--rows needs --list");
+    if (!szList && !bEntryGiven) return UsageError("send", "nothing to send: give ENTRY or --list");
+
+    Settings settings;
+    if (!LoadPortSettings(portArgs, &settings)) return 1;
+    return szList ? SendList(*szList, rows, settings)
+                  : SendOne(entryArgs, bTargetDayGiven, settings);
+}
+
+int RunProbe(int argc, char** argv) {
+    PortArgs portArgs;
+    for (int i = 1; i < argc;) {
+        if (IsHelp(argv[i])) return PrintHelp();
+        std::string szError;
+        const int n = TakePortFlag(argc, argv, &i, &portArgs, false, &szError);
+        if (n < 0) return UsageError("probe", szError);
+        if (n == 0) return UsageError("probe", std::string("unknown argument '") + argv[i] + "'");
+    }
+    Settings settings;
+    if (!LoadPortSettings(portArgs, &settings)) return 1;
+
+    CTcommSio sio;
+    const bool bOpen = OpenPort(sio, settings, "probe");
+    CDeviceProbe probe(&sio, false);
+    probe.Start();
+    CTickLoop loop;
+    if (bOpen) {
+        loop.Run([&] {
+            probe.Tick();
+            return probe.IsRunning() && loop.GetTickCount() < kTickLimitPerRow;
+        });
+    }
+    CJsonWriter w;
+    w.BeginObject()
+        .String("port", probe.GetFieldText(ProbeField::kPort))
+        .String("connect", probe.GetFieldText(ProbeField::kConnect))
+        .String("product", probe.GetFieldText(ProbeField::kProduct))
+        .String("rom", probe.GetFieldText(ProbeField::kRomVersion))
+        .EndObject();
+    std::printf("%s\n", w.Text().c_str());
+    sio.Close();
+    return bOpen ? 0 : 1;
+}
+
+}  // namespace pelkam::tools
