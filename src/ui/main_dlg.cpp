@@ -22,6 +22,7 @@
 #include "ui/app_icon.h"
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
+#include "ui/up_down_ctrl.h"
 
 namespace pelkam {
 
@@ -147,6 +148,16 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
     const MainLayoutResult out = LayOutMainWindow(m_lastLayout);
     const QMargins frame(m_lastLayout.nFrameX, m_lastLayout.nCaption + m_lastLayout.nFrameY,
                          m_lastLayout.nFrameX, m_lastLayout.nFrameY);
+    // The window manager stops a drag at the same minimum, so the window does not jump back
+    // after the drag has ended.
+    const LayoutSize szMin = MainMinimumSize(m_lastLayout);
+    const QSize szClientMin(szMin.cx - frame.left() - frame.right(),
+                            szMin.cy - frame.top() - frame.bottom());
+    if (minimumSize() != szClientMin) {
+        g_bResizing = 1;
+        setMinimumSize(szClientMin);
+        g_bResizing = 0;
+    }
     if (out.bResizeWindow) {
         g_bResizing = 1;
         resize(out.szWindow.cx - frame.left() - frame.right(),
@@ -174,8 +185,11 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     const std::string szAbout = LoadResString(IDS_ABOUTBOX);
     if (szAbout.empty()) return;
     QMenu menu(this);
-    QAction* pAbout = menu.addAction(QString::fromUtf8(szAbout));
-    if (menu.exec(pEvent->globalPos()) == pAbout) OnSysCommand(IDM_ABOUTBOX);
+    bool bChosen = false;
+    connect(menu.addAction(QString::fromUtf8(szAbout)), &QAction::triggered, this,
+            [&bChosen] { bChosen = true; });
+    menu.exec(pEvent->globalPos());
+    if (bChosen) OnSysCommand(IDM_ABOUTBOX);
 }
 
 void CMainDlg::OnSysCommand(int nId) {
@@ -274,7 +288,8 @@ bool CMainDlg::OnInitDialog() {
     // 14, 15
     OnClickedCodeA();
     SelectVariant(0);
-    // 16: the up-down control keeps its position at 50 by itself.
+    // 16
+    if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown)) pUpDown->SetPos(50);
     // 17
     m_bLayoutReady = 1;
     // 18
@@ -323,7 +338,9 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
 }
 
 void CMainDlg::RunAboutDlg(bool bAutoClose) {
-    CAboutDlg dlg(&m_sio, bAutoClose, this);
+    // Over a hidden main window (the splash) the dialog is placed by the desktop, not over
+    // where the window will be.
+    CAboutDlg dlg(&m_sio, bAutoClose, isVisible() ? this : nullptr);
     dlg.m_nCommSpeed = m_nCommSpeed;
     dlg.DoModal();
     m_nCommSpeed = dlg.m_nCommSpeed;

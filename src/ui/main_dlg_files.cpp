@@ -1,9 +1,38 @@
 // CMainDlg: the settings file and the list file, read at start-up and written at exit.
 #include <QtCore/QString>
 
+#include "timer/list_file.h"
 #include "ui/main_dlg.h"
+#include "ui/timer_list_ctrl.h"
 
 namespace pelkam {
+
+namespace {
+
+// Asks until the save works or the user gives up; gives whether it worked.
+template <class Save>
+bool SaveWithRetry(QWidget* pParent, const QString& szWhat, Save save) {
+    for (;;) {
+        const FileResult result = save();
+        if (result.bOk) {
+            if (!result.szError.empty()) {
+                CMainDlg::ShowMessage(pParent,
+                                      QStringLiteral("%1を保存しましたが、注意があります。\n%2")
+                                          .arg(szWhat, QString::fromStdString(result.szError)),
+                                      false);
+            }
+            return true;
+        }
+        const QString szText =
+            QStringLiteral(
+                "%1を保存できませんでした。\n%2\n\n"
+                "「再試行」でもう一度保存します。「キャンセル」で保存せずに終了します。")
+                .arg(szWhat, QString::fromStdString(result.szError));
+        if (!CMainDlg::ShowMessage(pParent, szText, true)) return false;
+    }
+}
+
+}  // namespace
 
 int CMainDlg::ReadSettings() {
     // An unreadable file leaves the defaults; the save at exit then reports it.
@@ -16,20 +45,24 @@ int CMainDlg::ReadSettings() {
     return m_settings.nCommPort;
 }
 
-void CMainDlg::LoadList() {}
-bool CMainDlg::SaveListWithRetry() { return true; }
+void CMainDlg::LoadList() {
+    const FileResult result = LoadListFile(m_files.szDir, *m_pListTimer, &m_nLoadedKeys);
+    m_bListLoadOk = result.bOk;
+    m_szListLoadError = result.szError;
+}
+
+bool CMainDlg::SaveListWithRetry() {
+    // A list file that could not be read is kept as it is rather than replaced by this run's
+    // rows; the user was told at start-up.
+    if (!m_bListLoadOk) return true;
+    return SaveWithRetry(this, QStringLiteral("タイマーリスト"), [this] {
+        return SaveListFile(m_files.szDir, *m_pListTimer, m_nLoadedKeys);
+    });
+}
 
 bool CMainDlg::SaveSettingsWithRetry() {
-    for (;;) {
-        const FileResult result = SaveSettings(m_files.szDir, m_settings);
-        if (result.bOk) return true;
-        const QString szText =
-            QStringLiteral(
-                "設定ファイルを保存できませんでした。\n%1\n\n"
-                "「再試行」でもう一度保存します。「キャンセル」で保存せずに終了します。")
-                .arg(QString::fromStdString(result.szError));
-        if (!ShowMessage(this, szText, true)) return false;
-    }
+    return SaveWithRetry(this, QStringLiteral("設定ファイル"),
+                         [this] { return SaveSettings(m_files.szDir, m_settings); });
 }
 
 }  // namespace pelkam

@@ -1,0 +1,155 @@
+// The device information dialog against the simulated device: splash, port change, tooltip.
+#include "device/about_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <cerrno>
+
+#include "device/comm_set_dlg.h"
+#include "platform/serial_device.h"
+#include "platform/simulated_serial_line.h"
+#include "res/resource.h"
+#include "serial/tcomm_sio.h"
+#include "sim/device_model.h"
+#include "sim/simulated_device_adapter.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace pelkam {
+namespace {
+
+using testing::AboutWatcher;
+using testing::WindowTest;
+
+// A device file that exists but may not be opened by this user.
+class DeniedLine : public SimulatedSerialLine {
+  public:
+    bool Open(const std::string&) override { return false; }
+    int LastError() const override { return EACCES; }
+};
+
+class AboutDlgTest : public WindowTest {
+  protected:
+    AboutDlgTest() : m_device(m_line, m_model) {
+        m_line.SetDevice(&m_device);
+        // The device's answers fall due on the real clock; the line hands them over when asked.
+        m_pump.setInterval(5);
+        QObject::connect(&m_pump, &QTimer::timeout, [this] { m_line.DeliverDue(); });
+        m_pump.start();
+    }
+
+    // The simulated device answers on port nPort; the other ports cannot be opened.
+    void PlugInto(CTcommSio& sio, int nPort) {
+        const std::string szPath = ResolveSerialPortPath(nPort, {});
+        m_dead.Vanish();
+        sio.SetDeviceFactory([this, szPath](const std::string& szAsked) {
+            return szAsked == szPath ? m_line.NewHandle() : m_dead.NewHandle();
+        });
+    }
+
+    SimulatedSerialLine m_line;
+    SimulatedSerialLine m_dead;
+    sim::CDeviceModel m_model;
+    sim::CSimulatedDevice m_device;
+    QTimer m_pump;
+};
+
+TEST_F(AboutDlgTest, SplashClosesItselfOnceTheDeviceHasAnswered) {
+    AboutWatcher splash(-1);
+    // Safety net: a splash that never closes itself is closed after 20 s, and the test fails.
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool bGuardFired = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        bGuardFired = true;
+        if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+    });
+    guard.start(20000);
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    PlugInto(dlg.m_sio, 1);
+    Start(dlg);
+    EXPECT_FALSE(bGuardFired);
+    EXPECT_EQ(splash.nDialogs, 1);
+    EXPECT_EQ(splash.seen.szPort, QStringLiteral("COM1:"));
+    EXPECT_EQ(splash.seen.szConnect, QStringLiteral("OK"));
+    EXPECT_EQ(splash.seen.szProduct, QString::fromStdString(m_model.GetConfig().szProduct));
+    EXPECT_EQ(splash.seen.szRomVersion, QString::fromStdString(m_model.GetConfig().szRomVersion));
+    EXPECT_TRUE(dlg.m_sio.IsOpen());
+    dlg.reject();
+    EXPECT_FALSE(dlg.m_sio.IsOpen());
+}
+
+TEST_F(AboutDlgTest, SplashWithoutAPortStaysWithNotConnected) {
+    AboutWatcher splash(1500);
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    QElapsedTimer t;
+    t.start();
+    Start(dlg);
+    EXPECT_GE(t.elapsed(), 1400);  // it waited for the watcher, not for a probe
+    EXPECT_EQ(splash.seen.szConnect, QStringLiteral("未接続"));
+    EXPECT_EQ(splash.seen.szProduct, QString());
+    EXPECT_TRUE(splash.seen.szPortTip.contains(QStringLiteral("/nonexistent/pelkam-com1")))
+        << splash.seen.szPortTip.toStdString();
+    dlg.reject();
+}
+
+TEST_F(AboutDlgTest, PortChangeReopensAndProbesAgain) {
+    CTcommSio sio;
+    PlugInto(sio, 2);
+    sio.Open(1, 9600, 'n', 8, 1, 1);
+    CAboutDlg dlg(&sio, false);
+    dlg.m_nCommSpeed = 2;
+    int nPortShown = -9;
+    // Once the first probe has found nothing, the user picks COM2 and 19200 in the settings.
+    QTimer::singleShot(300, &dlg, [&] {
+        QTimer::singleShot(0, &dlg, [&] {
+            auto* pSet = qobject_cast<CCommSetDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(pSet, nullptr);
+            nPortShown = pSet->GetPortCombo()->currentIndex();
+            pSet->GetPortCombo()->setCurrentIndex(1);
+            pSet->GetSpeedCombo()->setCurrentIndex(0);
+            QTest::mouseClick(pSet->GetBuiltDialog().Get<QPushButton>(IDOK), Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg.GetBuiltDialog().Get<QPushButton>(IDC_SETTINGS), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, &dlg, [&] {
+        // Wait for the ROM version (the last answer), at most 10 s.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && dlg.m_editRomVersion->text().isEmpty()) QTest::qWait(20);
+        dlg.accept();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(nPortShown, 0);
+    EXPECT_EQ(sio.GetPortNo(), 2);
+    EXPECT_TRUE(sio.IsOpen());
+    EXPECT_EQ(dlg.m_editPort->text(), QStringLiteral("COM2:"));
+    EXPECT_EQ(dlg.m_editConnect->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dlg.m_editProduct->text(), QString::fromStdString(m_model.GetConfig().szProduct));
+    EXPECT_EQ(dlg.m_editRomVersion->text(),
+              QString::fromStdString(m_model.GetConfig().szRomVersion));
+    EXPECT_EQ(dlg.m_nCommSpeed, 0);
+    sio.Close();
+}
+
+TEST_F(AboutDlgTest, TooltipNamesTheDeviceAndWhyItCouldNotBeOpened) {
+    CTcommSio sio;
+    sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedLine>(); });
+    sio.Open(1, 9600, 'n', 8, 1, 1);
+    ASSERT_FALSE(sio.IsOpen());
+    const QString tip = CAboutDlg::PortToolTip(sio);
+    EXPECT_TRUE(tip.contains(QStringLiteral("/nonexistent/pelkam-com1"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("dialout"))) << tip.toStdString();
+
+    PlugInto(sio, 1);
+    sio.Open(1, 9600, 'n', 8, 1, 1);
+    ASSERT_TRUE(sio.IsOpen());
+    EXPECT_FALSE(CAboutDlg::PortToolTip(sio).contains(QStringLiteral("dialout")));
+    sio.Close();
+}
+
+}  // namespace
+}  // namespace pelkam

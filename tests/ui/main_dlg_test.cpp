@@ -1,0 +1,351 @@
+// The main window's start-up and end: settings, columns, window rectangle, saving, signals.
+#include "ui/main_dlg.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtGui/QContextMenuEvent>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+
+#include "platform/profile.h"
+#include "res/resource.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/main_app.h"
+#include "ui/tab_ctrl.h"
+#include "ui/timer_list_ctrl.h"
+
+namespace pelkam {
+namespace {
+
+using testing::AboutWatcher;
+using testing::WindowTest;
+
+CProfile ReadProfile(const std::string& szDir, const char* szName) {
+    CProfile profile;
+    EXPECT_TRUE(profile.Load(szDir, szName).bOk);
+    return profile;
+}
+
+void WriteFile(const std::string& szPath, const std::string& szText) {
+    QFile f(QString::fromStdString(szPath));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(szText.data(), static_cast<qint64>(szText.size()));
+}
+
+class MainDlgTest : public WindowTest {};
+
+int SampleWidth(const CTimerListCtrl& list, int nColumn) {
+    const char* const samples[] = {"WWWWWWWWWW", "WWWWW", "WWWWW", "WWWWW", "WWWW", "WWWWWWW"};
+    return list.fontMetrics().horizontalAdvance(QString::fromLatin1(samples[nColumn]));
+}
+
+// What the list of the template's width leaves for the comment after the six sample widths and
+// a scroll bar.
+int CommentDefault(const CMainDlg& dlg) {
+    const CTimerListCtrl& list = *dlg.m_pListTimer;
+    int nSum = 0;
+    for (int i = 0; i < 6; ++i) nSum += SampleWidth(list, i);
+    const int nScroll =
+        list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list.verticalScrollBar());
+    return dlg.GetBuiltDialog().units.X(339) - 2 * list.frameWidth() - nSum - nScroll;
+}
+
+TEST_F(MainDlgTest, FirstStartWithoutSettingsUsesTheDefaults) {
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    EXPECT_EQ(splash.nDialogs, 1);
+    EXPECT_TRUE(splash.seen.bAutoClose);
+    EXPECT_EQ(splash.seen.szPort, QStringLiteral("COM1:"));
+    EXPECT_EQ(splash.seen.szConnect, QStringLiteral("未接続"));  // the test's COM1 leads nowhere
+    EXPECT_EQ(dlg.m_sio.GetPortNo(), 1);
+    EXPECT_EQ(dlg.m_nCommSpeed, 2);
+    EXPECT_EQ(dlg.m_nCommandWait, 50);
+    EXPECT_EQ(dlg.m_nDataWait, 75);
+    EXPECT_EQ(dlg.m_nTimerSendWait, 15);
+    ASSERT_NE(dlg.m_nTickTimer, nullptr);
+    EXPECT_TRUE(dlg.m_nTickTimer->isActive());
+    EXPECT_EQ(dlg.m_nTickTimer->interval(), 100);
+    EXPECT_EQ(dlg.m_nTickTimer->timerType(), Qt::PreciseTimer);
+
+    const DialogUnits& u = dlg.GetBuiltDialog().units;
+    EXPECT_EQ(dlg.size(), QSize(u.X(354), u.Y(381)));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ペルカム"));
+    ASSERT_EQ(dlg.m_pTabVariant->GetItemCount(), 2);
+    EXPECT_EQ(dlg.m_pTabVariant->GetTabBar()->tabText(0), QStringLiteral("ビクター１"));
+    EXPECT_EQ(dlg.m_pTabVariant->GetTabBar()->tabText(1), QStringLiteral("ビクター2"));
+    for (QLineEdit* p : {dlg.m_pEditStartHour, dlg.m_pEditStartMinute, dlg.m_pEditEndHour,
+                         dlg.m_pEditEndMinute, dlg.m_pEditChannel}) {
+        EXPECT_EQ(p->maxLength(), 2);
+    }
+    EXPECT_EQ(dlg.m_bLayoutReady, 1);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.m_pEditStartHour);
+
+    // Columns: the sample texts' widths, and the rest of the template list's client width less
+    // one scroll bar for the comment.
+    CTimerListCtrl* pList = dlg.m_pListTimer;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(pList->GetColumnWidth(i), SampleWidth(*pList, i)) << i;
+    }
+    EXPECT_EQ(pList->GetColumnWidth(6), CommentDefault(dlg));
+    EXPECT_GT(pList->GetColumnWidth(6), 0);
+    ASSERT_EQ(pList->GetColumnCount(), 7);
+    EXPECT_EQ(pList->headerItem()->text(6), QStringLiteral("ｺﾒﾝﾄ"));
+    EXPECT_EQ(pList->GetColumnAlignment(1), Qt::AlignRight);
+    dlg.reject();
+}
+
+TEST_F(MainDlgTest, CommentDefaultIgnoresTheOtherSavedWidths) {
+    WriteFile(Dir() + "/Pelkam.ini",
+              "[Timer List]\r\nWeek Width=300\r\nStart Width=10\r\nEnd Width=10\r\n"
+              "Ch Width=10\r\nMode Width=10\r\nMaker Width=10\r\n");
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    EXPECT_EQ(dlg.m_pListTimer->GetColumnWidth(0), 300);
+    EXPECT_EQ(dlg.m_pListTimer->GetColumnWidth(6), CommentDefault(dlg));
+    dlg.reject();
+}
+
+TEST_F(MainDlgTest, EscSavesAllThirteenKeysAndTheNextStartRestoresThem) {
+    QRect rcOuter;
+    int nWidths[7] = {};
+    {
+        AboutWatcher splash;
+        CMainDlg dlg(nullptr, MainFiles{Dir()});
+        Start(dlg);
+        dlg.move(37, 41);
+        dlg.resize(dlg.width() + 60, dlg.height() + 30);
+        dlg.m_pListTimer->SetColumnWidth(0, 90);
+        dlg.m_pListTimer->SetColumnWidth(6, 123);
+        QApplication::processEvents();
+        rcOuter = dlg.frameGeometry();
+        for (int i = 0; i < 7; ++i) nWidths[i] = dlg.m_pListTimer->GetColumnWidth(i);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_FALSE(dlg.m_sio.IsOpen());
+        EXPECT_EQ(dlg.m_nTickTimer, nullptr);
+    }
+    const CProfile ini = ReadProfile(Dir(), "Pelkam.ini");
+    for (const char* szKey :
+         {"CommPort", "CommSpeed", "CommandWait", "DataWait", "TimerSendWait", "WindowRect"}) {
+        EXPECT_TRUE(ini.HasKey("Pelkam", szKey)) << szKey;
+    }
+    for (const char* szKey : {"Week Width", "Start Width", "End Width", "Ch Width", "Mode Width",
+                              "Maker Width", "Comment Width"}) {
+        EXPECT_TRUE(ini.HasKey("Timer List", szKey)) << szKey;
+    }
+    EXPECT_EQ(ini.GetString("Pelkam", "WindowRect"), QStringLiteral("%1,%2,%3,%4")
+                                                         .arg(rcOuter.top())
+                                                         .arg(rcOuter.left())
+                                                         .arg(rcOuter.top() + rcOuter.height())
+                                                         .arg(rcOuter.left() + rcOuter.width())
+                                                         .toStdString());
+    EXPECT_EQ(ini.GetInt("Timer List", "Comment Width", 0), 123);
+    EXPECT_EQ(ini.GetInt("Pelkam", "CommPort", 0), 1);
+    EXPECT_EQ(ini.GetInt("Pelkam", "CommSpeed", 0), 2);
+
+    AboutWatcher splash;
+    CMainDlg again(nullptr, MainFiles{Dir()});
+    Start(again);
+    EXPECT_EQ(again.frameGeometry(), rcOuter);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(again.m_pListTimer->GetColumnWidth(i), nWidths[i]) << i;
+    again.reject();
+}
+
+TEST_F(MainDlgTest, ValuesWithoutControlsAreWrittenBackAsRead) {
+    WriteFile(Dir() + "/Pelkam.ini",
+              "[Pelkam]\r\nCommPort=3\r\nCommSpeed=1\r\nCommandWait=33\r\nDataWait=44\r\n"
+              "TimerSendWait=0\r\nWindowRect=1,2,3\r\n");
+    {
+        AboutWatcher splash;
+        CMainDlg dlg(nullptr, MainFiles{Dir()});
+        Start(dlg);
+        EXPECT_EQ(splash.seen.szPort, QStringLiteral("COM3:"));
+        EXPECT_EQ(dlg.m_nCommandWait, 33);
+        // Three integers are no rectangle: the window keeps its template size.
+        const DialogUnits& u = dlg.GetBuiltDialog().units;
+        EXPECT_EQ(dlg.size(), QSize(u.X(354), u.Y(381)));
+        dlg.reject();
+    }
+    const CProfile ini = ReadProfile(Dir(), "Pelkam.ini");
+    EXPECT_EQ(ini.GetInt("Pelkam", "CommPort", 0), 3);
+    EXPECT_EQ(ini.GetInt("Pelkam", "CommSpeed", 0), 1);
+    EXPECT_EQ(ini.GetInt("Pelkam", "CommandWait", 0), 33);
+    EXPECT_EQ(ini.GetInt("Pelkam", "DataWait", 0), 44);
+    EXPECT_EQ(ini.GetInt("Pelkam", "TimerSendWait", 9), 0);
+}
+
+TEST_F(MainDlgTest, EnterNeverClosesTheWindow) {
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    dlg.m_pEditComment->setFocus();
+    QTest::keyClick(dlg.m_pEditComment, Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.reject();
+}
+
+TEST_F(MainDlgTest, AboutButtonAndSystemCommandOpenTheDialogInNormalMode) {
+    AboutWatcher watcher;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    QTest::mouseClick(dlg.m_pBtnAbout, Qt::LeftButton);
+    EXPECT_EQ(watcher.nDialogs, 2);
+    EXPECT_FALSE(watcher.seen.bAutoClose);
+    dlg.OnSysCommand(0x1F);  // any of 0x10..0x1F
+    EXPECT_EQ(watcher.nDialogs, 3);
+    dlg.OnSysCommand(0x20);
+    EXPECT_EQ(watcher.nDialogs, 3);
+
+    // The window's context menu stands in for the system menu: its item opens the dialog too.
+    QString szItem;
+    QTimer::singleShot(50, &dlg, [&] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(pMenu, nullptr);
+        ASSERT_FALSE(pMenu->actions().isEmpty());
+        szItem = pMenu->actions().first()->text();
+        pMenu->actions().first()->trigger();
+        pMenu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dlg.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&dlg, &event);
+    EXPECT_EQ(szItem, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Pelkam) (&A)..."));
+    EXPECT_EQ(watcher.nDialogs, 4);
+    dlg.reject();
+}
+
+TEST_F(MainDlgTest, FailedSaveIsShownAndRetried) {
+    // The folder is missing at exit; the person answering Retry creates it first.
+    const std::string szDir = Dir() + "/later";
+    m_answerRetry = [&] { return QDir().mkpath(QString::fromStdString(szDir)); };
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{szDir});
+    Start(dlg);
+    dlg.m_pListTimer->InsertRow(0);
+    dlg.m_pListTimer->SetCell(0, 0, "-");
+    dlg.reject();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Pelkam.Dat")))
+        << m_messages[0].toStdString();
+    EXPECT_TRUE(dlg.IsSaveOk());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(szDir + "/Pelkam.Dat")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(szDir + "/Pelkam.ini")));
+}
+
+TEST_F(MainDlgTest, FailedSaveGivenUpNamesBothFiles) {
+    const std::string szDir = Dir() + "/missing";
+    m_answerRetry = [] { return false; };
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{szDir});
+    Start(dlg);
+    dlg.m_pListTimer->InsertRow(0);
+    dlg.m_pListTimer->SetCell(0, 0, "-");
+    dlg.reject();
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Pelkam.Dat")));
+    EXPECT_TRUE(m_messages[1].contains(QStringLiteral("Pelkam.ini")));
+    EXPECT_FALSE(dlg.IsSaveOk());
+}
+
+TEST_F(MainDlgTest, UnreadableListFileIsReportedAndKept) {
+    // A folder in the list file's place cannot be read as a file.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir() + "/Pelkam.Dat")));
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    QApplication::processEvents();
+    EXPECT_FALSE(dlg.IsListFileLoaded());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Pelkam.Dat")));
+    dlg.reject();
+    EXPECT_EQ(m_messages.size(), 1u);  // no attempt to write over it
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Dir() + "/Pelkam.Dat")).isDir());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(Dir() + "/Pelkam.ini")));
+}
+
+TEST_F(MainDlgTest, WideningTheWindowBy40MovesTheListButtons) {
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    QWidget* pList = dlg.GetDlgItem(IDC_TIMER_LIST);
+    const QRect band = dlg.m_pFrameListBand->geometry(), list = pList->geometry();
+    const QRect insert = dlg.m_pBtnInsert->geometry(), upDown = dlg.m_pUpDown->geometry();
+    const QRect tab = dlg.m_pTabVariant->geometry(), send = dlg.m_pBtnSendList->geometry();
+    dlg.resize(dlg.width() + 40, dlg.height());
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.m_pFrameListBand->width(), band.width() + 40);
+    EXPECT_EQ(pList->width(), list.width() + 40);
+    EXPECT_EQ(dlg.m_pBtnInsert->geometry(), insert.translated(40, 0));
+    EXPECT_EQ(dlg.m_pUpDown->geometry(), upDown.translated(40, 0));
+    EXPECT_EQ(dlg.m_pUpDown->geometry().right() + 1, pList->geometry().right() + 1 - 3);
+    EXPECT_EQ(dlg.m_pTabVariant->geometry(), tab);
+    EXPECT_EQ(dlg.m_pBtnSendList->geometry(), send);
+
+    // Too small: the window goes back to the minimum the tab control gives.
+    dlg.resize(100, 100);
+    QApplication::processEvents();
+    const int nMinW = 2 * tab.left() + tab.width();
+    const int nMinH = 2 * (tab.top() + tab.height());
+    EXPECT_EQ(dlg.width(), nMinW);
+    EXPECT_EQ(dlg.height(), nMinH);
+    dlg.reject();
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as Esc does, also while the splash is open.
+struct SignalCase {
+    int nSignal;
+    bool bDuringSplash;
+};
+
+class MainAppSignalTest : public WindowTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(MainAppSignalTest, SignalSavesLikeEsc) {
+    const SignalCase c = GetParam();
+    const QString szOldDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    int nStatus = -1;
+    {
+        CMainApp app;
+        AboutWatcher splash(-1);
+        splash.onOpen = [&](CAboutDlg& about) {
+            if (c.bDuringSplash) {
+                ::raise(c.nSignal);
+            } else {
+                QTimer::singleShot(0, &about, [&about] { about.reject(); });
+            }
+        };
+        QTimer poll;
+        poll.setInterval(5);
+        bool bRaised = c.bDuringSplash;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!bRaised && app.GetMainWnd() && app.GetMainWnd()->isVisible()) {
+                bRaised = true;
+                ::raise(c.nSignal);
+            }
+        });
+        poll.start();
+        nStatus = app.InitInstance();
+    }
+    QDir::setCurrent(szOldDir);
+    EXPECT_EQ(nStatus, 0);
+    const CProfile ini = ReadProfile(Dir(), "Pelkam.ini");
+    EXPECT_TRUE(ini.HasKey("Pelkam", "WindowRect"));
+    EXPECT_TRUE(ini.HasKey("Timer List", "Comment Width"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, MainAppSignalTest,
+                         ::testing::Values(SignalCase{SIGTERM, false}, SignalCase{SIGINT, false},
+                                           SignalCase{SIGHUP, false}, SignalCase{SIGTERM, true}));
+
+}  // namespace
+}  // namespace pelkam

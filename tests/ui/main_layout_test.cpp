@@ -1,0 +1,125 @@
+// The main window's resize layout as numbers: the band, the list and the four buttons.
+#include "ui/main_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace pelkam {
+namespace {
+
+constexpr int kFrame = 4;
+constexpr int kCaption = 20;
+
+LayoutRect ClientRect(const LayoutRect& W, int x, int y, int cx, int cy) {
+    const int nLeft = W.left + kFrame + x;
+    const int nTop = W.top + kCaption + kFrame + y;
+    return {nLeft, nTop, nLeft + cx, nTop + cy};
+}
+
+// A window at (100, 50) of outer size w x h, its controls where the template puts them at
+// 1.5 px per horizontal and 2 px per vertical dialog unit.
+MainLayoutInput Window(int w, int h) {
+    MainLayoutInput in;
+    in.W = {100, 50, 100 + w, 50 + h};
+    in.T = ClientRect(in.W, 14, 48, 365, 216);
+    in.F = ClientRect(in.W, 14, 276, 509, 34);
+    in.L = ClientRect(in.W, 14, 312, 509, 432);
+    in.I = ClientRect(in.W, 354, 280, 48, 28);
+    in.D = ClientRect(in.W, 405, 280, 48, 28);
+    in.S = ClientRect(in.W, 456, 280, 48, 28);
+    in.P = ClientRect(in.W, 506, 280, 14, 28);
+    in.cx = w - 2 * kFrame;
+    in.cy = h - kCaption - 2 * kFrame;
+    in.nFrameX = kFrame;
+    in.nFrameY = kFrame;
+    in.nCaption = kCaption;
+    return in;
+}
+
+// The list's right edge in client coordinates once laid out.
+int ListRight(const MainLayoutInput& in, const MainLayoutResult& out) {
+    return (in.L.left - in.W.left - in.nFrameX) + out.szList.cx;
+}
+
+TEST(MainLayoutTest, MinimumSizeComesFromTheTabControl) {
+    const MainLayoutInput in = Window(545, 800);
+    // Tab at outer x 118..483, y bottom 50+24+48+216 = 338.
+    EXPECT_EQ(MainMinimumSize(in), (LayoutSize{18 + 383, 2 * 288}));
+}
+
+TEST(MainLayoutTest, WideningBy40WidensBandAndListAndMovesButtons) {
+    const MainLayoutInput before = Window(545, 800);
+    const MainLayoutInput after = Window(585, 800);
+    const MainLayoutResult a = LayOutMainWindow(before);
+    const MainLayoutResult b = LayOutMainWindow(after);
+    EXPECT_FALSE(a.bResizeWindow);
+    EXPECT_FALSE(b.bResizeWindow);
+    EXPECT_EQ(b.szBand.cx - a.szBand.cx, 40);
+    EXPECT_EQ(b.szList.cx - a.szList.cx, 40);
+    EXPECT_EQ(b.szBand.cy, before.F.Height());
+    EXPECT_EQ(b.szList.cy, a.szList.cy);
+    const LayoutPoint pa[] = {a.ptInsert, a.ptDelete, a.ptSeparator, a.ptUpDown};
+    const LayoutPoint pb[] = {b.ptInsert, b.ptDelete, b.ptSeparator, b.ptUpDown};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pb[i].x - pa[i].x, 40) << i;
+        EXPECT_EQ(pb[i].y, pa[i].y) << i;
+    }
+}
+
+TEST(MainLayoutTest, MarginsOfBandAndListEqualTheirLeftMargin) {
+    const MainLayoutInput in = Window(600, 820);
+    const MainLayoutResult out = LayOutMainWindow(in);
+    const int nMargin = in.L.left - in.W.left;  // 18 from the outer left edge
+    EXPECT_EQ(out.szBand.cx, 600 - 2 * (in.F.left - in.W.left));
+    EXPECT_EQ(out.szList.cx, 600 - 2 * nMargin);
+    EXPECT_EQ(in.L.top + out.szList.cy + nMargin, in.W.bottom);
+}
+
+TEST(MainLayoutTest, ButtonsStandThreePixelsApartEndingThreeLeftOfTheListEdge) {
+    const MainLayoutInput in = Window(640, 800);
+    const MainLayoutResult out = LayOutMainWindow(in);
+    const int right = ListRight(in, out);
+    EXPECT_EQ(out.ptUpDown.x + in.P.Width(), right - 3);
+    EXPECT_EQ(out.ptSeparator.x + in.S.Width(), out.ptUpDown.x - 3);
+    EXPECT_EQ(out.ptDelete.x + in.D.Width(), out.ptSeparator.x - 3);
+    EXPECT_EQ(out.ptInsert.x + in.I.Width(), out.ptDelete.x - 3);
+    // All on the Insert button's row, in client coordinates.
+    for (const LayoutPoint& p : {out.ptInsert, out.ptDelete, out.ptSeparator, out.ptUpDown}) {
+        EXPECT_EQ(p.y, 280);
+    }
+}
+
+TEST(MainLayoutTest, TooNarrowSetsTheOuterWidthToTheMinimum) {
+    MainLayoutInput in = Window(300, 800);  // client 292 < 401
+    const LayoutSize szMin = MainMinimumSize(in);
+    const MainLayoutResult out = LayOutMainWindow(in);
+    ASSERT_TRUE(out.bResizeWindow);
+    EXPECT_EQ(out.szWindow.cx, szMin.cx);
+    // The height becomes the larger of the minimum and the reported client height.
+    EXPECT_EQ(out.szWindow.cy, std::max(szMin.cy, in.cy));
+    EXPECT_EQ(out.szList.cx, szMin.cx - 2 * (in.L.left - in.W.left));
+    // The buttons follow the list's new right edge.
+    EXPECT_EQ(out.ptUpDown.x + in.P.Width(), ListRight(in, out) - 3);
+}
+
+TEST(MainLayoutTest, TooShortSetsTheOuterHeightToTheMinimum) {
+    const MainLayoutInput in = Window(600, 500);  // client 472 < 576
+    const LayoutSize szMin = MainMinimumSize(in);
+    const MainLayoutResult out = LayOutMainWindow(in);
+    ASSERT_TRUE(out.bResizeWindow);
+    EXPECT_EQ(out.szWindow.cy, szMin.cy);
+    EXPECT_EQ(out.szWindow.cx, in.cx);  // the client width, as the comparison uses it
+    EXPECT_EQ(out.szList.cy, szMin.cy - (in.L.top - in.W.top) - (in.L.left - in.W.left));
+}
+
+TEST(MainLayoutTest, ClientWidthWithinTheFrameOfTheMinimumIsPulledToIt) {
+    // The minimum is an outer size compared with the client size: an outer width of minW + 4
+    // (client minW - 4) still counts as too narrow.
+    const MainLayoutInput probe = Window(600, 800);
+    const int nMinW = MainMinimumSize(probe).cx;
+    const MainLayoutResult out = LayOutMainWindow(Window(nMinW + 4, 800));
+    EXPECT_TRUE(out.bResizeWindow);
+    EXPECT_EQ(out.szWindow.cx, nMinW);
+}
+
+}  // namespace
+}  // namespace pelkam

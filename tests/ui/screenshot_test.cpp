@@ -1,0 +1,92 @@
+// Screenshots of the program's windows, written into the build folder for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include "device/about_dlg.h"
+#include "device/comm_set_dlg.h"
+#include "platform/serial_device.h"
+#include "platform/simulated_serial_line.h"
+#include "serial/tcomm_sio.h"
+#include "sim/device_model.h"
+#include "sim/simulated_device_adapter.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/timer_list_ctrl.h"
+
+namespace pelkam {
+namespace {
+
+QString ShotPath(const char* szName) {
+    QDir dir(QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots"));
+    dir.mkpath(QStringLiteral("."));
+    return dir.filePath(QString::fromUtf8(szName));
+}
+
+void Save(QWidget& w, const char* szName) {
+    w.show();
+    QApplication::processEvents();
+    const QPixmap shot = w.grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), w.size());
+    ASSERT_TRUE(shot.save(ShotPath(szName)));
+}
+
+class ScreenshotTest : public testing::WindowTest {};
+
+TEST_F(ScreenshotTest, PortSettingsDialog) {
+    CCommSetDlg dlg;
+    dlg.m_nPort = 1;
+    dlg.m_nSpeed = 2;
+    dlg.DoDataExchange(false);
+    Save(dlg, "comm_set_dlg.png");
+}
+
+TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
+    SimulatedSerialLine line;
+    sim::CDeviceModel model;
+    sim::CSimulatedDevice device(line, model);
+    line.SetDevice(&device);
+    QTimer pump;
+    pump.setInterval(5);
+    QObject::connect(&pump, &QTimer::timeout, [&] { line.DeliverDue(); });
+    pump.start();
+    CTcommSio sio;
+    sio.SetDeviceFactory([&](const std::string&) { return line.NewHandle(); });
+    sio.Open(1, 9600, 'n', 8, 1, 1);
+    CAboutDlg dlg(&sio, false);
+    dlg.OnInitDialog();
+    dlg.show();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && dlg.m_editRomVersion->text().isEmpty()) QTest::qWait(20);
+    EXPECT_FALSE(dlg.m_editRomVersion->text().isEmpty());
+    Save(dlg, "about_dlg.png");
+    dlg.reject();
+    sio.Close();
+}
+
+TEST_F(ScreenshotTest, MainWindowWithRows) {
+    testing::AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    const ListCells rows[] = {
+        {"月[毎]", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "ニュース"},
+        {"-", "", "", "", "", "", ""},
+        {"日－土[毎]", "7:05", "7:30", "BS5", "３倍", "ﾋﾞｸﾀｰ1[B]", ""},
+        {"水[二週間後]", "23:30", "24:00", "4", "標準", "ﾋﾞｸﾀｰ2[A]", "映画"},
+    };
+    for (const ListCells& cells : rows) {
+        const int n = dlg.m_pListTimer->GetRowCount();
+        dlg.m_pListTimer->InsertRow(n);
+        dlg.m_pListTimer->SetRow(n, cells);
+    }
+    Save(dlg, "main_dlg.png");
+    dlg.reject();
+}
+
+}  // namespace
+}  // namespace pelkam

@@ -1,0 +1,115 @@
+// Helpers of the window tests: a scratch folder, answers to message boxes, the splash closed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/about_dlg.h"
+#include "ui/main_dlg.h"
+
+namespace pelkam::testing {
+
+// Run by hand, outside CTest, the tests still must not reach a real port: unless the caller
+// chose paths, COM1..COM4 lead nowhere.
+inline const bool g_bPortsPointedAway = [] {
+    for (int n = 1; n <= 4; ++n) {
+        const std::string szName = "PELKAM_COM" + std::to_string(n);
+        const std::string szPath = "/nonexistent/pelkam-com" + std::to_string(n);
+        ::setenv(szName.c_str(), szPath.c_str(), 0);
+    }
+    return true;
+}();
+
+// What a device information dialog showed the last time it was looked at.
+struct AboutSeen {
+    bool bSeen = false;
+    bool bAutoClose = false;
+    QString szPort, szConnect, szProduct, szRomVersion, szPortTip;
+};
+
+inline AboutSeen Look(const CAboutDlg& dlg) {
+    return {true,
+            dlg.m_bAutoClose,
+            dlg.m_editPort->text(),
+            dlg.m_editConnect->text(),
+            dlg.m_editProduct->text(),
+            dlg.m_editRomVersion->text(),
+            dlg.m_editPort->toolTip()};
+}
+
+// Watches for a device information dialog and closes it after nCloseAfterMs (0: at once; -1:
+// never, it closes itself); records what it showed until then.
+class AboutWatcher : public QObject {
+  public:
+    explicit AboutWatcher(int nCloseAfterMs = 0) : m_nCloseAfterMs(nCloseAfterMs) {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
+        m_timer.start();
+    }
+    AboutSeen seen;
+    int nDialogs = 0;
+    std::function<void(CAboutDlg&)> onOpen;  // runs once per dialog, when it is first seen
+
+  private:
+    void Poll() {
+        auto* pDlg = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (!pDlg || !pDlg->isVisible()) {
+            m_pCurrent = nullptr;
+            return;
+        }
+        if (pDlg != m_pCurrent) {
+            m_pCurrent = pDlg;
+            ++nDialogs;
+            m_openedAt.start();
+            // A field written just before the dialog closes itself would slip between two polls.
+            for (QLineEdit* pEdit : {pDlg->m_editPort, pDlg->m_editConnect, pDlg->m_editProduct,
+                                     pDlg->m_editRomVersion}) {
+                connect(pEdit, &QLineEdit::textChanged, this, [this, pDlg] { seen = Look(*pDlg); });
+            }
+            if (onOpen) onOpen(*pDlg);
+        }
+        seen = Look(*pDlg);
+        if (m_nCloseAfterMs >= 0 && m_openedAt.elapsed() >= m_nCloseAfterMs) pDlg->reject();
+    }
+
+    int m_nCloseAfterMs;
+    QTimer m_timer;
+    CAboutDlg* m_pCurrent = nullptr;
+    QElapsedTimer m_openedAt;
+};
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        CMainDlg::SetMessageBox([this](QWidget*, const QString& szText, bool bRetry) {
+            m_messages.push_back(szText);
+            return bRetry && m_answerRetry ? m_answerRetry() : false;
+        });
+    }
+    void TearDown() override { CMainDlg::SetMessageBox({}); }
+
+    std::string Dir() const { return m_dir.path().toStdString(); }
+
+    // Start-up as the program runs it, then the window shown.
+    void Start(CMainDlg& dlg) {
+        dlg.OnInitDialog();
+        dlg.show();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<QString> m_messages;
+    std::function<bool()> m_answerRetry;  // for a Retry/Cancel question: true = Retry
+};
+
+}  // namespace pelkam::testing
