@@ -79,8 +79,14 @@ bool PosixSerialDevice::Gone() {
 
 bool PosixSerialDevice::TakeLockFile(const std::string& szPath) {
     if (::access(m_szLockDir.c_str(), W_OK) != 0) return true;  // best effort only
-    std::string szName =
-        szPath.rfind("/dev/", 0) == 0 ? szPath.substr(5) : szPath.substr(szPath.rfind('/') + 1);
+    // Named after the device itself, so a link such as /dev/serial/by-id/... meets the same lock.
+    std::string szDevice = szPath;
+    if (char* szReal = ::realpath(szPath.c_str(), nullptr)) {
+        szDevice = szReal;
+        std::free(szReal);
+    }
+    std::string szName = szDevice.rfind("/dev/", 0) == 0 ? szDevice.substr(5)
+                                                         : szDevice.substr(szDevice.rfind('/') + 1);
     for (char& c : szName)
         if (c == '/') c = '_';
     std::string szFile = m_szLockDir + "/LCK.." + szName;

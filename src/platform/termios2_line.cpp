@@ -35,7 +35,7 @@ int SetTtyLine(int fd, const TtyLine& line) {
     if (line.bXonIn) tio.c_iflag |= IXOFF;
     tio.c_oflag = 0;
     tio.c_lflag = 0;
-    tio.c_cflag = CREAD | CLOCAL;
+    tio.c_cflag = CREAD | CLOCAL | HUPCL;  // HUPCL: DTR drops when the last user closes
     switch (line.nDataBits) {
         case 5:
             tio.c_cflag |= CS5;
