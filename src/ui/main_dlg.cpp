@@ -5,6 +5,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -169,9 +170,12 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
     pList->resize(out.szList.cx, out.szList.cy);
     QWidget* buttons[] = {m_pBtnInsert, m_pBtnDelete, m_pBtnSeparator, m_pUpDown};
     const LayoutPoint points[] = {out.ptInsert, out.ptDelete, out.ptSeparator, out.ptUpDown};
+    // Hiding a button that has the focus would pass the focus on; it comes back afterwards.
+    QWidget* pFocus = QApplication::focusWidget();
     for (QWidget* p : buttons) p->hide();
     for (int i = 0; i < 4; ++i) buttons[i]->move(points[i].x, points[i].y);
     for (QWidget* p : buttons) p->show();
+    if (pFocus && pFocus != QApplication::focusWidget() && pFocus->isVisible()) pFocus->setFocus();
 }
 
 void CMainDlg::resizeEvent(QResizeEvent* pEvent) {

@@ -281,8 +281,10 @@ TEST_F(MainDlgTest, WideningTheWindowBy40MovesTheListButtons) {
     const QRect band = dlg.m_pFrameListBand->geometry(), list = pList->geometry();
     const QRect insert = dlg.m_pBtnInsert->geometry(), upDown = dlg.m_pUpDown->geometry();
     const QRect tab = dlg.m_pTabVariant->geometry(), send = dlg.m_pBtnSendList->geometry();
+    dlg.m_pBtnDelete->setFocus();
     dlg.resize(dlg.width() + 40, dlg.height());
     QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), dlg.m_pBtnDelete);  // moving it kept its focus
     EXPECT_EQ(dlg.m_pFrameListBand->width(), band.width() + 40);
     EXPECT_EQ(pList->width(), list.width() + 40);
     EXPECT_EQ(dlg.m_pBtnInsert->geometry(), insert.translated(40, 0));
