@@ -326,18 +326,21 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
     }
     if (m_bEndRequested) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    } else if (!m_bListLoadOk && !m_bListReported) {
-        m_bListReported = true;
+    } else if ((!m_bListLoadOk || !m_bSettingsLoadOk) && !m_bLoadReported) {
+        m_bLoadReported = true;
+        QString szText;
+        if (!m_bSettingsLoadOk) {
+            szText +=
+                QStringLiteral("設定ファイルを読めませんでした。既定の設定で動きます。\n%1\n\n")
+                    .arg(QString::fromStdString(m_szSettingsLoadError));
+        }
+        if (!m_bListLoadOk) {
+            szText += QStringLiteral("タイマーリストのファイルを読めませんでした。\n%1\n\n")
+                          .arg(QString::fromStdString(m_szListLoadError));
+        }
+        szText += QStringLiteral("読めなかったファイルは、終了するときにも書き換えません。");
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                ShowMessage(this,
-                            QStringLiteral("タイマーリストのファイルを読めませんでした。\n%1\n\n"
-                                           "このファイルは終了時にも書き換えません。")
-                                .arg(QString::fromStdString(m_szListLoadError)),
-                            false);
-            },
-            Qt::QueuedConnection);
+            this, [this, szText] { ShowMessage(this, szText, false); }, Qt::QueuedConnection);
     }
 }
 
