@@ -214,6 +214,19 @@ TEST_F(TransferSchedulerTest, DeviceThatVanishesMidCodeEndsByTheTimeout) {
     EXPECT_TRUE(m_model.GetCodes().empty());
 }
 
+TEST_F(TransferSchedulerTest, IdleSchedulerLeavesReceivedBytesToOthers) {
+    Answer("OK");
+    m_link.m_nTimeoutCount = 3;
+    Tick();
+    EXPECT_EQ(m_sio.GetRxCount(), 2);      // there for the probe
+    EXPECT_EQ(m_link.m_nTimeoutCount, 2);  // counts down in every state
+    m_link.SendState = 5;
+    m_link.m_nTimeoutCount = 50;
+    Tick();
+    EXPECT_EQ(m_sio.GetRxCount(), 0);
+    EXPECT_EQ(m_link.m_nReplyPhase, 2);
+}
+
 TEST_F(TransferSchedulerTest, SendListDuringAWaitReplacesIt) {
     MakeList(1, {0});
     std::uint8_t code[kTimerCodeLength] = {};
