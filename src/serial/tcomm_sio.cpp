@@ -35,8 +35,8 @@ CTcommSio::CTcommSio()
       }),
       m_pTrace(std::make_unique<SerialTrace>()) {}
 
-// Unlike the original object, whose destructor released nothing, an open port is closed here:
-// a std::thread that is still joinable when destroyed would end the process.
+// The owner closes the port before the object goes; one left open is closed here all the same,
+// since a std::thread that is still joinable when destroyed would end the process.
 CTcommSio::~CTcommSio() { Close(); }
 
 void CTcommSio::TraceEvent(const char* szFormat, ...) {
