@@ -117,8 +117,9 @@ TEST_F(PtyPortTest, BytesGoBothWays) {
 
     std::vector<std::uint8_t> data(3000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 13);
-    m_sio.RtsOn();  // refused by a pty, quietly
-    m_sio.RtsOff();
+    // A pty has no modem lines: the calls report failure and nothing else changes.
+    EXPECT_EQ(m_sio.RtsOn(), 0);
+    EXPECT_EQ(m_sio.RtsOff(), 0);
     m_sio.PutBlock(data.data(), static_cast<int>(data.size()));
     EXPECT_EQ(ReadMaster(data.size()), data);
     EXPECT_EQ(m_sio.GetTxCount(), 0);
