@@ -16,7 +16,7 @@ for f in usr/bin/pelkam usr/bin/pelkam-code usr/bin/pelkam-devsim \
   [ -e "$root/$f" ] || { echo "package lacks $f"; exit 1; }
 done
 
-"$root/usr/bin/pelkam-code" --help | grep -q 'pelkam-code encode' \
+"$root/usr/bin/pelkam-code" --help | grep -q '^  encode ENTRY' \
   || { echo "pelkam-code --help from the package did not print the usage"; exit 1; }
 
 # The code of a Wednesday 21:00-21:54 recording on channel 4, code A.

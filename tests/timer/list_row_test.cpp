@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "platform/clock.h"
 
@@ -15,13 +17,23 @@ namespace {
 class ListRowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (const char* szTz = std::getenv("TZ")) m_szOldTz = szTz;
         setenv("TZ", "UTC", 1);
         tzset();
         m_clock.SetNow(1797417000);
         SetClock(&m_clock);
     }
-    void TearDown() override { SetClock(nullptr); }
+    void TearDown() override {
+        SetClock(nullptr);
+        if (m_szOldTz) {
+            setenv("TZ", m_szOldTz->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
     FakeClock m_clock;
+    std::optional<std::string> m_szOldTz;
 };
 
 TimerEntry Entry(int nVariant, int nDay, int nStartHour, int nStartMinute, int nEndHour,
