@@ -307,7 +307,9 @@ void CTcommSio::Flush(bool bOnTxEmpty) {
     bool bLeft;
     // m_hComm changes only while no worker runs, and the owner's thread is the one here or
     // the one that would change it.
-    if (m_hComm && nCount > 0) {
+    // A worker's write that began after Close's purge would hold Close for its whole time-out.
+    bool bClosing = bOnTxEmpty && !m_bRunning.load();
+    if (m_hComm && nCount > 0 && !bClosing) {
         if (!m_hComm->Write(m_TxStage, nCount, &nWritten)) {
             if (m_bRunning.load()) {
                 nWritten = 0;
