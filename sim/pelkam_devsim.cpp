@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +136,13 @@ int ParseArgs(int argc, char** argv, Options* pOpt) {
         if (szArg == "--help" || szArg == "-h") {
             std::fputs(kHelp, stdout);
             return 0;
+        }
+        static const char* const kValueOptions[] = {
+            "--behaviour", "--behavior", "--product", "--rom",      "--code-answer",
+            "--log",       "--seconds",  "--delay",   "--byte-gap", "--vanish-after"};
+        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), szArg) ==
+            std::end(kValueOptions)) {
+            return Usage(("unknown option " + szArg).c_str());
         }
         if (i + 1 >= argc) return Usage(("missing value after " + szArg).c_str());
         const char* szValue = argv[++i];

@@ -1,7 +1,7 @@
 // Prints how long the program takes from its process start to the main window being shown
 // (the splash's own time left out, no device), and how much CPU time the idle program uses in
 // 10 seconds.
-// usage: pelkam-bench-ui [--idle-seconds N] [--runs N]
+// usage: pelkam-bench-ui [--idle-seconds N]
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         const double dCpu0 = CpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        QTimer::singleShot(nIdleSeconds * 1000, &dlg, [&, dCpu0, wall] {
+        QTimer::singleShot(nIdleSeconds * 1000, Qt::PreciseTimer, &dlg, [&, dCpu0, wall] {
             dCpuIdle = CpuSeconds() - dCpu0;
             dIdleWall = wall.elapsed() / 1000.0;
             dlg.reject();

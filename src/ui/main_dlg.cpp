@@ -5,6 +5,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -169,9 +170,12 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
     pList->resize(out.szList.cx, out.szList.cy);
     QWidget* buttons[] = {m_pBtnInsert, m_pBtnDelete, m_pBtnSeparator, m_pUpDown};
     const LayoutPoint points[] = {out.ptInsert, out.ptDelete, out.ptSeparator, out.ptUpDown};
+    // Hiding a button that has the focus would pass the focus on; it comes back afterwards.
+    QWidget* pFocus = QApplication::focusWidget();
     for (QWidget* p : buttons) p->hide();
     for (int i = 0; i < 4; ++i) buttons[i]->move(points[i].x, points[i].y);
     for (QWidget* p : buttons) p->show();
+    if (pFocus && pFocus != QApplication::focusWidget() && pFocus->isVisible()) pFocus->setFocus();
 }
 
 void CMainDlg::resizeEvent(QResizeEvent* pEvent) {
@@ -322,18 +326,21 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
     }
     if (m_bEndRequested) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    } else if (!m_bListLoadOk && !m_bListReported) {
-        m_bListReported = true;
+    } else if ((!m_bListLoadOk || !m_bSettingsLoadOk) && !m_bLoadReported) {
+        m_bLoadReported = true;
+        QString szText;
+        if (!m_bSettingsLoadOk) {
+            szText +=
+                QStringLiteral("設定ファイルを読めませんでした。既定の設定で動きます。\n%1\n\n")
+                    .arg(QString::fromStdString(m_szSettingsLoadError));
+        }
+        if (!m_bListLoadOk) {
+            szText += QStringLiteral("タイマーリストのファイルを読めませんでした。\n%1\n\n")
+                          .arg(QString::fromStdString(m_szListLoadError));
+        }
+        szText += QStringLiteral("読めなかったファイルは、終了するときにも書き換えません。");
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                ShowMessage(this,
-                            QStringLiteral("タイマーリストのファイルを読めませんでした。\n%1\n\n"
-                                           "このファイルは終了時にも書き換えません。")
-                                .arg(QString::fromStdString(m_szListLoadError)),
-                            false);
-            },
-            Qt::QueuedConnection);
+            this, [this, szText] { ShowMessage(this, szText, false); }, Qt::QueuedConnection);
     }
 }
 

@@ -65,9 +65,10 @@ class CMainDlg : public QDialog, public CTransferHost {
     // Ends the window as Esc does (the signal handler of the application uses it too).
     void EndFromOutside();
 
-    // Whether the list file was read at start-up; when it could not be read it is not
-    // overwritten at exit.
+    // Whether the list file and the settings file were read at start-up; one that could not be
+    // read is reported when the window shows and is not overwritten at exit.
     bool IsListFileLoaded() const { return m_bListLoadOk; }
+    bool IsSettingsFileLoaded() const { return m_bSettingsLoadOk; }
     const std::string& GetListLoadError() const { return m_szListLoadError; }
 
     // Destruction steps 1-3 and 5-7: window rectangle, column widths, list file, tick, settings,
@@ -226,7 +227,9 @@ class CMainDlg : public QDialog, public CTransferHost {
     bool m_bDestroyed = false;
     bool m_bEndRequested = false;
     bool m_bListLoadOk = true;
-    bool m_bListReported = false;
+    bool m_bSettingsLoadOk = true;
+    std::string m_szSettingsLoadError;
+    bool m_bLoadReported = false;
     Settings m_settings;  // as read at start-up; written back at exit
     std::string m_szListLoadError;
     bool m_bSaveOk = true;

@@ -35,8 +35,10 @@ bool SaveWithRetry(QWidget* pParent, const QString& szWhat, Save save) {
 }  // namespace
 
 int CMainDlg::ReadSettings() {
-    // An unreadable file leaves the defaults; the save at exit then reports it.
-    LoadSettings(m_files.szDir, &m_settings);
+    // An unreadable file leaves the defaults; it is reported once the window shows.
+    const FileResult result = LoadSettings(m_files.szDir, &m_settings);
+    m_bSettingsLoadOk = result.bOk;
+    m_szSettingsLoadError = result.szError;
     m_nCommSpeed = m_settings.nCommSpeed;
     m_nCommandWait = m_settings.nCommandWait;
     m_nDataWait = m_settings.nDataWait;
@@ -53,7 +55,7 @@ void CMainDlg::LoadList() {
 
 bool CMainDlg::SaveListWithRetry() {
     // A list file that could not be read is kept as it is rather than replaced by this run's
-    // rows; the user was told at start-up.
+    // rows, as the start-up message said.
     if (!m_bListLoadOk) return true;
     return SaveWithRetry(this, QStringLiteral("タイマーリスト"), [this] {
         return SaveListFile(m_files.szDir, *m_pListTimer, m_nLoadedKeys);
@@ -61,6 +63,7 @@ bool CMainDlg::SaveListWithRetry() {
 }
 
 bool CMainDlg::SaveSettingsWithRetry() {
+    if (!m_bSettingsLoadOk) return true;  // kept as it is, as the start-up message said
     return SaveWithRetry(this, QStringLiteral("設定ファイル"),
                          [this] { return SaveSettings(m_files.szDir, m_settings); });
 }

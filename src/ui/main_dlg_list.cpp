@@ -1,18 +1,86 @@
 // The timer list commands of the main window, and the batch's progress.
-#include <QtWidgets/QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 
+#include "platform/text.h"
+#include "timer/list_row.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
+#include "ui/up_down_ctrl.h"
 
 namespace pelkam {
+
+namespace {
+
+constexpr int kUpDownHome = 50;
+
+// The click handlers of the day buttons by DayCode 0 to 9.
+constexpr void (CMainDlg::*kDayClicked[10])() = {
+    &CMainDlg::OnClickedDaySun,    &CMainDlg::OnClickedDayMon,    &CMainDlg::OnClickedDayTue,
+    &CMainDlg::OnClickedDayWed,    &CMainDlg::OnClickedDayThu,    &CMainDlg::OnClickedDayFri,
+    &CMainDlg::OnClickedDaySat,    &CMainDlg::OnClickedDaySunSat, &CMainDlg::OnClickedDayMonSat,
+    &CMainDlg::OnClickedDayMonFri,
+};
+
+// Marks what ReadListRowForEditor leaves alone: no cell text is a lone NUL.
+const std::string kNotRead(1, '\0');
+constexpr int kNoDay = -100;
+
+QString g_szIdleTitle;
+
+// The batch's progress in the band beside the list's Send button, readable in the locked window.
+QLabel* BatchLabel(CMainDlg* pDlg, bool bCreate) {
+    auto* pLabel = pDlg->findChild<QLabel*>(QStringLiteral("batchProgress"));
+    if (pLabel == nullptr && bCreate) {
+        pLabel = new QLabel(pDlg);
+        pLabel->setObjectName(QStringLiteral("batchProgress"));
+        QPalette pal = pLabel->palette();
+        pal.setColor(QPalette::Disabled, QPalette::WindowText,
+                     pal.color(QPalette::Active, QPalette::WindowText));
+        pLabel->setPalette(pal);
+    }
+    return pLabel;
+}
+
+void ShowBatchProgress(CMainDlg* pDlg, int nRow, int nRowsLeft) {
+    if (g_szIdleTitle.isEmpty()) g_szIdleTitle = pDlg->windowTitle();
+    const QString szText = QStringLiteral("送信中 %1行目 (残り%2行)").arg(nRow + 1).arg(nRowsLeft);
+    pDlg->m_pListTimer->SetMarkedRow(nRow);
+    pDlg->setWindowTitle(g_szIdleTitle + QStringLiteral(" - ") + szText);
+    QLabel* pLabel = BatchLabel(pDlg, true);
+    pLabel->setText(szText);
+    // Between the list's Send button and Insert, wherever the layout has put them.
+    const QRect rcSend = pDlg->m_pBtnSendList->geometry();
+    const int nLeft = rcSend.right() + 8;
+    const int nRight = pDlg->m_pBtnInsert->geometry().left() - 8;
+    pLabel->setGeometry(nLeft, rcSend.top(), std::max(0, nRight - nLeft), rcSend.height());
+    pLabel->show();
+    pLabel->raise();
+}
+
+void ClearBatchProgress(CMainDlg* pDlg) {
+    pDlg->m_pListTimer->SetMarkedRow(-1);
+    if (!g_szIdleTitle.isEmpty()) pDlg->setWindowTitle(g_szIdleTitle);
+    if (QLabel* pLabel = BatchLabel(pDlg, false)) pLabel->hide();
+}
+
+}  // namespace
 
 QWidget* CMainDlg::CreateTimerList(QWidget* pParent) {
     m_pListTimer = new CTimerListCtrl(pParent);
     return m_pListTimer;
 }
 
-// nullptr: the window builder puts a placeholder there.
-QWidget* CMainDlg::CreateUpDown(QWidget*) { return nullptr; }
+QWidget* CMainDlg::CreateUpDown(QWidget* pParent) {
+    auto* pUpDown = new CUpDownCtrl(pParent);
+    pUpDown->SetPos(kUpDownHome);
+    return pUpDown;
+}
 
 void CMainDlg::ConnectListControls() {
     connect(m_pBtnInsert, &QPushButton::clicked, this, &CMainDlg::OnInsert);
@@ -20,15 +88,109 @@ void CMainDlg::ConnectListControls() {
     connect(m_pBtnDelete, &QPushButton::clicked, this, &CMainDlg::OnDelete);
     connect(m_pBtnSendList, &QPushButton::clicked, this, &CMainDlg::OnSendList);
     connect(m_pListTimer, &CTimerListCtrl::DoubleClicked, this, &CMainDlg::OnDblClkTimerList);
+    if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown))
+        connect(pUpDown, &CUpDownCtrl::DeltaPos, this, &CMainDlg::OnDeltaPosMove);
 }
 
-int CMainDlg::FindNextSelected(int) const { return -1; }
-void CMainDlg::OnInsert() {}
-void CMainDlg::OnSeparator() {}
-void CMainDlg::OnDelete() {}
-void CMainDlg::OnDeltaPosMove(int) {}
-void CMainDlg::OnDblClkTimerList() {}
-void CMainDlg::OnSendList() {}
-void CMainDlg::OnBatchRow(int, bool, int) {}
+int CMainDlg::FindNextSelected(int nStart) const {
+    return pelkam::FindNextSelected(*m_pListTimer, nStart);
+}
+
+void CMainDlg::OnInsert() {
+    int nRow = FindNextSelected(0);
+    if (nRow == -1) nRow = m_pListTimer->GetRowCount();
+    TimerEntry entry;
+    entry.nDay = m_nDay;
+    entry.bWeekly = m_pCheckWeekly->isChecked();
+    entry.nWeeksAhead = m_nWeeksAhead;
+    entry.nStartHour = TextToInt(m_pEditStartHour->text().toStdString());
+    entry.nStartMinute = TextToInt(m_pEditStartMinute->text().toStdString());
+    entry.nEndHour = TextToInt(m_pEditEndHour->text().toStdString());
+    entry.nEndMinute = TextToInt(m_pEditEndMinute->text().toStdString());
+    entry.nChannel = TextToInt(m_pEditChannel->text().toStdString());
+    entry.bBs = m_pCheckBs->isChecked();
+    entry.bTriple = m_pCheckTriple->isChecked();
+    entry.nVariant = m_nVariant;
+    const ListCells cells = FormatListRow(entry, m_pBtnCodeA->isChecked(), m_pBtnCodeB->isChecked(),
+                                          m_pEditComment->text().toStdString());
+    m_pListTimer->InsertRow(nRow);
+    m_pListTimer->SetRow(nRow, cells);
+}
+
+void CMainDlg::OnSeparator() {
+    int nRow = FindNextSelected(0);
+    if (nRow == -1) nRow = m_pListTimer->GetRowCount();
+    m_pListTimer->InsertRow(nRow);
+    m_pListTimer->SetCell(nRow, 0, "-");
+}
+
+void CMainDlg::OnDelete() {
+    int nRow = FindNextSelected(0);
+    if (nRow == -1) return;
+    m_pListTimer->RemoveRow(nRow);
+    if (nRow == m_pListTimer->GetRowCount()) nRow = m_pListTimer->GetRowCount() - 1;
+    if (nRow >= 0) m_pListTimer->SetSelected(nRow, true);
+}
+
+void CMainDlg::OnDeltaPosMove(int nDelta) {
+    const int nRow = FindNextSelected(0);
+    const int nCount = m_pListTimer->GetRowCount();
+    int nTarget = -1;
+    if (nRow != -1) {
+        if (nDelta == -1 && nRow > 0) nTarget = nRow - 1;
+        if (nDelta == +1 && nRow < nCount - 1) nTarget = nRow + 1;
+    }
+    if (nTarget != -1) {
+        const ListCells cells = m_pListTimer->GetRow(nRow);
+        m_pListTimer->RemoveRow(nRow);
+        m_pListTimer->InsertRow(nTarget);
+        m_pListTimer->SetRow(nTarget, cells);
+        m_pListTimer->SetSelected(nTarget, true);
+    }
+    static_cast<CUpDownCtrl*>(m_pUpDown)->SetPos(kUpDownHome);
+}
+
+void CMainDlg::OnDblClkTimerList() {
+    const int nRow = FindNextSelected(0);
+    if (nRow == -1) return;
+    EditorEntry row;
+    row.nDay = kNoDay;
+    row.szStartHour = row.szStartMinute = row.szEndHour = row.szEndMinute = kNotRead;
+    std::string szComment;
+    if (!ReadListRowForEditor(m_pListTimer->GetRow(nRow), &row, &szComment)) return;
+
+    // A day button runs as if clicked; the weekly box and the weeks list are only set.
+    if (row.nDay >= 0 && row.nDay <= DayCode::kMonToFri) (this->*kDayClicked[row.nDay])();
+    m_pCheckWeekly->setChecked(row.bWeekly);
+    m_nWeeksAhead = row.nWeeksAhead;
+    m_pComboWeeks->setCurrentIndex(m_nWeeksAhead);
+    // Setting an edit's text runs its handler, as typing does.
+    if (row.szStartHour != kNotRead) {
+        m_pEditStartHour->setText(QString::fromStdString(row.szStartHour));
+        m_pEditStartMinute->setText(QString::fromStdString(row.szStartMinute));
+    }
+    if (row.szEndHour != kNotRead) {
+        m_pEditEndHour->setText(QString::fromStdString(row.szEndHour));
+        m_pEditEndMinute->setText(QString::fromStdString(row.szEndMinute));
+    }
+    m_pCheckBs->setChecked(row.bBs);
+    m_pEditChannel->setText(QString::fromStdString(row.szChannel));
+    m_pCheckTriple->setChecked(row.bTriple);
+    SelectVariant(row.nVariant);
+    SelectAbCode(row.nAbCode);
+    m_pEditComment->setText(QString::fromStdString(szComment));
+}
+
+void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
+
+void CMainDlg::OnBatchRow(int nRow, bool, int nRowsLeft) {
+    ShowBatchProgress(this, nRow, nRowsLeft);
+    // The transfer holds this thread for its pauses; show the row before it starts.
+    repaint();
+    // After the last row the batch gives the window back within the same tick.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_scheduler.IsBatchRunning()) ClearBatchProgress(this);
+    });
+}
 
 }  // namespace pelkam

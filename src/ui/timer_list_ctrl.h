@@ -45,7 +45,7 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     // Bounding rectangle of a row across all columns, in viewport coordinates.
     QRect GetRowBounds(int nRow) const;
 
-    // Draws one row into pPainter as the list shows it (also used by tests).
+    // Draws row nRow into rcBounds as the list shows it.
     void DrawItem(QPainter* pPainter, int nRow, const QRect& rcBounds) const;
 
   signals:

@@ -45,7 +45,8 @@ class CSettlingClock : public FakeClock {
     bool TxEmptyTaken() const {
         const std::vector<SimulatedCall> log = m_pLine->Log();
         for (auto it = log.rbegin(); it != log.rend(); ++it) {
-            if (it->szName == "WaitEvent" && (it->nValue & kEvTxEmpty)) return true;
+            // A wait that fails (the device vanished) will take nothing more.
+            if (it->szName == "WaitEvent" && ((it->nValue & kEvTxEmpty) || !it->bOk)) return true;
             if (it->szName == "Write" && it->bOk && !it->data.empty()) return false;
         }
         return true;

@@ -54,8 +54,8 @@ class TransferSchedulerTest : public LineTest {
         if (m_answerTicks.count(m_nTick)) Answer("OK");
         if (m_answerTicks.count(m_nTick)) NextTickBytesOnly();
         m_sched.Tick();
-        if (CountWritten(0x61) != m_nEnds) {
-            m_nEnds = CountWritten(0x61);
+        if (static_cast<int>(m_host.m_ends.size()) != m_nEnds) {
+            m_nEnds = static_cast<int>(m_host.m_ends.size());
             m_endTicks.push_back(m_nTick);
         }
     }
@@ -75,7 +75,7 @@ class TransferSchedulerTest : public LineTest {
     int m_nTick = 0;
     std::set<int> m_answerTicks;  // ticks whose handler finds the device's answer in the ring
     int m_nEnds = 0;
-    std::vector<int> m_endTicks;  // ticks that made an EndTransfer
+    std::vector<int> m_endTicks;  // ticks that ended a wait with EndTransfer
 };
 
 TEST_F(TransferSchedulerTest, NoRowSelectedChangesNothing) {
@@ -176,7 +176,6 @@ TEST_F(TransferSchedulerTest, TimerSendWaitZeroTakesTheNextRowOnTheFollowingTick
         MakeList(2, {0, 1});
         m_nTick = 0;
         m_endTicks.clear();
-        m_nEnds = CountWritten(0x61);
         const int nCodesBefore = CountWritten(0x51);
         m_answerTicks = {2};
         m_sched.m_nTimerSendWait = nWait;
@@ -200,6 +199,32 @@ TEST_F(TransferSchedulerTest, TimeoutAndCompleteAnswerOnOneTickEndTheTransferTwi
     EXPECT_EQ(CountWritten(0x01), 2);
     EXPECT_EQ(m_link.SendState, 0);
     EXPECT_EQ(m_host.m_ends, std::vector<bool>{true});
+}
+
+TEST_F(TransferSchedulerTest, DeviceThatVanishesMidCodeEndsByTheTimeout) {
+    UseModel(sim::DeviceConfig::ForBehaviour(sim::Behaviour::kVanish));
+    MakeList(2, {0, 1});
+    m_sched.m_nTimerSendWait = 0;
+    m_sched.OnSendList();
+    TickUntil(203);
+    EXPECT_EQ(m_endTicks, (std::vector<int>{101, 202}));
+    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_host.m_ends, (std::vector<bool>{false, false}));
+    EXPECT_EQ(m_host.m_enables, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(m_model.GetCodes().empty());
+}
+
+TEST_F(TransferSchedulerTest, IdleSchedulerLeavesReceivedBytesToOthers) {
+    Answer("OK");
+    m_link.m_nTimeoutCount = 3;
+    Tick();
+    EXPECT_EQ(m_sio.GetRxCount(), 2);      // there for the probe
+    EXPECT_EQ(m_link.m_nTimeoutCount, 2);  // counts down in every state
+    m_link.SendState = 5;
+    m_link.m_nTimeoutCount = 50;
+    Tick();
+    EXPECT_EQ(m_sio.GetRxCount(), 0);
+    EXPECT_EQ(m_link.m_nReplyPhase, 2);
 }
 
 TEST_F(TransferSchedulerTest, SendListDuringAWaitReplacesIt) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "child_process.h"
+#include "platform/text.h"
 
 namespace pelkam {
 namespace {
@@ -78,6 +79,35 @@ TEST_F(DeviceEndToEndTest, ProbeShowsTheDeviceTextsAfterASend) {
     EXPECT_EQ(probe.szOut,
               "{\"port\":\"COM1:\",\"connect\":\"OK\",\"product\":\"ペルカム IF\",\"rom\":\"Ver "
               "2.0\"}\n");
+}
+
+TEST_F(DeviceEndToEndTest, ListRowsAreSentInTurnAndSkippedRowsReported) {
+    StartDevice({});
+    std::ofstream(m_dir.Path() + "/Pelkam.ini") << "[Pelkam]\r\nTimerSendWait=0\r\n";
+    const std::string szList =
+        "[Pelkam List]\r\n"
+        "Timer0=火,6:30,7:00,3,３倍,ﾋﾞｸﾀｰ1[B],morning\r\n"
+        "Timer1=-\r\n"
+        "Timer2=水,25:00,7:00,3,標準,ﾋﾞｸﾀｰ1[A],\r\n"
+        "Timer3=木,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n";
+    std::ofstream(m_dir.Path() + "/my.dat") << Utf8ToCp932(szList).szBytes;
+    const ChildResult r = Code({"send", "--list", "my.dat", "--rows", "0,1,2,3"});
+    EXPECT_EQ(r.nExit, 0) << r.szErr;
+    std::vector<std::string> lines;
+    for (std::size_t n = 0, nEol; (nEol = r.szOut.find('\n', n)) != std::string::npos;
+         n = nEol + 1) {
+        lines.push_back(r.szOut.substr(n, nEol - n));
+    }
+    ASSERT_EQ(lines.size(), 4u) << r.szOut;
+    EXPECT_EQ(lines[0].rfind("{\"row\":0,\"sent\":true,\"answered\":true,", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "{\"row\":1,\"sent\":false}");
+    EXPECT_EQ(lines[2], "{\"row\":2,\"sent\":false}");
+    EXPECT_EQ(lines[3].rfind("{\"row\":3,\"sent\":true,\"answered\":true,", 0), 0u) << lines[3];
+    EXPECT_NE(DeviceLine("fields:").find("day=2 target=? start=6:30 end=7:00 channel=3 bs=0 "
+                                         "triple=1 ab=1"),
+              std::string::npos);
+    EXPECT_NE(DeviceLine("fields:").find("day=4 target=? start=21:00 end=21:54 channel=12"),
+              std::string::npos);
 }
 
 TEST_F(DeviceEndToEndTest, SilentDeviceTimesOutAndProbeShowsError) {

@@ -71,7 +71,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommSetSelectionTest,
                                                          2},  // port number 5: nothing selected
                                            SelectionCase{-1, 2, -1, 2},  // port number 0
                                            SelectionCase{2, 3, 2, -1},   // speed beyond the list
-                                           SelectionCase{3, -1, 3, -1}));
+                                           SelectionCase{3, -1, 3, -1}),
+                         [](const auto& info) {
+                             auto name = [](int n) { return n < 0 ? "None" : std::to_string(n); };
+                             return "Port" + name(info.param.nPortIn) + "Speed" +
+                                    name(info.param.nSpeedIn);
+                         });
 
 TEST(CommSetDlgTest, OkTakesTheUsersChoice) {
     CCommSetDlg dlg;

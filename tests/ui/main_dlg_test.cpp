@@ -7,11 +7,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtTest/QTest>
 #include <QtGui/QContextMenuEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
@@ -257,21 +257,43 @@ TEST_F(MainDlgTest, FailedSaveGivenUpNamesBothFiles) {
     EXPECT_FALSE(dlg.IsSaveOk());
 }
 
-TEST_F(MainDlgTest, UnreadableListFileIsReportedAndKept) {
-    // A folder in the list file's place cannot be read as a file.
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir() + "/Pelkam.Dat")));
+// A file that exists but cannot be read is reported when the window shows and is not written
+// over at exit; the other file is saved as usual.
+struct UnreadableCase {
+    const char* szUnreadable;
+    const char* szOther;
+};
+
+class UnreadableFileTest : public WindowTest,
+                           public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFileTest, IsReportedAndKept) {
+    const UnreadableCase c = GetParam();
+    // A folder in the file's place cannot be read as a file.
+    const QString szPath = QString::fromStdString(Dir() + "/" + c.szUnreadable);
+    ASSERT_TRUE(QDir().mkpath(szPath));
     AboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     QApplication::processEvents();
-    EXPECT_FALSE(dlg.IsListFileLoaded());
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Pelkam.Dat")));
+    EXPECT_TRUE(m_messages[0].contains(QString::fromUtf8(c.szUnreadable)))
+        << m_messages[0].toStdString();
+    dlg.m_pListTimer->InsertRow(0);
+    dlg.m_pListTimer->SetCell(0, 0, "-");
     dlg.reject();
     EXPECT_EQ(m_messages.size(), 1u);  // no attempt to write over it
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(Dir() + "/Pelkam.Dat")).isDir());
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(Dir() + "/Pelkam.ini")));
+    EXPECT_TRUE(QFileInfo(szPath).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Dir() + "/" + c.szOther)).isFile());
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableFileTest,
+                         ::testing::Values(UnreadableCase{"Pelkam.Dat", "Pelkam.ini"},
+                                           UnreadableCase{"Pelkam.ini", "Pelkam.Dat"}),
+                         [](const auto& info) {
+                             return std::string(info.param.szUnreadable[7] == 'D' ? "ListFile"
+                                                                                  : "SettingsFile");
+                         });
 
 TEST_F(MainDlgTest, WideningTheWindowBy40MovesTheListButtons) {
     AboutWatcher splash;
@@ -281,8 +303,10 @@ TEST_F(MainDlgTest, WideningTheWindowBy40MovesTheListButtons) {
     const QRect band = dlg.m_pFrameListBand->geometry(), list = pList->geometry();
     const QRect insert = dlg.m_pBtnInsert->geometry(), upDown = dlg.m_pUpDown->geometry();
     const QRect tab = dlg.m_pTabVariant->geometry(), send = dlg.m_pBtnSendList->geometry();
+    dlg.m_pBtnDelete->setFocus();
     dlg.resize(dlg.width() + 40, dlg.height());
     QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), dlg.m_pBtnDelete);  // moving it kept its focus
     EXPECT_EQ(dlg.m_pFrameListBand->width(), band.width() + 40);
     EXPECT_EQ(pList->width(), list.width() + 40);
     EXPECT_EQ(dlg.m_pBtnInsert->geometry(), insert.translated(40, 0));
@@ -345,7 +369,11 @@ TEST_P(MainAppSignalTest, SignalSavesLikeEsc) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, MainAppSignalTest,
                          ::testing::Values(SignalCase{SIGTERM, false}, SignalCase{SIGINT, false},
-                                           SignalCase{SIGHUP, false}, SignalCase{SIGTERM, true}));
+                                           SignalCase{SIGHUP, false}, SignalCase{SIGTERM, true}),
+                         [](const auto& info) {
+                             return std::string(sigabbrev_np(info.param.nSignal)) +
+                                    (info.param.bDuringSplash ? "DuringSplash" : "");
+                         });
 
 }  // namespace
 }  // namespace pelkam

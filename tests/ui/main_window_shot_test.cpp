@@ -1,0 +1,114 @@
+// A picture of the main window with a filled list, saved in the build folder for people to look
+// at; the test checks the pixels that matter.
+#include <QDir>
+#include <QImage>
+
+#include "editor_fixture.h"
+
+namespace pelkam {
+namespace {
+
+class MainWindowShot : public EditorFixture {
+  protected:
+    // Beside the other pictures of the windows.
+    static QString ShotPath(const char* szName) {
+        const QString szDir = QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots");
+        QDir().mkpath(szDir);
+        return szDir + QLatin1Char('/') + QLatin1String(szName);
+    }
+    void FillList();
+    // Pixels of the row that are clearly red and not grey.
+    static int RedPixels(const QImage& img, const QRect& rc) {
+        int n = 0;
+        for (int y = rc.top(); y <= rc.bottom(); ++y)
+            for (int x = rc.left(); x <= rc.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++n;
+            }
+        return n;
+    }
+};
+
+void MainWindowShot::FillList() {
+    CMainDlg& d = Dlg();
+    CTimerListCtrl& list = *d.m_pListTimer;
+    const char* samples[kListColumns - 1] = {"WWWWWWWWWW", "WWWWW", "WWWWW",
+                                             "WWWWW",      "WWWW",  "WWWWWWW"};
+    int nUsed = 0;
+    for (int i = 0; i < kListColumns - 1; ++i) {
+        list.SetColumnWidth(i, list.GetStringWidth(QString::fromLatin1(samples[i])));
+        nUsed += list.GetColumnWidth(i);
+    }
+    list.SetColumnWidth(6, list.viewport()->width() - nUsed);
+    const ListCells rows[] = {
+        {"月[毎]", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "ニュース"},
+        {"日－土[毎]", "7:00", "7:30", "4", "標準", "ﾋﾞｸﾀｰ1[A]", "朝のドラマ"},
+        {"-", "", "", "", "", "", ""},
+        {"水", "23:00", "NG 0:30", "BS5", "３倍", "ﾋﾞｸﾀｰ2[B]", "深夜映画"},
+        {"金[一週間後]", "19:00", "20:54", "8", "３倍", "ﾋﾞｸﾀｰ1[B]",
+         "とても長いコメントは列の幅に収まらないので省略記号で終わる、その先は見えない"},
+    };
+    for (const ListCells& cells : rows) {
+        const int n = list.GetRowCount();
+        list.InsertRow(n);
+        list.SetRow(n, cells);
+    }
+}
+
+TEST_F(MainWindowShot, FilledListWithSelectionNgRowAndAbbreviatedComment) {
+    CMainDlg& d = Dlg();
+    CTimerListCtrl& list = *d.m_pListTimer;
+    FillList();
+    list.SetSelected(1, true);
+    TypeValidEntry();
+    d.m_pEditComment->setText(QStringLiteral("ニュース"));
+
+    const QImage shot = d.grab().toImage();
+    EXPECT_TRUE(shot.save(ShotPath("main_dlg_list.png")));
+
+    // Check the list in its own pixels: highlight on row 1, red text in row 3.
+    const QImage img = list.viewport()->grab().toImage();
+    const QRect rcSelected = list.GetRowBounds(1);
+    EXPECT_EQ(img.pixelColor(rcSelected.left() + 2, rcSelected.center().y()),
+              list.palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_GT(RedPixels(img, list.GetRowBounds(3)), 50);
+    // The last comment does not fit: its text ends before the column's right edge.
+    const CellText cell = FitCellText(list.GetCell(4, 6), list.GetColumnWidth(6), [&](auto& sz) {
+        return list.GetStringWidth(QString::fromStdString(sz));
+    });
+    EXPECT_TRUE(cell.bEllipsis);
+}
+
+TEST_F(MainWindowShot, RunningBatchLocksWindowAndMarksTheRowBeingSent) {
+    CMainDlg& d = Dlg();
+    CTimerListCtrl& list = *d.m_pListTimer;
+    FillList();
+    for (int n : {0, 3, 4}) list.SetSelected(n, true);
+    const QString szTitle = d.windowTitle();
+    d.EnableBatchWindow(false);
+    d.OnBatchRow(3, true, 1);
+    EXPECT_EQ(d.windowTitle(), szTitle + QStringLiteral(" - 送信中 4行目 (残り1行)"));
+    auto* pProgress = d.findChild<QLabel*>(QStringLiteral("batchProgress"));
+    ASSERT_NE(pProgress, nullptr);
+    EXPECT_TRUE(pProgress->isVisible());
+    EXPECT_EQ(pProgress->text(), QStringLiteral("送信中 4行目 (残り1行)"));
+    EXPECT_TRUE(d.grab().toImage().save(ShotPath("main_dlg_batch.png")));
+
+    const QImage img = list.viewport()->grab().toImage();
+    const QColor face = list.palette().color(QPalette::Active, QPalette::Button);
+    const QRect rcMarked = list.GetRowBounds(3);
+    // The selected rows lose their highlight in the locked list; the row being sent is framed.
+    EXPECT_EQ(img.pixelColor(list.GetRowBounds(0).left() + 3, list.GetRowBounds(0).center().y()),
+              face);
+    EXPECT_NE(img.pixelColor(rcMarked.left() + 1, rcMarked.center().y()), face);
+    EXPECT_GT(RedPixels(img, rcMarked), 50);
+
+    d.EnableBatchWindow(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.GetMarkedRow(), -1);
+    EXPECT_EQ(d.windowTitle(), szTitle);
+    EXPECT_FALSE(pProgress->isVisible());
+}
+
+}  // namespace
+}  // namespace pelkam
