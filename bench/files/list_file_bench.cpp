@@ -63,7 +63,7 @@ int main() {
                 "load ms", "us/row", "ratios");
     for (int nRows : kSizes) {
         MemoryListModel list = MakeList(nRows);
-        int nRuns = nRows >= 100000 ? 3 : 5;
+        int nRuns = nRows >= 100000 ? 5 : 9;
         bool bOk = true;
         double save = Best(nRuns, [&] {
             fs::remove(fs::path(szDir) / pelkam::kListFileName);

@@ -173,6 +173,10 @@ void CProfile::Parse(std::string_view bytes) {
     m_sectionIndex.clear();
     m_szPath.clear();
     m_szUnreadable.clear();
+    // An editor may have saved the file with a UTF-8 byte order mark, which would hide the
+    // first section header; it is kept for the save.
+    m_bByteOrderMark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (m_bByteOrderMark) bytes.remove_prefix(3);
     while (!bytes.empty()) {
         std::size_t nEnd = bytes.find('\n');
         std::string_view line = bytes.substr(0, nEnd);
@@ -288,7 +292,7 @@ void CProfile::WriteInt(std::string_view szSection, std::string_view szKey, int 
 }
 
 std::string CProfile::Serialize() const {
-    std::string out;
+    std::string out = m_bByteOrderMark ? "\xEF\xBB\xBF" : "";
     auto emit = [&out](const Line& line) {
         out += line.szText;
         out += "\r\n";

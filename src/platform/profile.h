@@ -84,6 +84,7 @@ class CProfile {
     std::unordered_map<std::string, std::size_t> m_sectionIndex;
     std::string m_szPath;
     std::string m_szUnreadable;  // why the existing file could not be read
+    bool m_bByteOrderMark = false;
     RenameStep m_renameStep;
 };
 

@@ -79,6 +79,13 @@ TEST(ProfileTest, ReadsByThePrivateProfileRules) {
     EXPECT_FALSE(p.HasKey("Pelkam List", "Missing"));
 }
 
+TEST(ProfileTest, ByteOrderMarkDoesNotHideTheFirstSection) {
+    CProfile p;
+    p.Parse("\xEF\xBB\xBF[Pelkam]\r\nCommPort=3\r\n");
+    EXPECT_EQ(p.GetInt("Pelkam", "CommPort", 1), 3);
+    EXPECT_EQ(p.Serialize(), "\xEF\xBB\xBF[Pelkam]\r\nCommPort=3\r\n");
+}
+
 TEST(ProfileTest, ReadsIntegersAsTheLeadingNumber) {
     CProfile p;
     p.Parse("[S]\na=42\nb= -7x\nc=abc\nd=\ne=99999999999\nf=+3\n");
