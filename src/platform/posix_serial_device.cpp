@@ -24,7 +24,10 @@ namespace pelkam {
 namespace {
 
 // While a transmit-empty is owed, or the modem lines are watched, the wait looks this often.
+// A line held back by flow control can keep the output queue full for long: the look for
+// transmit-empty starts every 2 ms and backs off to every 50 ms.
 constexpr int kTxEmptyPollMs = 2;
+constexpr int kTxEmptyPollMaxMs = 50;
 constexpr int kModemPollMs = 20;
 
 long long NowMs() {
@@ -297,6 +300,7 @@ bool PosixSerialDevice::WaitEvent(std::uint32_t* pEvents) {
         nWaitFd = m_nWaitFd;
     }
     if (nWaitFd < 0) return Fail(EINVAL);
+    int nTxPollMs = kTxEmptyPollMs;
     for (;;) {
         std::uint32_t nEvents = 0;
         if ((nMask & kEvTxEmpty) && m_bTxEmptyOwed.load() && OutputDrained()) {
@@ -320,7 +324,10 @@ bool PosixSerialDevice::WaitEvent(std::uint32_t* pEvents) {
         pollfd fds[2] = {{m_nFd, static_cast<short>((nMask & kEvRxChar) ? POLLIN : 0), 0},
                          {nWaitFd, POLLIN, 0}};
         int nTimeout = -1;
-        if ((nMask & kEvTxEmpty) && m_bTxEmptyOwed.load()) nTimeout = kTxEmptyPollMs;
+        if ((nMask & kEvTxEmpty) && m_bTxEmptyOwed.load()) {
+            nTimeout = nTxPollMs;
+            nTxPollMs = nTxPollMs * 2 > kTxEmptyPollMaxMs ? kTxEmptyPollMaxMs : nTxPollMs * 2;
+        }
         if ((nMask & (kEvCts | kEvDsr)) && m_bModemPoll &&
             (nTimeout < 0 || nTimeout > kModemPollMs))
             nTimeout = kModemPollMs;

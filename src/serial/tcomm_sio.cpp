@@ -35,8 +35,8 @@ CTcommSio::CTcommSio()
       }),
       m_pTrace(std::make_unique<SerialTrace>()) {}
 
-// Unlike the original object, whose destructor released nothing, an open port is closed here:
-// a std::thread that is still joinable when destroyed would end the process.
+// The owner closes the port before the object goes; one left open is closed here all the same,
+// since a std::thread that is still joinable when destroyed would end the process.
 CTcommSio::~CTcommSio() { Close(); }
 
 void CTcommSio::TraceEvent(const char* szFormat, ...) {
@@ -307,7 +307,9 @@ void CTcommSio::Flush(bool bOnTxEmpty) {
     bool bLeft;
     // m_hComm changes only while no worker runs, and the owner's thread is the one here or
     // the one that would change it.
-    if (m_hComm && nCount > 0) {
+    // A worker's write that began after Close's purge would hold Close for its whole time-out.
+    bool bClosing = bOnTxEmpty && !m_bRunning.load();
+    if (m_hComm && nCount > 0 && !bClosing) {
         if (!m_hComm->Write(m_TxStage, nCount, &nWritten)) {
             if (m_bRunning.load()) {
                 nWritten = 0;

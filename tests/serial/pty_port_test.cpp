@@ -80,12 +80,16 @@ class PtyPortTest : public ::testing::Test {
     std::vector<std::uint8_t> FillUntilHeld() {
         std::vector<std::uint8_t> all;
         std::vector<std::uint8_t> block(CTcommSio::kBufferSize);
-        for (int i = 0; i < 200 && m_sio.GetTxCount() == 0; ++i) {
+        bool bHeld = false;
+        for (int i = 0; i < 200 && !bHeld; ++i) {
             for (size_t j = 0; j < block.size(); ++j)
                 block[j] = static_cast<std::uint8_t>((all.size() + j) * 31 / 7);
             m_sio.PutBlock(block.data(), static_cast<int>(block.size()));
             all.insert(all.end(), block.begin(), block.end());
+            // (The kernel may make room again soon after, so this is looked at only once.)
+            bHeld = m_sio.GetTxCount() > 0;
         }
+        EXPECT_TRUE(bHeld);
         return all;
     }
     std::vector<std::uint8_t> ReadMaster(size_t nCount) {
@@ -117,8 +121,9 @@ TEST_F(PtyPortTest, BytesGoBothWays) {
 
     std::vector<std::uint8_t> data(3000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 13);
-    m_sio.RtsOn();  // refused by a pty, quietly
-    m_sio.RtsOff();
+    // A pty has no modem lines: the calls report failure and nothing else changes.
+    EXPECT_EQ(m_sio.RtsOn(), 0);
+    EXPECT_EQ(m_sio.RtsOff(), 0);
     m_sio.PutBlock(data.data(), static_cast<int>(data.size()));
     EXPECT_EQ(ReadMaster(data.size()), data);
     EXPECT_EQ(m_sio.GetTxCount(), 0);
@@ -200,7 +205,6 @@ TEST_F(PtyPortTest, CloseDuringAHeldWriteReturnsPromptly) {
     ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
     ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);
     FillUntilHeld();
-    ASSERT_GT(m_sio.GetTxCount(), 0);
     // The worker goes on with the rest on transmit-empty, and is held in that write.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto t0 = std::chrono::steady_clock::now();
@@ -215,7 +219,6 @@ TEST_F(PtyPortTest, WriteEndedByItsTimeOutIsFinishedWithoutFurtherAppends) {
     ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
     ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);
     std::vector<std::uint8_t> all = FillUntilHeld();
-    ASSERT_GT(m_sio.GetTxCount(), 0);
     // The far end takes everything now; the rest must follow on transmit-empty alone.
     EXPECT_EQ(ReadMaster(all.size()), all);
     EXPECT_EQ(m_sio.GetTxCount(), 0);
