@@ -48,9 +48,12 @@ QLabel* BatchLabel(CMainDlg* pDlg, bool bCreate) {
     return pLabel;
 }
 
-void ShowBatchProgress(CMainDlg* pDlg, int nRow, int nRowsLeft) {
+void ShowBatchProgress(CMainDlg* pDlg, int nRow, bool bSent, int nRowsLeft) {
     if (!pDlg->property(kIdleTitle).isValid()) pDlg->setProperty(kIdleTitle, pDlg->windowTitle());
-    const QString szText = QStringLiteral("送信中 %1行目 (残り%2行)").arg(nRow + 1).arg(nRowsLeft);
+    const QString szText = (bSent ? QStringLiteral("送信中 %1行目 (残り%2行)")
+                                  : QStringLiteral("%1行目は送れません (残り%2行)"))
+                               .arg(nRow + 1)
+                               .arg(nRowsLeft);
     pDlg->m_pListTimer->SetMarkedRow(nRow);
     pDlg->setWindowTitle(pDlg->property(kIdleTitle).toString() + QStringLiteral(" - ") + szText);
     QLabel* pLabel = BatchLabel(pDlg, true);
@@ -186,8 +189,8 @@ void CMainDlg::OnDblClkTimerList() {
 
 void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
 
-void CMainDlg::OnBatchRow(int nRow, bool, int nRowsLeft) {
-    ShowBatchProgress(this, nRow, nRowsLeft);
+void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
+    ShowBatchProgress(this, nRow, bSent, nRowsLeft);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
     // After the last row the batch gives the window back within the same tick.
