@@ -135,7 +135,10 @@ void CMainDlg::OnDelete() {
     if (nRow == -1) return;
     m_pListTimer->RemoveRow(nRow);
     if (nRow == m_pListTimer->GetRowCount()) nRow = m_pListTimer->GetRowCount() - 1;
-    if (nRow >= 0) m_pListTimer->SetSelected(nRow, true);
+    if (nRow >= 0) {
+        m_pListTimer->SetSelected(nRow, true);
+        m_pListTimer->ShowRow(nRow);
+    }
 }
 
 void CMainDlg::OnDeltaPosMove(int nDelta) {
@@ -152,8 +155,9 @@ void CMainDlg::OnDeltaPosMove(int nDelta) {
         m_pListTimer->InsertRow(nTarget);
         m_pListTimer->SetRow(nTarget, cells);
         m_pListTimer->SetSelected(nTarget, true);
+        m_pListTimer->ShowRow(nTarget);
     }
-    static_cast<CUpDownCtrl*>(m_pUpDown)->SetPos(kUpDownHome);
+    if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown)) pUpDown->SetPos(kUpDownHome);
 }
 
 void CMainDlg::OnDblClkTimerList() {
