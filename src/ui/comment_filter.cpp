@@ -2,6 +2,7 @@
 #include "ui/comment_filter.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
 #include "platform/text.h"
 
@@ -39,14 +40,6 @@ QValidator::State CCommentValidator::validate(QString& szInput, int& nPos) const
 void InstallCommentFilter(QLineEdit* pEdit) {
     pEdit->setMaxLength(kMaxCommentChars);
     pEdit->setValidator(new CCommentValidator(pEdit));
-}
-
-QString FilterCommentText(const QString& szText) {
-    QString sz = szText.left(kMaxCommentChars);
-    int nPos = 0;
-    CCommentValidator validator;
-    validator.validate(sz, nPos);
-    return sz;
 }
 
 }  // namespace pelkam

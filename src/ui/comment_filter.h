@@ -26,7 +26,4 @@ inline constexpr int kMaxCommentChars = 480;
 // Puts the validator and the length limit on the comment edit.
 void InstallCommentFilter(QLineEdit* pEdit);
 
-// The text as the comment edit would keep it (for texts that reach the list another way).
-QString FilterCommentText(const QString& szText);
-
 }  // namespace pelkam

@@ -31,7 +31,8 @@ constexpr void (CMainDlg::*kDayClicked[10])() = {
 const std::string kNotRead(1, '\0');
 constexpr int kNoDay = -100;
 
-QString g_szIdleTitle;
+// The window's own title, kept while the title shows the batch's progress.
+constexpr const char* kIdleTitle = "pelkamIdleTitle";
 
 // The batch's progress in the band beside the list's Send button, readable in the locked window.
 QLabel* BatchLabel(CMainDlg* pDlg, bool bCreate) {
@@ -47,11 +48,14 @@ QLabel* BatchLabel(CMainDlg* pDlg, bool bCreate) {
     return pLabel;
 }
 
-void ShowBatchProgress(CMainDlg* pDlg, int nRow, int nRowsLeft) {
-    if (g_szIdleTitle.isEmpty()) g_szIdleTitle = pDlg->windowTitle();
-    const QString szText = QStringLiteral("送信中 %1行目 (残り%2行)").arg(nRow + 1).arg(nRowsLeft);
+void ShowBatchProgress(CMainDlg* pDlg, int nRow, bool bSent, int nRowsLeft) {
+    if (!pDlg->property(kIdleTitle).isValid()) pDlg->setProperty(kIdleTitle, pDlg->windowTitle());
+    const QString szText = (bSent ? QStringLiteral("送信中 %1行目 (残り%2行)")
+                                  : QStringLiteral("%1行目は送れません (残り%2行)"))
+                               .arg(nRow + 1)
+                               .arg(nRowsLeft);
     pDlg->m_pListTimer->SetMarkedRow(nRow);
-    pDlg->setWindowTitle(g_szIdleTitle + QStringLiteral(" - ") + szText);
+    pDlg->setWindowTitle(pDlg->property(kIdleTitle).toString() + QStringLiteral(" - ") + szText);
     QLabel* pLabel = BatchLabel(pDlg, true);
     pLabel->setText(szText);
     // Between the list's Send button and Insert, wherever the layout has put them.
@@ -65,7 +69,9 @@ void ShowBatchProgress(CMainDlg* pDlg, int nRow, int nRowsLeft) {
 
 void ClearBatchProgress(CMainDlg* pDlg) {
     pDlg->m_pListTimer->SetMarkedRow(-1);
-    if (!g_szIdleTitle.isEmpty()) pDlg->setWindowTitle(g_szIdleTitle);
+    const QVariant idleTitle = pDlg->property(kIdleTitle);
+    if (idleTitle.isValid()) pDlg->setWindowTitle(idleTitle.toString());
+    pDlg->setProperty(kIdleTitle, QVariant());
     if (QLabel* pLabel = BatchLabel(pDlg, false)) pLabel->hide();
 }
 
@@ -183,8 +189,8 @@ void CMainDlg::OnDblClkTimerList() {
 
 void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
 
-void CMainDlg::OnBatchRow(int nRow, bool, int nRowsLeft) {
-    ShowBatchProgress(this, nRow, nRowsLeft);
+void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
+    ShowBatchProgress(this, nRow, bSent, nRowsLeft);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
     // After the last row the batch gives the window back within the same tick.

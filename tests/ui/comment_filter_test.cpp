@@ -41,7 +41,6 @@ TEST(CommentFilter, LengthStaysWithinWhatAListFileValueKeeps) {
     InstallCommentFilter(&edit);
     edit.setText(QString(kMaxCommentChars + 10, QChar(u'全')));
     EXPECT_EQ(edit.text().size(), kMaxCommentChars);
-    EXPECT_EQ(FilterCommentText(QStringLiteral("a,b")).toStdString(), "a，b");
 }
 
 }  // namespace

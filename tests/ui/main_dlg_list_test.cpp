@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
 #include <QToolButton>
 #include "editor_fixture.h"
 
+#include "timer/list_file.h"
 #include "ui/up_down_ctrl.h"
 
 namespace pelkam {
@@ -247,6 +249,22 @@ TEST_F(DoubleClick, InsertedRowLoadsBackIntoTheSameEntry) {
     EXPECT_TRUE(Dlg().m_pBtnCodeB->isChecked());
     EXPECT_EQ(Dlg().m_pEditComment->text(), QStringLiteral("映画，前編"));
     EXPECT_TRUE(SendEnabled());
+}
+
+TEST_F(DoubleClick, TypedCommentSurvivesSaveAndRestartWhole) {
+    TypeValidEntry();
+    Type(Dlg().m_pEditComment, "ドラマ,第2話,再放送");
+    Click(Dlg().m_pBtnInsert);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string szDir = dir.path().toStdString();
+    ASSERT_TRUE(SaveListFile(szDir, *Dlg().m_pListTimer, 0).bOk);
+    MemoryListModel loaded;
+    int nKeys = 0;
+    ASSERT_TRUE(LoadListFile(szDir, loaded, &nKeys).bOk);
+    ASSERT_EQ(loaded.GetRowCount(), 1);
+    EXPECT_EQ(loaded.GetCell(0, 6), "ドラマ，第2話，再放送");
+    EXPECT_EQ(loaded.GetRow(0), Dlg().m_pListTimer->GetRow(0));
 }
 
 }  // namespace
