@@ -31,6 +31,17 @@ constexpr void (CMainDlg::*kDayClicked[10])() = {
 const std::string kNotRead(1, '\0');
 constexpr int kNoDay = -100;
 
+// Every text given to an edit counts as a change, also one equal to what it holds, so loading a
+// row runs each edit's handler whatever the editor showed before.
+void SetEditText(QLineEdit* pEdit, const std::string& sz) {
+    const QString szText = QString::fromStdString(sz);
+    if (pEdit->text() == szText) {
+        emit pEdit->textChanged(szText);
+    } else {
+        pEdit->setText(szText);
+    }
+}
+
 // The window's own title, kept while the title shows the batch's progress.
 constexpr const char* kIdleTitle = "pelkamIdleTitle";
 
@@ -176,15 +187,15 @@ void CMainDlg::OnDblClkTimerList() {
     m_pComboWeeks->setCurrentIndex(m_nWeeksAhead);
     // Setting an edit's text runs its handler, as typing does.
     if (row.szStartHour != kNotRead) {
-        m_pEditStartHour->setText(QString::fromStdString(row.szStartHour));
-        m_pEditStartMinute->setText(QString::fromStdString(row.szStartMinute));
+        SetEditText(m_pEditStartHour, row.szStartHour);
+        SetEditText(m_pEditStartMinute, row.szStartMinute);
     }
     if (row.szEndHour != kNotRead) {
-        m_pEditEndHour->setText(QString::fromStdString(row.szEndHour));
-        m_pEditEndMinute->setText(QString::fromStdString(row.szEndMinute));
+        SetEditText(m_pEditEndHour, row.szEndHour);
+        SetEditText(m_pEditEndMinute, row.szEndMinute);
     }
     m_pCheckBs->setChecked(row.bBs);
-    m_pEditChannel->setText(QString::fromStdString(row.szChannel));
+    SetEditText(m_pEditChannel, row.szChannel);
     m_pCheckTriple->setChecked(row.bTriple);
     SelectVariant(row.nVariant);
     SelectAbCode(row.nAbCode);

@@ -192,6 +192,15 @@ TEST_F(DoubleClick, LoadsEveryFieldOfARowAndRefreshes) {
     EXPECT_EQ(DateText(), QStringLiteral("日時(03/16)"));
 }
 
+TEST_F(DoubleClick, LoadingTheSameRowAgainRunsTheTimeRulesAgain) {
+    const ListCells cells = {"火", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""};
+    Load(cells);
+    Dlg().m_pListTimer->RemoveRow(0);
+    Dlg().m_pEditStartHour->setFocus();
+    Load(cells);
+    EXPECT_TRUE(Dlg().m_pEditChannel->hasFocus());
+}
+
 TEST_F(DoubleClick, PatternRowPressesThePatternButtonNotTheSingleDay) {
     Load({"日－土[毎]", "7:05", "8:00", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
     EXPECT_EQ(Dlg().m_nDay, DayCode::kSunToSat);
