@@ -30,10 +30,16 @@ constexpr int kTxEmptyPollMs = 2;
 constexpr int kTxEmptyPollMaxMs = 50;
 constexpr int kModemPollMs = 20;
 
-long long NowMs() {
+long long NowUs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// poll's milliseconds for the time up to a deadline, rounded up so a wait never ends early.
+int MsUntil(long long nDeadlineUs) {
+    long long nLeft = nDeadlineUs - NowUs();
+    return nLeft <= 0 ? 0 : static_cast<int>((nLeft + 999) / 1000);
 }
 
 void Signal(int fd) {
@@ -434,13 +440,12 @@ bool PosixSerialDevice::Read(std::uint8_t* pData, int nMax, int* pRead) {
     }
 }
 
-bool PosixSerialDevice::DrainOutput(long long nDeadlineMs) {
+bool PosixSerialDevice::DrainOutput(long long nDeadlineUs) {
     // tcdrain could wait for ever on a held line; this waits at most until the deadline and
     // gives way to an abort.
     unsigned nGen = m_nAbortGen.load();
     while (!OutputDrained()) {
-        long long nLeft = nDeadlineMs < 0 ? 1 : nDeadlineMs - NowMs();
-        if (nLeft <= 0) return false;
+        if (nDeadlineUs >= 0 && NowUs() >= nDeadlineUs) return false;
         pollfd fd = {m_nAbortFd, POLLIN, 0};
         if (::poll(&fd, 1, 1) > 0) {
             Drain(m_nAbortFd);
@@ -458,7 +463,7 @@ bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWrit
     unsigned nGen = m_nAbortGen.load();
     long long nLimit = static_cast<long long>(m_timeouts.nWriteTotalMultiplier) * nLength +
                        m_timeouts.nWriteTotalConstant;
-    long long nDeadline = nLimit > 0 ? NowMs() + nLimit : -1;
+    long long nDeadline = nLimit > 0 ? NowUs() + nLimit * 1000 : -1;
     bool bToggle = m_bManualToggle.load();
     if (bToggle) SetModemLine(TIOCM_RTS, true);
     int nDone = 0;
@@ -476,9 +481,8 @@ bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWrit
         }
         int nWaitMs = -1;
         if (nDeadline >= 0) {
-            long long nLeft = nDeadline - NowMs();
-            if (nLeft <= 0) break;  // the time-out: what went so far counts
-            nWaitMs = static_cast<int>(nLeft);
+            if (NowUs() >= nDeadline) break;  // the time-out: what went so far counts
+            nWaitMs = MsUntil(nDeadline);
         }
         pollfd fds[2] = {{m_nFd, POLLOUT, 0}, {m_nAbortFd, POLLIN, 0}};
         int nReady = ::poll(fds, 2, nWaitMs);

@@ -45,7 +45,7 @@ class PosixSerialDevice : public SerialDevice {
     bool Gone();  // marks the device hung up; always false
     bool TakeLockFile(const std::string& szPath);
     bool OutputDrained();
-    bool DrainOutput(long long nDeadlineMs);
+    bool DrainOutput(long long nDeadlineUs);
     bool SetModemLine(int nLine, bool bOn);
 
     std::string m_szLockDir;

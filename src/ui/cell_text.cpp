@@ -1,6 +1,9 @@
 // How a list cell's text is cut to fit its column.
 #include "ui/cell_text.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace pelkam {
 
 namespace {
@@ -67,13 +70,30 @@ CellText FitCellText(const std::string& szText, int nWidth, const TextMeasurer& 
         return result;
     }
     result.bEllipsis = true;
-    std::size_t p = szText.size();
-    for (;;) {
+    const auto fits = [&](std::size_t p) {
         result.szText = szText.substr(0, p) + "...";
-        if (measure(result.szText) <= nWidth - 5) break;
-        p = PrevCharStart(szText, p);
-        if (p == 0) break;
+        return measure(result.szText) <= nWidth - 5;
+    };
+    if (fits(szText.size())) return result;
+    // Where the text may be cut: after each whole character but the last, in order. A longer
+    // start never measures narrower, so the longest start that fits is found by halving instead
+    // of measuring one character less each time (a long cell would take a hundred measurements).
+    std::vector<std::size_t> cuts;
+    for (std::size_t p = PrevCharStart(szText, szText.size()); p > 0; p = PrevCharStart(szText, p))
+        cuts.push_back(p);
+    if (cuts.empty()) return result;  // a single character: it and "..." is the shortest form
+    std::reverse(cuts.begin(), cuts.end());
+    std::size_t nLow = 0;  // cuts[0], the first character, is taken when nothing longer fits
+    std::size_t nHigh = cuts.size() - 1;
+    while (nLow < nHigh) {
+        const std::size_t nMid = (nLow + nHigh + 1) / 2;
+        if (fits(cuts[nMid])) {
+            nLow = nMid;
+        } else {
+            nHigh = nMid - 1;
+        }
     }
+    result.szText = szText.substr(0, cuts[nLow]) + "...";
     return result;
 }
 

@@ -30,8 +30,8 @@ struct CellText {
 };
 
 // The text drawn in a column of nWidth pixels: unchanged while it is no wider than nWidth - 12;
-// otherwise the ellipsis form, shortened character by character until text and "..." together
-// measure at most nWidth - 5, but never shorter than the first character and "...".
+// otherwise the ellipsis form: the longest start of whole characters that measures at most
+// nWidth - 5 together with "...", but never shorter than the first character and "...".
 CellText FitCellText(const std::string& szText, int nWidth, const TextMeasurer& measure);
 
 }  // namespace pelkam

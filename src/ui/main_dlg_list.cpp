@@ -48,9 +48,12 @@ QLabel* BatchLabel(CMainDlg* pDlg, bool bCreate) {
     return pLabel;
 }
 
-void ShowBatchProgress(CMainDlg* pDlg, int nRow, int nRowsLeft) {
+void ShowBatchProgress(CMainDlg* pDlg, int nRow, bool bSent, int nRowsLeft) {
     if (!pDlg->property(kIdleTitle).isValid()) pDlg->setProperty(kIdleTitle, pDlg->windowTitle());
-    const QString szText = QStringLiteral("送信中 %1行目 (残り%2行)").arg(nRow + 1).arg(nRowsLeft);
+    const QString szText = (bSent ? QStringLiteral("送信中 %1行目 (残り%2行)")
+                                  : QStringLiteral("%1行目は送れません (残り%2行)"))
+                               .arg(nRow + 1)
+                               .arg(nRowsLeft);
     pDlg->m_pListTimer->SetMarkedRow(nRow);
     pDlg->setWindowTitle(pDlg->property(kIdleTitle).toString() + QStringLiteral(" - ") + szText);
     QLabel* pLabel = BatchLabel(pDlg, true);
@@ -132,7 +135,10 @@ void CMainDlg::OnDelete() {
     if (nRow == -1) return;
     m_pListTimer->RemoveRow(nRow);
     if (nRow == m_pListTimer->GetRowCount()) nRow = m_pListTimer->GetRowCount() - 1;
-    if (nRow >= 0) m_pListTimer->SetSelected(nRow, true);
+    if (nRow >= 0) {
+        m_pListTimer->SetSelected(nRow, true);
+        m_pListTimer->ShowRow(nRow);
+    }
 }
 
 void CMainDlg::OnDeltaPosMove(int nDelta) {
@@ -149,8 +155,9 @@ void CMainDlg::OnDeltaPosMove(int nDelta) {
         m_pListTimer->InsertRow(nTarget);
         m_pListTimer->SetRow(nTarget, cells);
         m_pListTimer->SetSelected(nTarget, true);
+        m_pListTimer->ShowRow(nTarget);
     }
-    static_cast<CUpDownCtrl*>(m_pUpDown)->SetPos(kUpDownHome);
+    if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown)) pUpDown->SetPos(kUpDownHome);
 }
 
 void CMainDlg::OnDblClkTimerList() {
@@ -186,8 +193,8 @@ void CMainDlg::OnDblClkTimerList() {
 
 void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
 
-void CMainDlg::OnBatchRow(int nRow, bool, int nRowsLeft) {
-    ShowBatchProgress(this, nRow, nRowsLeft);
+void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
+    ShowBatchProgress(this, nRow, bSent, nRowsLeft);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
     // After the last row the batch gives the window back within the same tick.

@@ -124,6 +124,13 @@ void CTimerListCtrl::SetMarkedRow(int nRow) {
     if (QTreeWidgetItem* pItem = topLevelItem(nRow)) scrollToItem(pItem);
 }
 
+void CTimerListCtrl::ShowRow(int nRow) {
+    QTreeWidgetItem* pItem = topLevelItem(nRow);
+    if (pItem == nullptr) return;
+    setCurrentItem(pItem, 0, QItemSelectionModel::NoUpdate);
+    scrollToItem(pItem);
+}
+
 QRect CTimerListCtrl::GetRowBounds(int nRow) const {
     const QTreeWidgetItem* pItem = topLevelItem(nRow);
     if (pItem == nullptr) return {};

@@ -42,6 +42,9 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     void SetMarkedRow(int nRow);
     int GetMarkedRow() const { return m_nMarkedRow; }
 
+    // Gives the row the focus mark, without changing any selection, and scrolls it into view.
+    void ShowRow(int nRow);
+
     // Bounding rectangle of a row across all columns, in viewport coordinates.
     QRect GetRowBounds(int nRow) const;
 

@@ -69,9 +69,10 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
         const int nMarked = Dlg().m_pListTimer->GetMarkedRow();
         if (nMarked != -1 && (marked.empty() || marked.back() != nMarked)) {
             marked.push_back(nMarked);
-            EXPECT_TRUE(
-                Dlg().windowTitle().contains(QStringLiteral("送信中 %1行目").arg(nMarked + 1)))
-                << Dlg().windowTitle().toStdString();
+            const bool bValid = nMarked == 0 || nMarked == 4;
+            const QString szWant = bValid ? QStringLiteral("送信中 %1行目").arg(nMarked + 1)
+                                          : QStringLiteral("%1行目は送れません").arg(nMarked + 1);
+            EXPECT_TRUE(Dlg().windowTitle().contains(szWant)) << Dlg().windowTitle().toStdString();
         }
         if (Dlg().m_scheduler.IsBatchRunning() && Dlg().isEnabled()) bEnabledEarly = true;
     }

@@ -60,6 +60,31 @@ TEST(FitCellText, EmptyTextIsNotMeasured) {
     EXPECT_FALSE(cell.bEllipsis);
 }
 
+// Characters of mixed widths, against the plain rule: one character less at a time from the end.
+TEST(FitCellText, LongestFittingStartForEveryColumnWidth) {
+    const TextMeasurer measure = [](const std::string& sz) {
+        int n = 0;
+        for (unsigned char c : sz) {
+            if ((c & 0xC0) != 0x80) n += c == '.' ? 3 : c < 0x80 ? 7 : 12;
+        }
+        return n;
+    };
+    const std::string szText = "BS5 深夜映画 (再放送) 第12話";
+    for (int w = 0; w <= 260; ++w) {
+        std::string szWant = szText;
+        if (measure(szText) > w - 12) {
+            std::size_t p = szText.size();
+            for (;;) {
+                szWant = szText.substr(0, p) + "...";
+                if (measure(szWant) <= w - 5) break;
+                p = PrevCharStart(szText, p);
+                if (p == 0) break;
+            }
+        }
+        EXPECT_EQ(FitCellText(szText, w, measure).szText, szWant) << "width " << w;
+    }
+}
+
 TEST(CutToCp932Bytes, KeepsWholeCharactersWithinTheLimit) {
     struct Case {
         std::string szText;
