@@ -31,6 +31,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "program the recording timer of a video ca
 set(CPACK_PACKAGE_DESCRIPTION
     "Pelkam composes recording-timer entries in a Japanese dialog, checks them, keeps them in a\nlist and sends each as a timer code to an interface device on a serial port. Includes\npelkam-code (encode, decode and check timer codes) and pelkam-devsim (a simulated device\non a pseudo-terminal).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The build keeps its debug information; the package does not need it.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt libraries come from shlibdeps; the platform plugin and a Japanese font are not linked.

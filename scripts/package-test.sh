@@ -12,8 +12,17 @@ deb=$(ls -t "$build"/pelkam_*.deb | head -n 1)
 dpkg -x "$deb" "$root"
 
 for f in usr/bin/pelkam usr/bin/pelkam-code usr/bin/pelkam-devsim \
-         usr/share/applications/pelkam.desktop usr/share/man/man1/pelkam-code.1; do
+         usr/share/applications/pelkam.desktop \
+         usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/pelkam.png \
+         usr/share/man/man1/{pelkam,pelkam-code,pelkam-devsim}.1; do
   [ -e "$root/$f" ] || { echo "package lacks $f"; exit 1; }
+done
+desktop-file-validate "$root/usr/share/applications/pelkam.desktop" \
+  || { echo "pelkam.desktop does not pass desktop-file-validate"; exit 1; }
+# The window program needs the platform plugin and a Japanese font, which no library links.
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libqt6widgets6 qt6-qpa-plugins fonts-noto-cjk; do
+  grep -q "$d" <<<"$depends" || { echo "package does not depend on $d: $depends"; exit 1; }
 done
 
 "$root/usr/bin/pelkam-code" --help | grep -q '^  encode ENTRY' \
