@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temp_dir.h"
+
 namespace pelkam {
 namespace {
 
@@ -17,30 +19,20 @@ namespace fs = std::filesystem;
 
 class ProfileFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string szTemplate = (fs::temp_directory_path() / "pelkam-profile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(szTemplate.data()), nullptr);
-        m_dir = szTemplate;
-    }
-    void TearDown() override {
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_dir);
-    }
+    void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
     void WriteFile(const std::string& szName, const std::string& bytes) {
-        std::ofstream(m_dir / szName, std::ios::binary) << bytes;
+        testing::WriteFileBytes(m_dir / szName, bytes);
     }
     std::string ReadFile(const std::string& szName) {
-        std::ifstream in(m_dir / szName, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return testing::ReadFileBytes(m_dir / szName);
     }
     int CountEntries() {
         int n = 0;
         for ([[maybe_unused]] auto& e : fs::directory_iterator(m_dir)) ++n;
         return n;
     }
-    fs::path m_dir;
+    testing::CTempDir m_tempDir{"pelkam-profile"};
+    const fs::path m_dir = m_tempDir.Dir();
 };
 
 TEST(ProfileTest, ReadsByThePrivateProfileRules) {
