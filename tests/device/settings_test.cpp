@@ -14,18 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsTest : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
-    void WriteFile(const std::string& szName, const std::string& bytes) {
-        testing::WriteFileBytes(m_dir / szName, bytes);
-    }
-    std::string ReadFile(const std::string& szName) {
-        return testing::ReadFileBytes(m_dir / szName);
-    }
-    testing::CTempDir m_tempDir{"pelkam-settings"};
-    const fs::path m_dir = m_tempDir.Dir();
-};
+class SettingsTest : public testing::CTempDirTest {};
 
 TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
     Settings s;

@@ -17,22 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ProfileFileTest : public ::testing::Test {
+class ProfileFileTest : public testing::CTempDirTest {
   protected:
-    void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
-    void WriteFile(const std::string& szName, const std::string& bytes) {
-        testing::WriteFileBytes(m_dir / szName, bytes);
-    }
-    std::string ReadFile(const std::string& szName) {
-        return testing::ReadFileBytes(m_dir / szName);
-    }
     int CountEntries() {
         int n = 0;
         for ([[maybe_unused]] auto& e : fs::directory_iterator(m_dir)) ++n;
         return n;
     }
-    testing::CTempDir m_tempDir{"pelkam-profile"};
-    const fs::path m_dir = m_tempDir.Dir();
 };
 
 TEST(ProfileTest, ReadsByThePrivateProfileRules) {

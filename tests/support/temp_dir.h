@@ -1,6 +1,7 @@
 // Test helpers for files: a fresh directory per test and whole-file reads and writes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -49,5 +50,18 @@ inline std::string ReadFileBytes(const std::filesystem::path& path) {
 inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// A test whose files live in a fresh directory of its own, named relative to it.
+class CTempDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
+    void WriteFile(const std::string& szName, const std::string& bytes) {
+        WriteFileBytes(m_dir / szName, bytes);
+    }
+    std::string ReadFile(const std::string& szName) { return ReadFileBytes(m_dir / szName); }
+
+    CTempDir m_tempDir;
+    const std::filesystem::path m_dir = m_tempDir.Dir();
+};
 
 }  // namespace pelkam::testing

@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 
 using pelkam::testing::ReadFileBytes;
 
-class ListCommandTest : public ::testing::Test {
+class ListCommandTest : public pelkam::testing::CTempDirTest {
   protected:
-    void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
     void Write(const char* szName, const std::string& szUtf8) {
         pelkam::testing::WriteFileBytes(m_dir / szName, pelkam::Utf8ToCp932(szUtf8).szBytes);
     }
@@ -33,8 +32,6 @@ class ListCommandTest : public ::testing::Test {
         m_szErr = ReadFileBytes(m_dir / "err");
         return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     }
-    pelkam::testing::CTempDir m_tempDir{"pelkam-list-cli"};
-    const fs::path m_dir = m_tempDir.Dir();
     std::string m_szOut, m_szErr;
 };
 

@@ -85,9 +85,8 @@ TEST(ListFileSampleTest, FilesOfTheOtherPlatformAreWrittenBackByteForByte) {
     }
 }
 
-class ListFileTest : public ::testing::Test {
+class ListFileTest : public testing::CTempDirTest {
   protected:
-    void SetUp() override { ASSERT_FALSE(m_dir.empty()); }
     void WriteList(const std::string& bytes) { WriteFileBytes(m_dir / kListFileName, bytes); }
     std::string ReadList() { return ReadFileBytes(m_dir / kListFileName); }
     MemoryListModel Load(int* pnLoadedKeys) {
@@ -95,8 +94,6 @@ class ListFileTest : public ::testing::Test {
         EXPECT_TRUE(LoadListFile(m_dir.string(), list, pnLoadedKeys).bOk);
         return list;
     }
-    testing::CTempDir m_tempDir{"pelkam-list"};
-    const fs::path m_dir = m_tempDir.Dir();
 };
 
 TEST_F(ListFileTest, SaveRemovesOnlyTheKeysLoadedAndNoLongerUsed) {

@@ -28,10 +28,8 @@ struct RunResult {
 };
 
 // Runs pelkam-code with the arguments and szStdin as its standard input.
-class PelkamCodeCliTest : public ::testing::Test {
+class PelkamCodeCliTest : public pelkam::testing::CTempDirTest {
   protected:
-    void SetUp() override { ASSERT_FALSE(m_szDir.empty()); }
-
     RunResult Run(std::vector<std::string> args, const std::string& szStdin = "") {
         WriteFileBytes(m_szDir + "/in", szStdin);
         std::vector<char*> argv;
@@ -62,8 +60,7 @@ class PelkamCodeCliTest : public ::testing::Test {
         return r;
     }
 
-    pelkam::testing::CTempDir m_dir{"pelkam-cli"};
-    const std::string m_szDir = m_dir.Path();
+    const std::string m_szDir = m_dir.string();
 };
 
 const std::vector<std::string> kExample1 = {
