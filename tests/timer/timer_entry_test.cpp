@@ -159,6 +159,9 @@ const EditorCase kEditorCases[] = {
     {"BsOutsideTableFails", 4, "21", "2", true, 0, false, 12, 24},
     {"Bs1Passes", 4, "21", "1", true, 1, true, 12, 24},
     {"StartHour24Fails", 4, "24", "4", false, 0, false, -1, -1},
+    // The day the window holds while it starts, and a value no button gives.
+    {"DayNotReadyFails", DayCode::kNotReady, "21", "4", false, 0, false, -1, -1},
+    {"DayCode10Fails", 10, "21", "4", false, 0, false, -1, -1},
 };
 
 TEST_F(TimerEntryTest, EditorCheckTable) {
