@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_tz.h"
+#include "tests/support/temp_dir.h"
 #include "timer/timer_code.h"
 
 namespace {
+
+using pelkam::testing::ReadFileBytes;
+using pelkam::testing::WriteFileBytes;
 
 struct RunResult {
     int nExit = -1;
@@ -22,31 +27,11 @@ struct RunResult {
     std::string szErr;
 };
 
-std::string ReadFile(const std::string& szPath) {
-    std::ifstream in(szPath, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs pelkam-code with the arguments and szStdin as its standard input.
-class PelkamCodeCliTest : public ::testing::Test {
+class PelkamCodeCliTest : public pelkam::testing::CTempDirTest {
   protected:
-    void SetUp() override {
-        char szTemplate[] = "/tmp/pelkam-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_szDir = szTemplate;
-    }
-    void TearDown() override {
-        for (const char* sz : {"/in", "/out", "/err"}) unlink((m_szDir + sz).c_str());
-        rmdir(m_szDir.c_str());
-    }
-
     RunResult Run(std::vector<std::string> args, const std::string& szStdin = "") {
-        {
-            std::ofstream in(m_szDir + "/in", std::ios::binary);
-            in << szStdin;
-        }
+        WriteFileBytes(m_szDir + "/in", szStdin);
         std::vector<char*> argv;
         std::string szBin = PELKAM_CODE_BIN;
         argv.push_back(szBin.data());
@@ -70,12 +55,12 @@ class PelkamCodeCliTest : public ::testing::Test {
         if (pid > 0 && waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus)) {
             r.nExit = WEXITSTATUS(nStatus);
         }
-        r.szOut = ReadFile(m_szDir + "/out");
-        r.szErr = ReadFile(m_szDir + "/err");
+        r.szOut = ReadFileBytes(m_szDir + "/out");
+        r.szErr = ReadFileBytes(m_szDir + "/err");
         return r;
     }
 
-    std::string m_szDir;
+    const std::string m_szDir = m_dir.string();
 };
 
 const std::vector<std::string> kExample1 = {
@@ -155,9 +140,7 @@ TEST_F(PelkamCodeCliTest, UsageErrorsExit2) {
 }
 
 TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
-    const char* szOldTz = std::getenv("TZ");
-    std::string szSavedTz = szOldTz ? szOldTz : "";
-    setenv("TZ", "UTC", 1);  // for the child; this process reads no local time here
+    pelkam::testing::CScopedTz tz("UTC");  // for the child; this process reads no local time here
     const std::vector<std::string> kEntry = {"--day",          "4", "--start-hour", "21",
                                              "--start-minute", "0", "--end-hour",   "22",
                                              "--end-minute",   "0", "--channel",    "12"};
@@ -182,11 +165,6 @@ TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
         RunResult r = Run(c.args);
         EXPECT_EQ(r.nExit, 0) << r.szErr;
         EXPECT_EQ(r.szOut, c.szOut);
-    }
-    if (szOldTz) {
-        setenv("TZ", szSavedTz.c_str(), 1);
-    } else {
-        unsetenv("TZ");
     }
 }
 
