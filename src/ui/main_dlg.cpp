@@ -311,10 +311,7 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
     if (m_bRestorePending) {
         m_bRestorePending = false;
         // The window manager's frame is known only now; the saved rectangle is the outer one.
-        const QMargins frame(geometry().left() - frameGeometry().left(),
-                             geometry().top() - frameGeometry().top(),
-                             frameGeometry().right() - geometry().right(),
-                             frameGeometry().bottom() - geometry().bottom());
+        const QMargins frame = FrameMargins();
         if (!frame.isNull()) {
             move(m_rcRestore.topLeft());
             resize(m_rcRestore.width() - frame.left() - frame.right(),
@@ -376,13 +373,17 @@ void CMainDlg::SetUpColumns() {
     }
 }
 
+QMargins CMainDlg::FrameMargins() const {
+    return QMargins(geometry().left() - frameGeometry().left(),
+                    geometry().top() - frameGeometry().top(),
+                    frameGeometry().right() - geometry().right(),
+                    frameGeometry().bottom() - geometry().bottom());
+}
+
 void CMainDlg::RestoreWindowRect(const WindowRect& rect) {
     const int nLeft = rect.nLeft, nTop = rect.nTop;
     m_rcRestore = QRect(nLeft, nTop, rect.nRight - nLeft, rect.nBottom - nTop);
-    const QMargins frame(geometry().left() - frameGeometry().left(),
-                         geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
+    const QMargins frame = FrameMargins();
     move(nLeft, nTop);
     resize(m_rcRestore.width() - frame.left() - frame.right(),
            m_rcRestore.height() - frame.top() - frame.bottom());
