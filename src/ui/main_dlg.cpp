@@ -20,6 +20,7 @@
 
 #include "device/about_dlg.h"
 #include "res/resource.h"
+#include "timer/list_row.h"
 #include "ui/app_icon.h"
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
@@ -224,14 +225,10 @@ CMainDlg::MessageBoxFn& MessageBoxHook() {
 constexpr int kTickMs = 100;
 constexpr int kEditLimit = 2;
 
-struct ColumnSpec {
-    const char* szHeader;
-    Qt::Alignment alignment;
-};
-constexpr ColumnSpec kColumns[kListColumns] = {
-    {"曜日", Qt::AlignLeft}, {"開始", Qt::AlignRight}, {"終了", Qt::AlignRight},
-    {"CH", Qt::AlignRight},  {"ﾓｰﾄﾞ", Qt::AlignLeft},  {"ﾒｰｶ", Qt::AlignLeft},
-    {"ｺﾒﾝﾄ", Qt::AlignLeft},
+// Alignment of the list's columns; their headers are kListHeaders.
+constexpr Qt::Alignment kColumnAlignments[kListColumns] = {
+    Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
+    Qt::AlignLeft, Qt::AlignLeft,  Qt::AlignLeft,
 };
 
 }  // namespace
@@ -372,8 +369,8 @@ void CMainDlg::SetUpColumns() {
     const std::array<int, kListColumns> widths =
         GetColumnWidths(m_settings, MeasureColumnDefaults());
     for (int i = 0; i < kListColumns; ++i) {
-        m_pListTimer->InsertColumn(i, QString::fromUtf8(kColumns[i].szHeader),
-                                   kColumns[i].alignment, widths[i]);
+        m_pListTimer->InsertColumn(i, QString::fromUtf8(kListHeaders[i]), kColumnAlignments[i],
+                                   widths[i]);
     }
 }
 
