@@ -69,21 +69,28 @@ void ShowBatchProgress(CMainDlg* pDlg, int nRow, bool bSent, int nRowsLeft) {
     pDlg->setWindowTitle(pDlg->property(kIdleTitle).toString() + QStringLiteral(" - ") + szText);
     QLabel* pLabel = BatchLabel(pDlg, true);
     pLabel->setText(szText);
-    // Between the list's Send button and Insert, wherever the layout has put them.
-    const QRect rcSend = pDlg->m_pBtnSendList->geometry();
-    const int nLeft = rcSend.right() + 8;
-    const int nRight = pDlg->m_pBtnInsert->geometry().left() - 8;
-    pLabel->setGeometry(nLeft, rcSend.top(), std::max(0, nRight - nLeft), rcSend.height());
+    pDlg->PlaceBatchProgress();
     pLabel->show();
     pLabel->raise();
 }
 
-void ClearBatchProgress(CMainDlg* pDlg) {
+// Rows that were skipped stay listed after the batch, until the list changes, since each was
+// shown for a moment only.
+void ClearBatchProgress(CMainDlg* pDlg, const std::vector<int>& skipped) {
     pDlg->m_pListTimer->SetMarkedRow(-1);
     const QVariant idleTitle = pDlg->property(kIdleTitle);
     if (idleTitle.isValid()) pDlg->setWindowTitle(idleTitle.toString());
     pDlg->setProperty(kIdleTitle, QVariant());
-    if (QLabel* pLabel = BatchLabel(pDlg, false)) pLabel->hide();
+    QLabel* pLabel = BatchLabel(pDlg, false);
+    if (pLabel == nullptr) return;
+    if (skipped.empty()) {
+        pLabel->hide();
+        return;
+    }
+    QStringList rows;
+    for (int nRow : skipped) rows << QStringLiteral("%1行目").arg(nRow);
+    pLabel->setText(QStringLiteral("送れなかった行: ") + rows.join(QStringLiteral(", ")));
+    pLabel->setToolTip(pLabel->text());
 }
 
 }  // namespace
@@ -107,6 +114,14 @@ void CMainDlg::ConnectListControls() {
     connect(m_pListTimer, &CTimerListCtrl::DoubleClicked, this, &CMainDlg::OnDblClkTimerList);
     if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown))
         connect(pUpDown, &CUpDownCtrl::DeltaPos, this, &CMainDlg::OnDeltaPosMove);
+    // Row numbers of the last batch's skipped rows mean nothing once rows come or go.
+    const auto forgetSkipped = [this] {
+        if (m_scheduler.IsBatchRunning() || m_batchSkipped.empty()) return;
+        m_batchSkipped.clear();
+        if (QLabel* pLabel = BatchLabel(this, false)) pLabel->hide();
+    };
+    connect(m_pListTimer->model(), &QAbstractItemModel::rowsInserted, this, forgetSkipped);
+    connect(m_pListTimer->model(), &QAbstractItemModel::rowsRemoved, this, forgetSkipped);
 }
 
 int CMainDlg::FindNextSelected(int nStart) const {
@@ -204,13 +219,26 @@ void CMainDlg::OnDblClkTimerList() {
 
 void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
 
+void CMainDlg::PlaceBatchProgress() {
+    QLabel* pLabel = BatchLabel(this, false);
+    if (pLabel == nullptr) return;
+    // Between the list's Send button and Insert, wherever the layout has put them.
+    const QRect rcSend = m_pBtnSendList->geometry();
+    const int nLeft = rcSend.right() + 8;
+    const int nRight = m_pBtnInsert->geometry().left() - 8;
+    pLabel->setGeometry(nLeft, rcSend.top(), std::max(0, nRight - nLeft), rcSend.height());
+}
+
 void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
+    // The first row of a batch: the window still has its own title.
+    if (!property(kIdleTitle).isValid()) m_batchSkipped.clear();
+    if (!bSent) m_batchSkipped.push_back(nRow + 1);
     ShowBatchProgress(this, nRow, bSent, nRowsLeft);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
     // After the last row the batch gives the window back within the same tick.
     QTimer::singleShot(0, this, [this] {
-        if (!m_scheduler.IsBatchRunning()) ClearBatchProgress(this);
+        if (!m_scheduler.IsBatchRunning()) ClearBatchProgress(this, m_batchSkipped);
     });
 }
 
