@@ -78,6 +78,15 @@ QLabel* BatchLabel(CMainDlg* pDlg, bool bCreate) {
     return pLabel;
 }
 
+// The whole text, which the label shows cut to its width and the tooltip in full.
+constexpr const char* kFullText = "pelkamFullText";
+
+void SetBatchText(CMainDlg* pDlg, QLabel* pLabel, const QString& szText) {
+    pLabel->setProperty(kFullText, szText);
+    pLabel->setToolTip(szText);
+    pDlg->PlaceBatchProgress();
+}
+
 void ShowBatchProgress(CMainDlg* pDlg, int nRow, bool bSent, int nRowsLeft) {
     if (!pDlg->property(kIdleTitle).isValid()) pDlg->setProperty(kIdleTitle, pDlg->windowTitle());
     const QString szText = (bSent ? QStringLiteral("送信中 %1行目 (残り%2行)")
@@ -87,8 +96,7 @@ void ShowBatchProgress(CMainDlg* pDlg, int nRow, bool bSent, int nRowsLeft) {
     pDlg->m_pListTimer->SetMarkedRow(nRow);
     pDlg->setWindowTitle(pDlg->property(kIdleTitle).toString() + QStringLiteral(" - ") + szText);
     QLabel* pLabel = BatchLabel(pDlg, true);
-    pLabel->setText(szText);
-    pDlg->PlaceBatchProgress();
+    SetBatchText(pDlg, pLabel, szText);
     pLabel->show();
     pLabel->raise();
 }
@@ -108,8 +116,8 @@ void ClearBatchProgress(CMainDlg* pDlg, const std::vector<int>& skipped) {
     }
     QStringList rows;
     for (int nRow : skipped) rows << QStringLiteral("%1行目").arg(nRow);
-    pLabel->setText(QStringLiteral("送れなかった行: ") + rows.join(QStringLiteral(", ")));
-    pLabel->setToolTip(pLabel->text());
+    SetBatchText(pDlg, pLabel,
+                 QStringLiteral("送れなかった行: ") + rows.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -245,7 +253,10 @@ void CMainDlg::PlaceBatchProgress() {
     const QRect rcSend = m_pBtnSendList->geometry();
     const int nLeft = rcSend.right() + 8;
     const int nRight = m_pBtnInsert->geometry().left() - 8;
-    pLabel->setGeometry(nLeft, rcSend.top(), std::max(0, nRight - nLeft), rcSend.height());
+    const int nWidth = std::max(0, nRight - nLeft);
+    pLabel->setGeometry(nLeft, rcSend.top(), nWidth, rcSend.height());
+    pLabel->setText(pLabel->fontMetrics().elidedText(pLabel->property(kFullText).toString(),
+                                                     Qt::ElideRight, nWidth));
 }
 
 void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {

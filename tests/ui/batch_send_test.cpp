@@ -114,6 +114,19 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
     EXPECT_EQ(second.nAbCode, 1);
 }
 
+TEST_F(BatchSend, ManySkippedRowsAreCutToTheLabelAndListedInItsTooltip) {
+    for (int i = 0; i < 12; ++i) AddRow({"-", "", "", "", "", "", ""}, true);
+    Click(Dlg().m_pBtnSendList);
+    for (int i = 0; i < 100 && Dlg().m_scheduler.IsBatchRunning(); ++i) Tick();
+    QCoreApplication::processEvents();
+    auto* pProgress = Dlg().findChild<QLabel*>(QStringLiteral("batchProgress"));
+    ASSERT_NE(pProgress, nullptr);
+    EXPECT_TRUE(pProgress->isVisible());
+    EXPECT_LE(pProgress->fontMetrics().horizontalAdvance(pProgress->text()), pProgress->width());
+    EXPECT_TRUE(pProgress->toolTip().endsWith(QStringLiteral("11行目, 12行目")))
+        << pProgress->toolTip().toStdString();
+}
+
 TEST_F(BatchSend, EditorSendTwiceSendsTheSameCodeTwice) {
     TypeValidEntry();
     for (int i = 0; i < 2; ++i) {
