@@ -31,10 +31,29 @@ constexpr void (CMainDlg::*kDayClicked[10])() = {
 const std::string kNotRead(1, '\0');
 constexpr int kNoDay = -100;
 
+// The number of characters an edit takes from the keyboard, kept while a longer loaded text
+// needs a higher limit.
+constexpr const char* kKeyLimit = "pelkamKeyLimit";
+
+// A damaged row may hold more than an edit takes from the keyboard. The text is shown whole, so
+// the editor holds what the row holds (and the entry is not valid), rather than a cut value that
+// could pass; the limit comes back once the user has shortened the text.
+void AllowLongText(QLineEdit* pEdit, int nLength) {
+    if (!pEdit->property(kKeyLimit).isValid()) {
+        pEdit->setProperty(kKeyLimit, pEdit->maxLength());
+        QObject::connect(pEdit, &QLineEdit::textChanged, pEdit, [pEdit](const QString& szText) {
+            const int nLimit = pEdit->property(kKeyLimit).toInt();
+            if (pEdit->maxLength() > nLimit && szText.size() <= nLimit) pEdit->setMaxLength(nLimit);
+        });
+    }
+    pEdit->setMaxLength(nLength);
+}
+
 // Every text given to an edit counts as a change, also one equal to what it holds, so loading a
 // row runs each edit's handler whatever the editor showed before.
 void SetEditText(QLineEdit* pEdit, const std::string& sz) {
     const QString szText = QString::fromStdString(sz);
+    if (szText.size() > pEdit->maxLength()) AllowLongText(pEdit, static_cast<int>(szText.size()));
     if (pEdit->text() == szText) {
         emit pEdit->textChanged(szText);
     } else {
