@@ -11,8 +11,9 @@ stage="installing dependencies"
 started=$SECONDS
 stage_started=$SECONDS
 times=""
+lap() { times+="${times:+, }${stage} $((SECONDS - stage_started)) s"; }
 begin() {
-  times+="${times:+, }${stage} $((SECONDS - stage_started)) s"
+  lap
   stage=$1
   stage_started=$SECONDS
   echo "== $1"
@@ -48,5 +49,5 @@ if [ -x scripts/fuzz.sh ] && command -v clang++ >/dev/null; then
   scripts/fuzz.sh 25
 fi
 
-begin "done"
+lap
 echo "== all tests passed in $((SECONDS - started)) s (${times})"
