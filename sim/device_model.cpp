@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "device/device_link.h"
+#include "timer/list_row.h"
 
 namespace pelkam::sim {
 
@@ -206,9 +207,6 @@ std::vector<std::uint8_t> CDeviceModel::TakeOutput(SimTime now) {
 
 namespace {
 
-const char* const kDayNames[] = {"日", "月", "火",     "水",     "木",
-                                 "金", "土", "日－土", "月－土", "月－金"};
-
 std::string Time(int nHour, int nMinute) {
     char sz[16];
     std::snprintf(sz, sizeof sz, "%d:%02d", nHour, nMinute);
@@ -221,7 +219,7 @@ std::string DescribeEntry(const DecodedTimerCode& c) {
     std::string sz = c.nVariant == 0 ? "ビクター１" : "ビクター2";
     if (c.nDay && *c.nDay >= 0 && *c.nDay <= 9) {
         sz += " ";
-        sz += kDayNames[*c.nDay];
+        sz += kDayTexts[*c.nDay];
     }
     if (c.nTargetDay) {
         sz += " day " + std::to_string(*c.nTargetDay);

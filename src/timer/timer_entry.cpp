@@ -1,11 +1,10 @@
 // The checks of a timer entry and the date of its next recording.
 #include "timer/timer_entry.h"
 
-#include <cctype>
-#include <climits>
 #include <ctime>
 
 #include "platform/clock.h"
+#include "platform/profile.h"
 
 namespace pelkam {
 
@@ -106,24 +105,6 @@ int CheckListRow(int /*nVariant*/, int nDay, int nStartHour, int nStartMinute, i
     return bValid ? 1 : 0;
 }
 
-int TextToInt(const std::string& sz) {
-    std::size_t i = 0;
-    while (i < sz.size() && std::isspace(static_cast<unsigned char>(sz[i]))) ++i;
-    bool bNegative = false;
-    if (i < sz.size() && (sz[i] == '+' || sz[i] == '-')) {
-        bNegative = sz[i] == '-';
-        ++i;
-    }
-    // Accumulated as a negative number so that INT_MIN fits; saturates instead of overflowing.
-    long long n = 0;
-    for (; i < sz.size() && sz[i] >= '0' && sz[i] <= '9'; ++i) {
-        n = n * 10 - (sz[i] - '0');
-        if (n < INT_MIN) n = static_cast<long long>(INT_MIN) - 1;
-    }
-    if (!bNegative) n = -n;
-    if (n > INT_MAX) return INT_MAX;
-    if (n < INT_MIN) return INT_MIN;
-    return static_cast<int>(n);
-}
+int TextToInt(const std::string& sz) { return LeadingInt(sz); }
 
 }  // namespace pelkam

@@ -47,8 +47,10 @@ QWidget* MakeControl(const DlgItem& item, QWidget* pParent, const DialogUnits& u
     const QString szText = QString::fromUtf8(item.szText);
     switch (item.kind) {
         case DlgKind::kPushButton: {
+            // A push button that has the focus takes Enter itself; from any other control Enter
+            // goes to the default button.
             auto* p = new QPushButton(szText, pParent);
-            p->setAutoDefault(false);
+            p->setAutoDefault(true);
             if (item.nStyle & DlgStyle::kDefault) p->setDefault(true);
             return p;
         }

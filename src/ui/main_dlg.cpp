@@ -20,6 +20,7 @@
 
 #include "device/about_dlg.h"
 #include "res/resource.h"
+#include "timer/list_row.h"
 #include "ui/app_icon.h"
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
@@ -223,14 +224,10 @@ CMainDlg::MessageBoxFn& MessageBoxHook() {
 constexpr int kTickMs = 100;
 constexpr int kEditLimit = 2;
 
-struct ColumnSpec {
-    const char* szHeader;
-    Qt::Alignment alignment;
-};
-constexpr ColumnSpec kColumns[kListColumns] = {
-    {"曜日", Qt::AlignLeft}, {"開始", Qt::AlignRight}, {"終了", Qt::AlignRight},
-    {"CH", Qt::AlignRight},  {"ﾓｰﾄﾞ", Qt::AlignLeft},  {"ﾒｰｶ", Qt::AlignLeft},
-    {"ｺﾒﾝﾄ", Qt::AlignLeft},
+// Alignment of the list's columns; their headers are kListHeaders.
+constexpr Qt::Alignment kColumnAlignments[kListColumns] = {
+    Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
+    Qt::AlignLeft, Qt::AlignLeft,  Qt::AlignLeft,
 };
 
 }  // namespace
@@ -314,10 +311,7 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
     if (m_bRestorePending) {
         m_bRestorePending = false;
         // The window manager's frame is known only now; the saved rectangle is the outer one.
-        const QMargins frame(geometry().left() - frameGeometry().left(),
-                             geometry().top() - frameGeometry().top(),
-                             frameGeometry().right() - geometry().right(),
-                             frameGeometry().bottom() - geometry().bottom());
+        const QMargins frame = FrameMargins();
         if (!frame.isNull()) {
             move(m_rcRestore.topLeft());
             resize(m_rcRestore.width() - frame.left() - frame.right(),
@@ -374,18 +368,22 @@ void CMainDlg::SetUpColumns() {
     const std::array<int, kListColumns> widths =
         GetColumnWidths(m_settings, MeasureColumnDefaults());
     for (int i = 0; i < kListColumns; ++i) {
-        m_pListTimer->InsertColumn(i, QString::fromUtf8(kColumns[i].szHeader),
-                                   kColumns[i].alignment, widths[i]);
+        m_pListTimer->InsertColumn(i, QString::fromUtf8(kListHeaders[i]), kColumnAlignments[i],
+                                   widths[i]);
     }
+}
+
+QMargins CMainDlg::FrameMargins() const {
+    return QMargins(geometry().left() - frameGeometry().left(),
+                    geometry().top() - frameGeometry().top(),
+                    frameGeometry().right() - geometry().right(),
+                    frameGeometry().bottom() - geometry().bottom());
 }
 
 void CMainDlg::RestoreWindowRect(const WindowRect& rect) {
     const int nLeft = rect.nLeft, nTop = rect.nTop;
     m_rcRestore = QRect(nLeft, nTop, rect.nRight - nLeft, rect.nBottom - nTop);
-    const QMargins frame(geometry().left() - frameGeometry().left(),
-                         geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(),
-                         frameGeometry().bottom() - geometry().bottom());
+    const QMargins frame = FrameMargins();
     move(nLeft, nTop);
     resize(m_rcRestore.width() - frame.left() - frame.right(),
            m_rcRestore.height() - frame.top() - frame.bottom());

@@ -214,6 +214,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     void SetUpColumns();
     void LoadList();
     void RestoreWindowRect(const WindowRect& rect);
+    // The window manager's frame around the client area; none until the window is shown.
+    QMargins FrameMargins() const;
     bool SaveListWithRetry();
     bool SaveSettingsWithRetry();
     void RunAboutDlg(bool bAutoClose);

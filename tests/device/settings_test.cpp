@@ -7,30 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temp_dir.h"
+
 namespace pelkam {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string szTemplate = (fs::temp_directory_path() / "pelkam-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(szTemplate.data()), nullptr);
-        m_dir = szTemplate;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    void WriteFile(const std::string& szName, const std::string& bytes) {
-        std::ofstream(m_dir / szName, std::ios::binary) << bytes;
-    }
-    std::string ReadFile(const std::string& szName) {
-        std::ifstream in(m_dir / szName, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    fs::path m_dir;
-};
+class SettingsTest : public testing::CTempDirTest {};
 
 TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
     Settings s;

@@ -151,15 +151,4 @@ int CChild::Stop(std::chrono::milliseconds limit) {
     return nExit;
 }
 
-CTempDir::CTempDir() {
-    std::string szTemplate =
-        (std::filesystem::temp_directory_path() / "pelkam-e2e-XXXXXX").string();
-    if (mkdtemp(szTemplate.data())) m_szPath = szTemplate;
-}
-
-CTempDir::~CTempDir() {
-    std::error_code ec;
-    if (!m_szPath.empty()) std::filesystem::remove_all(m_szPath, ec);
-}
-
 }  // namespace pelkam::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace pelkam::testing {
 
 // Directory of the running test program (the programs under test sit beside it).
@@ -42,17 +44,6 @@ class CChild {
     int m_nPid = -1;
     int m_nOut = -1;
     std::string m_szBuffer;
-};
-
-// A fresh empty directory, removed with its files when the object goes.
-class CTempDir {
-  public:
-    CTempDir();
-    ~CTempDir();
-    const std::string& Path() const { return m_szPath; }
-
-  private:
-    std::string m_szPath;
 };
 
 }  // namespace pelkam::testing

@@ -40,7 +40,7 @@ class DeviceEndToEndTest : public ::testing::Test {
         return "(no line starting with '" + szPrefix + "')";
     }
 
-    CTempDir m_dir;
+    CTempDir m_dir{"pelkam-e2e"};
     CChild m_device;
     std::string m_szSlave;
 };

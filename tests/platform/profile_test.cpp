@@ -10,37 +10,20 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temp_dir.h"
+
 namespace pelkam {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ProfileFileTest : public ::testing::Test {
+class ProfileFileTest : public testing::CTempDirTest {
   protected:
-    void SetUp() override {
-        std::string szTemplate = (fs::temp_directory_path() / "pelkam-profile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(szTemplate.data()), nullptr);
-        m_dir = szTemplate;
-    }
-    void TearDown() override {
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_dir);
-    }
-    void WriteFile(const std::string& szName, const std::string& bytes) {
-        std::ofstream(m_dir / szName, std::ios::binary) << bytes;
-    }
-    std::string ReadFile(const std::string& szName) {
-        std::ifstream in(m_dir / szName, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     int CountEntries() {
         int n = 0;
         for ([[maybe_unused]] auto& e : fs::directory_iterator(m_dir)) ++n;
         return n;
     }
-    fs::path m_dir;
 };
 
 TEST(ProfileTest, ReadsByThePrivateProfileRules) {

@@ -276,6 +276,9 @@ TEST_F(SimPortTest, ReceivedBytesArriveInOrderAndAFullRingDropsTheRest) {
     m_pLine->SendToHost(tail.data(), 10);
     Settle();
     for (int i = 0; i < 10; ++i) EXPECT_EQ(m_sio.GetRxChar(), tail[static_cast<size_t>(i)]);
+    // An empty ring gives -1, never an old entry, and stays empty.
+    EXPECT_EQ(m_sio.GetRxChar(), -1);
+    EXPECT_EQ(m_sio.GetRxCount(), 0);
 }
 
 TEST_F(SimPortTest, BytesDueLaterArriveOnlyWhenTheClockGetsThere) {

@@ -10,39 +10,28 @@
 #include <string>
 
 #include "platform/text.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using pelkam::testing::ReadFileBytes;
 
-class ListCommandTest : public ::testing::Test {
+class ListCommandTest : public pelkam::testing::CTempDirTest {
   protected:
-    void SetUp() override {
-        std::string szTemplate = (fs::temp_directory_path() / "pelkam-list-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(szTemplate.data()), nullptr);
-        m_dir = szTemplate;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
     void Write(const char* szName, const std::string& szUtf8) {
-        std::ofstream(m_dir / szName, std::ios::binary) << pelkam::Utf8ToCp932(szUtf8).szBytes;
+        pelkam::testing::WriteFileBytes(m_dir / szName, pelkam::Utf8ToCp932(szUtf8).szBytes);
     }
     // Runs pelkam-code with the arguments (paths under m_dir need no quoting); the exit code.
     int Run(const std::string& szArgs) {
         std::string szCmd = "TZ=UTC '" + std::string(PELKAM_CODE_BIN) + "' " + szArgs + " >'" +
                             (m_dir / "out").string() + "' 2>'" + (m_dir / "err").string() + "'";
         int nStatus = std::system(szCmd.c_str());
-        m_szOut = ReadBytes(m_dir / "out");
-        m_szErr = ReadBytes(m_dir / "err");
+        m_szOut = ReadFileBytes(m_dir / "out");
+        m_szErr = ReadFileBytes(m_dir / "err");
         return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     }
-    fs::path m_dir;
     std::string m_szOut, m_szErr;
 };
 
@@ -65,7 +54,7 @@ TEST_F(ListCommandTest, PrintsEveryRowAndSavesByTheRules) {
               "{\"loaded_keys\":3}\n");
     // Three keys were read and two rows saved: Timer2 goes, Timer3 was never read and stays.
     EXPECT_EQ(
-        ReadBytes(m_dir / "out.dat"),
+        ReadFileBytes(m_dir / "out.dat"),
         pelkam::Utf8ToCp932("[Pelkam List]\r\nTimer0=月[毎],21:00,22:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n"
                             "Timer1=-\r\nTimer3=old,\r\n")
             .szBytes);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temp_dir.h"
 #include "timer/list_row.h"
 
 namespace pelkam {
@@ -18,12 +19,8 @@ namespace fs = std::filesystem;
 
 const fs::path kDataDir = fs::path(__FILE__).parent_path() / "data";
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 std::string Describe(const ListModel& list, int nLoadedKeys) {
     std::string out;
@@ -51,12 +48,13 @@ TEST(ListFileSampleTest, EverySampleLoadsAsExpectedAndItsRowsSurviveASave) {
         ++nSamples;
         SCOPED_TRACE(entry.path().filename().string());
         CProfile profile;
-        profile.Parse(ReadBytes(entry.path()));
+        profile.Parse(ReadFileBytes(entry.path()));
         MemoryListModel list;
         int nLoadedKeys = -2;
         LoadListFile(profile, list, &nLoadedKeys);
         fs::path expected = entry.path();
-        EXPECT_EQ(Describe(list, nLoadedKeys), ReadBytes(expected.replace_extension(".expected")));
+        EXPECT_EQ(Describe(list, nLoadedKeys),
+                  ReadFileBytes(expected.replace_extension(".expected")));
 
         // Saved into a new file and loaded again, every row comes back as it was.
         CProfile saved;
@@ -74,7 +72,7 @@ TEST(ListFileSampleTest, EverySampleLoadsAsExpectedAndItsRowsSurviveASave) {
 
 TEST(ListFileSampleTest, FilesOfTheOtherPlatformAreWrittenBackByteForByte) {
     for (const char* szName : {"windows_cp932.dat", "damaged_bytes.dat"}) {
-        std::string bytes = ReadBytes(kDataDir / szName);
+        std::string bytes = ReadFileBytes(kDataDir / szName);
         CProfile profile;
         profile.Parse(bytes);
         MemoryListModel list;
@@ -87,24 +85,15 @@ TEST(ListFileSampleTest, FilesOfTheOtherPlatformAreWrittenBackByteForByte) {
     }
 }
 
-class ListFileTest : public ::testing::Test {
+class ListFileTest : public testing::CTempDirTest {
   protected:
-    void SetUp() override {
-        std::string szTemplate = (fs::temp_directory_path() / "pelkam-list-XXXXXX").string();
-        ASSERT_NE(mkdtemp(szTemplate.data()), nullptr);
-        m_dir = szTemplate;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    void WriteList(const std::string& bytes) {
-        std::ofstream(m_dir / kListFileName, std::ios::binary) << bytes;
-    }
-    std::string ReadList() { return ReadBytes(m_dir / kListFileName); }
+    void WriteList(const std::string& bytes) { WriteFileBytes(m_dir / kListFileName, bytes); }
+    std::string ReadList() { return ReadFileBytes(m_dir / kListFileName); }
     MemoryListModel Load(int* pnLoadedKeys) {
         MemoryListModel list;
         EXPECT_TRUE(LoadListFile(m_dir.string(), list, pnLoadedKeys).bOk);
         return list;
     }
-    fs::path m_dir;
 };
 
 TEST_F(ListFileTest, SaveRemovesOnlyTheKeysLoadedAndNoLongerUsed) {
@@ -218,11 +207,11 @@ TEST_F(ListFileTest, UnreadableFileIsReportedAndNotReplacedByTheNextSave) {
 
     // Even once the file can be read again, this run's (empty) list does not replace it.
     fs::remove(m_dir / "pelkam.dat");
-    std::ofstream(m_dir / "pelkam.dat", std::ios::binary) << "[Pelkam List]\nTimer0=a,b\n";
+    WriteFileBytes(m_dir / "pelkam.dat", "[Pelkam List]\nTimer0=a,b\n");
     r = SaveListFile(m_dir.string(), list, nLoadedKeys);
     EXPECT_FALSE(r.bOk);
     EXPECT_NE(r.szError.find("pelkam.dat"), std::string::npos) << r.szError;
-    EXPECT_EQ(ReadBytes(m_dir / "pelkam.dat"), "[Pelkam List]\nTimer0=a,b\n");
+    EXPECT_EQ(ReadFileBytes(m_dir / "pelkam.dat"), "[Pelkam List]\nTimer0=a,b\n");
 }
 
 TEST_F(ListFileTest, SaveIntoAMissingFolderIsReported) {

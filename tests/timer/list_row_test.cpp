@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/support/scoped_tz.h"
 
 namespace pelkam {
 namespace {
@@ -17,23 +17,16 @@ namespace {
 class ListRowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (const char* szTz = std::getenv("TZ")) m_szOldTz = szTz;
-        setenv("TZ", "UTC", 1);
-        tzset();
+        m_tz.emplace("UTC");
         m_clock.SetNow(1797417000);
         SetClock(&m_clock);
     }
     void TearDown() override {
         SetClock(nullptr);
-        if (m_szOldTz) {
-            setenv("TZ", m_szOldTz->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
+        m_tz.reset();
     }
     FakeClock m_clock;
-    std::optional<std::string> m_szOldTz;
+    std::optional<pelkam::testing::CScopedTz> m_tz;
 };
 
 TimerEntry Entry(int nVariant, int nDay, int nStartHour, int nStartMinute, int nEndHour,

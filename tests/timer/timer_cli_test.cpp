@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_tz.h"
+#include "tests/support/temp_dir.h"
 #include "timer/timer_code.h"
 
 namespace {
+
+using pelkam::testing::ReadFileBytes;
+using pelkam::testing::WriteFileBytes;
 
 struct RunResult {
     int nExit = -1;
@@ -22,31 +27,11 @@ struct RunResult {
     std::string szErr;
 };
 
-std::string ReadFile(const std::string& szPath) {
-    std::ifstream in(szPath, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs pelkam-code with the arguments and szStdin as its standard input.
-class PelkamCodeCliTest : public ::testing::Test {
+class PelkamCodeCliTest : public pelkam::testing::CTempDirTest {
   protected:
-    void SetUp() override {
-        char szTemplate[] = "/tmp/pelkam-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_szDir = szTemplate;
-    }
-    void TearDown() override {
-        for (const char* sz : {"/in", "/out", "/err"}) unlink((m_szDir + sz).c_str());
-        rmdir(m_szDir.c_str());
-    }
-
     RunResult Run(std::vector<std::string> args, const std::string& szStdin = "") {
-        {
-            std::ofstream in(m_szDir + "/in", std::ios::binary);
-            in << szStdin;
-        }
+        WriteFileBytes(m_szDir + "/in", szStdin);
         std::vector<char*> argv;
         std::string szBin = PELKAM_CODE_BIN;
         argv.push_back(szBin.data());
@@ -70,15 +55,15 @@ class PelkamCodeCliTest : public ::testing::Test {
         if (pid > 0 && waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus)) {
             r.nExit = WEXITSTATUS(nStatus);
         }
-        r.szOut = ReadFile(m_szDir + "/out");
-        r.szErr = ReadFile(m_szDir + "/err");
+        r.szOut = ReadFileBytes(m_szDir + "/out");
+        r.szErr = ReadFileBytes(m_szDir + "/err");
         return r;
     }
 
-    std::string m_szDir;
+    const std::string m_szDir = m_dir.string();
 };
 
-const std::vector<std::string> kExample1 = {
+const std::vector<std::string> kWednesdayCh4 = {
     "--variant",  "0",  "--day",        "3",  "--start-hour", "21", "--start-minute", "0",
     "--end-hour", "21", "--end-minute", "54", "--channel",    "4",  "--ab-code",      "0"};
 
@@ -87,7 +72,7 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
-TEST_F(PelkamCodeCliTest, EncodePrintsWorkedExampleAsHexLine) {
+TEST_F(PelkamCodeCliTest, EncodePrintsTheCodeAsOneHexLine) {
     std::uint8_t code[pelkam::kTimerCodeLength];
     pelkam::EncodeTimerCode(code, 0, 3, 21, 0, 21, 54, 4, false, false, false, 0, 0, -1);
     std::string szExpected;
@@ -98,7 +83,7 @@ TEST_F(PelkamCodeCliTest, EncodePrintsWorkedExampleAsHexLine) {
     }
     szExpected.back() = '\n';
 
-    RunResult r = Run(Concat({"encode"}, kExample1));
+    RunResult r = Run(Concat({"encode"}, kWednesdayCh4));
     ASSERT_EQ(r.nExit, 0) << r.szErr;
     EXPECT_EQ(r.szOut, szExpected);
     EXPECT_EQ(r.szOut.substr(0, 54), "85 EB 25 50 25 50 25 50 25 15 25 15 25 50 25 50 25 50 ");
@@ -106,7 +91,7 @@ TEST_F(PelkamCodeCliTest, EncodePrintsWorkedExampleAsHexLine) {
 }
 
 TEST_F(PelkamCodeCliTest, DecodeReadsStandardInputAndGivesEntry) {
-    RunResult code = Run(Concat({"encode"}, kExample1));
+    RunResult code = Run(Concat({"encode"}, kWednesdayCh4));
     ASSERT_EQ(code.nExit, 0);
     RunResult r = Run({"decode"}, code.szOut);
     ASSERT_EQ(r.nExit, 0) << r.szErr;
@@ -120,7 +105,7 @@ TEST_F(PelkamCodeCliTest, DecodeReadsStandardInputAndGivesEntry) {
 }
 
 TEST_F(PelkamCodeCliTest, MalformedDecodeNamesOffsetAndExits1) {
-    RunResult code = Run(Concat({"encode"}, kExample1));
+    RunResult code = Run(Concat({"encode"}, kWednesdayCh4));
     ASSERT_EQ(code.nExit, 0);
     std::string szHex = code.szOut;
     szHex.replace(3 * 36, 2, "07");  // the first separator
@@ -137,12 +122,12 @@ TEST_F(PelkamCodeCliTest, MalformedDecodeNamesOffsetAndExits1) {
 
 TEST_F(PelkamCodeCliTest, UsageErrorsExit2) {
     const std::vector<std::vector<std::string>> kBad = {
-        {"encode", "--day", "3"},                                   // times and channel missing
-        Concat({"encode", "--bogus"}, kExample1),                   // unknown flag
-        Concat(Concat({"encode"}, kExample1), {"--channel", "x"}),  // non-numeric
-        Concat(Concat({"encode"}, kExample1), {"--channel", ""}),   // empty only for the editor
-        Concat({"check", "--now", "2026-13-01T10:00"}, kExample1),  // no such month
-        Concat({"check", "--row", "--start-hour"}, {}),             // value missing
+        {"encode", "--day", "3"},                                       // times and channel missing
+        Concat({"encode", "--bogus"}, kWednesdayCh4),                   // unknown flag
+        Concat(Concat({"encode"}, kWednesdayCh4), {"--channel", "x"}),  // non-numeric
+        Concat(Concat({"encode"}, kWednesdayCh4), {"--channel", ""}),   // empty only for the editor
+        Concat({"check", "--now", "2026-13-01T10:00"}, kWednesdayCh4),  // no such month
+        Concat({"check", "--row", "--start-hour"}, {}),                 // value missing
         {"decode", "--hex"},
         {"frobnicate"},
     };
@@ -155,9 +140,7 @@ TEST_F(PelkamCodeCliTest, UsageErrorsExit2) {
 }
 
 TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
-    const char* szOldTz = std::getenv("TZ");
-    std::string szSavedTz = szOldTz ? szOldTz : "";
-    setenv("TZ", "UTC", 1);  // for the child; this process reads no local time here
+    pelkam::testing::CScopedTz tz("UTC");  // for the child; this process reads no local time here
     const std::vector<std::string> kEntry = {"--day",          "4", "--start-hour", "21",
                                              "--start-minute", "0", "--end-hour",   "22",
                                              "--end-minute",   "0", "--channel",    "12"};
@@ -182,11 +165,6 @@ TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
         RunResult r = Run(c.args);
         EXPECT_EQ(r.nExit, 0) << r.szErr;
         EXPECT_EQ(r.szOut, c.szOut);
-    }
-    if (szOldTz) {
-        setenv("TZ", szSavedTz.c_str(), 1);
-    } else {
-        unsetenv("TZ");
     }
 }
 

@@ -10,30 +10,12 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/support/scoped_tz.h"
 
 namespace pelkam {
 namespace {
 
-// Sets TZ for the life of the object and puts the previous value back.
-class ScopedTz {
-  public:
-    explicit ScopedTz(const char* szTz) {
-        if (const char* szOld = std::getenv("TZ")) m_szOld = szOld;
-        setenv("TZ", szTz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (m_szOld) {
-            setenv("TZ", m_szOld->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> m_szOld;
-};
+using pelkam::testing::CScopedTz;
 
 // Local time in the current TZ.
 std::time_t LocalMoment(int nYear, int nMonth, int nDay, int nHour, int nMinute) {
@@ -89,7 +71,7 @@ const TargetCase kTargetCases[] = {
 TEST_F(TimerEntryTest, TargetDateTable) {
     for (const TargetCase& c : kTargetCases) {
         SCOPED_TRACE(c.szName);
-        ScopedTz tz(c.szTz);
+        CScopedTz tz(c.szTz);
         SetNow(c.nNow[0], c.nNow[1], c.nNow[2], c.nNow[3], c.nNow[4]);
         TargetDate date = ComputeTargetDate(c.nDay, c.nStartHour, c.nStartMinute, c.nWeeksAhead);
         EXPECT_EQ(date.nMonth, c.nMonth);
@@ -136,7 +118,7 @@ const RowCase kRowCases[] = {
 };
 
 TEST_F(TimerEntryTest, RowCheckTable) {
-    ScopedTz tz("UTC");
+    CScopedTz tz("UTC");
     SetNow(2026, 12, 23, 10, 30);  // Wednesday
     for (const RowCase& c : kRowCases) {
         SCOPED_TRACE(c.szName);
@@ -149,7 +131,7 @@ TEST_F(TimerEntryTest, RowCheckTable) {
 }
 
 TEST_F(TimerEntryTest, RowCheckUsesTheRowsWeeksAhead) {
-    ScopedTz tz("UTC");
+    CScopedTz tz("UTC");
     SetNow(2026, 12, 23, 10, 30);
     int nTargetDay = -1;
     EXPECT_EQ(CheckListRow(1, 3, 21, 0, 22, 0, 4, false, false, true, 1, 0, &nTargetDay), 1);
@@ -177,10 +159,13 @@ const EditorCase kEditorCases[] = {
     {"BsOutsideTableFails", 4, "21", "2", true, 0, false, 12, 24},
     {"Bs1Passes", 4, "21", "1", true, 1, true, 12, 24},
     {"StartHour24Fails", 4, "24", "4", false, 0, false, -1, -1},
+    // The day the window holds while it starts, and a value no button gives.
+    {"DayNotReadyFails", DayCode::kNotReady, "21", "4", false, 0, false, -1, -1},
+    {"DayCode10Fails", 10, "21", "4", false, 0, false, -1, -1},
 };
 
 TEST_F(TimerEntryTest, EditorCheckTable) {
-    ScopedTz tz("UTC");
+    CScopedTz tz("UTC");
     SetNow(2026, 12, 23, 10, 30);  // Wednesday
     for (const EditorCase& c : kEditorCases) {
         SCOPED_TRACE(c.szName);

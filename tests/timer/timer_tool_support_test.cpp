@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "tests/support/scoped_tz.h"
 #include "tools/pelkam-code/entry_args.h"
 #include "tools/pelkam-code/json.h"
 
@@ -49,10 +50,7 @@ TEST(EntryArgsTest, DecimalNumbersOnly) {
 }
 
 TEST(EntryArgsTest, LocalTimeMustExistOnTheCalendar) {
-    const char* szOldTz = std::getenv("TZ");
-    std::string szSavedTz = szOldTz ? szOldTz : "";
-    setenv("TZ", "America/New_York", 1);
-    tzset();
+    pelkam::testing::CScopedTz tz("America/New_York");
     std::time_t t = 0;
     EXPECT_TRUE(ParseLocalTime("2026-03-07T23:30", &t));
     EXPECT_EQ(t, 1772944200);                   // 2026-03-08 04:30 UTC
@@ -61,12 +59,6 @@ TEST(EntryArgsTest, LocalTimeMustExistOnTheCalendar) {
                            "2026-1-23T10:30", "2026-12-23T10:30:00"}) {
         EXPECT_FALSE(ParseLocalTime(sz, &t)) << sz;
     }
-    if (szOldTz) {
-        setenv("TZ", szSavedTz.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
 }
 
 TEST(EntryArgsTest, TakesEntryFlagsAndLeavesOthers) {

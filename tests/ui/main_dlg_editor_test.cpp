@@ -186,5 +186,18 @@ TEST_F(EditorTest, EnterSendsOnlyWhileSendIsEnabledAndKeepsTheWindow) {
     EXPECT_EQ(Dlg().result(), 0);
 }
 
+TEST_F(EditorTest, EnterOnAFocusedPushButtonClicksThatButtonNotSend) {
+    TypeValidEntry();
+    // A push button with the focus takes Enter itself; a day button passes it on to "送信".
+    Dlg().m_pBtnSeparator->setFocus();
+    QTest::keyClick(Dlg().m_pBtnSeparator, Qt::Key_Return);
+    EXPECT_EQ(Dlg().m_pListTimer->GetRowCount(), 1);
+    EXPECT_EQ(Dlg().m_nCodeLength, 0);
+    Dlg().m_pBtnTue->setFocus();
+    QTest::keyClick(Dlg().m_pBtnTue, Qt::Key_Return);
+    EXPECT_EQ(Dlg().m_nCodeLength, 290);
+    EXPECT_EQ(Dlg().m_pListTimer->GetRowCount(), 1);
+}
+
 }  // namespace
 }  // namespace pelkam

@@ -41,7 +41,20 @@ void WriteFile(const std::string& szPath, const std::string& szText) {
     f.write(szText.data(), static_cast<qint64>(szText.size()));
 }
 
-class MainDlgTest : public WindowTest {};
+class MainDlgTest : public WindowTest {
+  protected:
+    // Starts on the files of szDir, adds a row and closes as Esc does; gives whether the saves
+    // at exit worked.
+    bool RunWithOneRow(const std::string& szDir) {
+        AboutWatcher splash;
+        CMainDlg dlg(nullptr, MainFiles{szDir});
+        Start(dlg);
+        dlg.m_pListTimer->InsertRow(0);
+        dlg.m_pListTimer->SetCell(0, 0, "-");
+        dlg.reject();
+        return dlg.IsSaveOk();
+    }
+};
 
 int SampleWidth(const CTimerListCtrl& list, int nColumn) {
     const char* const samples[] = {"WWWWWWWWWW", "WWWWW", "WWWWW", "WWWWW", "WWWW", "WWWWWWW"};
@@ -228,16 +241,10 @@ TEST_F(MainDlgTest, FailedSaveIsShownAndRetried) {
     // The folder is missing at exit; the person answering Retry creates it first.
     const std::string szDir = Dir() + "/later";
     m_answerRetry = [&] { return QDir().mkpath(QString::fromStdString(szDir)); };
-    AboutWatcher splash;
-    CMainDlg dlg(nullptr, MainFiles{szDir});
-    Start(dlg);
-    dlg.m_pListTimer->InsertRow(0);
-    dlg.m_pListTimer->SetCell(0, 0, "-");
-    dlg.reject();
+    EXPECT_TRUE(RunWithOneRow(szDir));
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Pelkam.Dat")))
         << m_messages[0].toStdString();
-    EXPECT_TRUE(dlg.IsSaveOk());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(szDir + "/Pelkam.Dat")));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(szDir + "/Pelkam.ini")));
 }
@@ -245,16 +252,10 @@ TEST_F(MainDlgTest, FailedSaveIsShownAndRetried) {
 TEST_F(MainDlgTest, FailedSaveGivenUpNamesBothFiles) {
     const std::string szDir = Dir() + "/missing";
     m_answerRetry = [] { return false; };
-    AboutWatcher splash;
-    CMainDlg dlg(nullptr, MainFiles{szDir});
-    Start(dlg);
-    dlg.m_pListTimer->InsertRow(0);
-    dlg.m_pListTimer->SetCell(0, 0, "-");
-    dlg.reject();
+    EXPECT_FALSE(RunWithOneRow(szDir));
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Pelkam.Dat")));
     EXPECT_TRUE(m_messages[1].contains(QStringLiteral("Pelkam.ini")));
-    EXPECT_FALSE(dlg.IsSaveOk());
 }
 
 // A file that exists but cannot be read is reported when the window shows and is not written

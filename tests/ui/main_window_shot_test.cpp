@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "editor_fixture.h"
+#include "tests/ui/pixels.h"
 
 namespace pelkam {
 namespace {
@@ -17,16 +18,6 @@ class MainWindowShot : public EditorFixture {
         return szDir + QLatin1Char('/') + QLatin1String(szName);
     }
     void FillList();
-    // Pixels of the row that are clearly red and not grey.
-    static int RedPixels(const QImage& img, const QRect& rc) {
-        int n = 0;
-        for (int y = rc.top(); y <= rc.bottom(); ++y)
-            for (int x = rc.left(); x <= rc.right(); ++x) {
-                const QColor c = img.pixelColor(x, y);
-                if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++n;
-            }
-        return n;
-    }
 };
 
 void MainWindowShot::FillList() {
@@ -71,7 +62,7 @@ TEST_F(MainWindowShot, FilledListWithSelectionNgRowAndAbbreviatedComment) {
     const QRect rcSelected = list.GetRowBounds(1);
     EXPECT_EQ(img.pixelColor(rcSelected.left() + 2, rcSelected.center().y()),
               list.palette().color(QPalette::Active, QPalette::Highlight));
-    EXPECT_GT(RedPixels(img, list.GetRowBounds(3)), 50);
+    EXPECT_GT(testing::RedPixels(img, list.GetRowBounds(3)), 50);
     // The last comment does not fit: its text ends before the column's right edge.
     const CellText cell = FitCellText(list.GetCell(4, 6), list.GetColumnWidth(6), [&](auto& sz) {
         return list.GetStringWidth(QString::fromStdString(sz));
@@ -101,7 +92,7 @@ TEST_F(MainWindowShot, RunningBatchLocksWindowAndMarksTheRowBeingSent) {
     EXPECT_EQ(img.pixelColor(list.GetRowBounds(0).left() + 3, list.GetRowBounds(0).center().y()),
               face);
     EXPECT_NE(img.pixelColor(rcMarked.left() + 1, rcMarked.center().y()), face);
-    EXPECT_GT(RedPixels(img, rcMarked), 50);
+    EXPECT_GT(testing::RedPixels(img, rcMarked), 50);
 
     d.EnableBatchWindow(true);
     QCoreApplication::processEvents();

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "tests/ui/pixels.h"
+
 namespace pelkam {
 namespace {
 
@@ -80,14 +82,7 @@ class ListPixels : public ::testing::Test {
     }
     // Pixels of the row that are clearly red and not grey.
     int RedPixels(const QImage& img, int nRow) {
-        const QRect rc = m_pList->GetRowBounds(nRow);
-        int n = 0;
-        for (int y = rc.top(); y <= rc.bottom(); ++y)
-            for (int x = rc.left(); x <= rc.right(); ++x) {
-                const QColor c = img.pixelColor(x, y);
-                if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++n;
-            }
-        return n;
+        return testing::RedPixels(img, m_pList->GetRowBounds(nRow));
     }
     std::unique_ptr<CTimerListCtrl> m_pList;
 };
