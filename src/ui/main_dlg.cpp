@@ -176,6 +176,7 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
     for (QWidget* p : buttons) p->hide();
     for (int i = 0; i < 4; ++i) buttons[i]->move(points[i].x, points[i].y);
     for (QWidget* p : buttons) p->show();
+    PlaceBatchProgress();
     if (pFocus && pFocus != QApplication::focusWidget() && pFocus->isVisible()) pFocus->setFocus();
 }
 

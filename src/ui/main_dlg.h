@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "device/device_link.h"
 #include "device/settings.h"
@@ -87,6 +88,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     void EnableBatchWindow(bool bEnable) override;
     void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override;
     void OnTransferEnd(bool bAnswered) override;
+    // Fits the batch's status text between the list's Send button and Insert.
+    void PlaceBatchProgress();
 
     // Editor (main_dlg_editor.cpp).
     void RefreshEntry();
@@ -238,6 +241,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     QRect m_rcRestore;  // outer rectangle read at start-up, fitted once the frame is known
     bool m_bRestorePending = false;
     MainLayoutInput m_lastLayout{};
+    // Rows of the running or last batch that could not be sent, counted from 1.
+    std::vector<int> m_batchSkipped;
 };
 
 }  // namespace pelkam

@@ -31,10 +31,29 @@ constexpr void (CMainDlg::*kDayClicked[10])() = {
 const std::string kNotRead(1, '\0');
 constexpr int kNoDay = -100;
 
+// The number of characters an edit takes from the keyboard, kept while a longer loaded text
+// needs a higher limit.
+constexpr const char* kKeyLimit = "pelkamKeyLimit";
+
+// A damaged row may hold more than an edit takes from the keyboard. The text is shown whole, so
+// the editor holds what the row holds (and the entry is not valid), rather than a cut value that
+// could pass; the limit comes back once the user has shortened the text.
+void AllowLongText(QLineEdit* pEdit, int nLength) {
+    if (!pEdit->property(kKeyLimit).isValid()) {
+        pEdit->setProperty(kKeyLimit, pEdit->maxLength());
+        QObject::connect(pEdit, &QLineEdit::textChanged, pEdit, [pEdit](const QString& szText) {
+            const int nLimit = pEdit->property(kKeyLimit).toInt();
+            if (pEdit->maxLength() > nLimit && szText.size() <= nLimit) pEdit->setMaxLength(nLimit);
+        });
+    }
+    pEdit->setMaxLength(nLength);
+}
+
 // Every text given to an edit counts as a change, also one equal to what it holds, so loading a
 // row runs each edit's handler whatever the editor showed before.
 void SetEditText(QLineEdit* pEdit, const std::string& sz) {
     const QString szText = QString::fromStdString(sz);
+    if (szText.size() > pEdit->maxLength()) AllowLongText(pEdit, static_cast<int>(szText.size()));
     if (pEdit->text() == szText) {
         emit pEdit->textChanged(szText);
     } else {
@@ -69,21 +88,28 @@ void ShowBatchProgress(CMainDlg* pDlg, int nRow, bool bSent, int nRowsLeft) {
     pDlg->setWindowTitle(pDlg->property(kIdleTitle).toString() + QStringLiteral(" - ") + szText);
     QLabel* pLabel = BatchLabel(pDlg, true);
     pLabel->setText(szText);
-    // Between the list's Send button and Insert, wherever the layout has put them.
-    const QRect rcSend = pDlg->m_pBtnSendList->geometry();
-    const int nLeft = rcSend.right() + 8;
-    const int nRight = pDlg->m_pBtnInsert->geometry().left() - 8;
-    pLabel->setGeometry(nLeft, rcSend.top(), std::max(0, nRight - nLeft), rcSend.height());
+    pDlg->PlaceBatchProgress();
     pLabel->show();
     pLabel->raise();
 }
 
-void ClearBatchProgress(CMainDlg* pDlg) {
+// Rows that were skipped stay listed after the batch, until the list changes, since each was
+// shown for a moment only.
+void ClearBatchProgress(CMainDlg* pDlg, const std::vector<int>& skipped) {
     pDlg->m_pListTimer->SetMarkedRow(-1);
     const QVariant idleTitle = pDlg->property(kIdleTitle);
     if (idleTitle.isValid()) pDlg->setWindowTitle(idleTitle.toString());
     pDlg->setProperty(kIdleTitle, QVariant());
-    if (QLabel* pLabel = BatchLabel(pDlg, false)) pLabel->hide();
+    QLabel* pLabel = BatchLabel(pDlg, false);
+    if (pLabel == nullptr) return;
+    if (skipped.empty()) {
+        pLabel->hide();
+        return;
+    }
+    QStringList rows;
+    for (int nRow : skipped) rows << QStringLiteral("%1行目").arg(nRow);
+    pLabel->setText(QStringLiteral("送れなかった行: ") + rows.join(QStringLiteral(", ")));
+    pLabel->setToolTip(pLabel->text());
 }
 
 }  // namespace
@@ -107,6 +133,14 @@ void CMainDlg::ConnectListControls() {
     connect(m_pListTimer, &CTimerListCtrl::DoubleClicked, this, &CMainDlg::OnDblClkTimerList);
     if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown))
         connect(pUpDown, &CUpDownCtrl::DeltaPos, this, &CMainDlg::OnDeltaPosMove);
+    // Row numbers of the last batch's skipped rows mean nothing once rows come or go.
+    const auto forgetSkipped = [this] {
+        if (m_scheduler.IsBatchRunning() || m_batchSkipped.empty()) return;
+        m_batchSkipped.clear();
+        if (QLabel* pLabel = BatchLabel(this, false)) pLabel->hide();
+    };
+    connect(m_pListTimer->model(), &QAbstractItemModel::rowsInserted, this, forgetSkipped);
+    connect(m_pListTimer->model(), &QAbstractItemModel::rowsRemoved, this, forgetSkipped);
 }
 
 int CMainDlg::FindNextSelected(int nStart) const {
@@ -204,13 +238,26 @@ void CMainDlg::OnDblClkTimerList() {
 
 void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
 
+void CMainDlg::PlaceBatchProgress() {
+    QLabel* pLabel = BatchLabel(this, false);
+    if (pLabel == nullptr) return;
+    // Between the list's Send button and Insert, wherever the layout has put them.
+    const QRect rcSend = m_pBtnSendList->geometry();
+    const int nLeft = rcSend.right() + 8;
+    const int nRight = m_pBtnInsert->geometry().left() - 8;
+    pLabel->setGeometry(nLeft, rcSend.top(), std::max(0, nRight - nLeft), rcSend.height());
+}
+
 void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
+    // The first row of a batch: the window still has its own title.
+    if (!property(kIdleTitle).isValid()) m_batchSkipped.clear();
+    if (!bSent) m_batchSkipped.push_back(nRow + 1);
     ShowBatchProgress(this, nRow, bSent, nRowsLeft);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
     // After the last row the batch gives the window back within the same tick.
     QTimer::singleShot(0, this, [this] {
-        if (!m_scheduler.IsBatchRunning()) ClearBatchProgress(this);
+        if (!m_scheduler.IsBatchRunning()) ClearBatchProgress(this, m_batchSkipped);
     });
 }
 

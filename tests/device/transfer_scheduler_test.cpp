@@ -39,12 +39,12 @@ class TransferSchedulerTest : public LineTest {
   protected:
     // A list of nRows rows (valid unless given), with the rows of `selected` selected.
     void MakeList(int nRows, const std::set<int>& selected,
-                  const std::vector<std::pair<int, ListCells>>& special = {}) {
+                  const std::vector<std::pair<int, ListCells>>& others = {}) {
         for (int i = 0; i < nRows; ++i) {
             m_list.InsertRow(i);
             m_list.SetRow(i, kValidRow);
         }
-        for (const auto& [nRow, cells] : special) m_list.SetRow(nRow, cells);
+        for (const auto& [nRow, cells] : others) m_list.SetRow(nRow, cells);
         for (int nRow : selected) m_list.SetSelected(nRow, true);
     }
     // One tick; answers the device gives before it are queued with AnswerBefore.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "child_process.h"
 #include "platform/text.h"
@@ -16,6 +15,7 @@ using testing::ChildResult;
 using testing::CTempDir;
 using testing::ProgramDir;
 using testing::RunChild;
+using testing::WriteFileBytes;
 
 class DeviceEndToEndTest : public ::testing::Test {
   protected:
@@ -61,7 +61,7 @@ TEST_F(DeviceEndToEndTest, SentEntryIsTheOneTheDeviceDecodes) {
 TEST_F(DeviceEndToEndTest, ProbeShowsTheDeviceTextsAfterASend) {
     StartDevice({"--product", "ペルカム IF", "--rom", "Ver 2.0"});
     // The speed from the settings file: 28800 needs the non-standard speed path of the port.
-    std::ofstream(m_dir.Path() + "/Pelkam.ini") << "[Pelkam]\r\nCommSpeed=1\r\n";
+    WriteFileBytes(m_dir.Dir() / "Pelkam.ini", "[Pelkam]\r\nCommSpeed=1\r\n");
     const ChildResult send =
         Code({"send", "--variant",      "1",  "--day",        "5",        "--start-hour",
               "7",    "--start-minute", "5",  "--end-hour",   "8",        "--end-minute",
@@ -83,14 +83,14 @@ TEST_F(DeviceEndToEndTest, ProbeShowsTheDeviceTextsAfterASend) {
 
 TEST_F(DeviceEndToEndTest, ListRowsAreSentInTurnAndSkippedRowsReported) {
     StartDevice({});
-    std::ofstream(m_dir.Path() + "/Pelkam.ini") << "[Pelkam]\r\nTimerSendWait=0\r\n";
+    WriteFileBytes(m_dir.Dir() / "Pelkam.ini", "[Pelkam]\r\nTimerSendWait=0\r\n");
     const std::string szList =
         "[Pelkam List]\r\n"
         "Timer0=火,6:30,7:00,3,３倍,ﾋﾞｸﾀｰ1[B],morning\r\n"
         "Timer1=-\r\n"
         "Timer2=水,25:00,7:00,3,標準,ﾋﾞｸﾀｰ1[A],\r\n"
         "Timer3=木,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n";
-    std::ofstream(m_dir.Path() + "/my.dat") << Utf8ToCp932(szList).szBytes;
+    WriteFileBytes(m_dir.Dir() / "my.dat", Utf8ToCp932(szList).szBytes);
     const ChildResult r = Code({"send", "--list", "my.dat", "--rows", "0,1,2,3"});
     EXPECT_EQ(r.nExit, 0) << r.szErr;
     std::vector<std::string> lines;

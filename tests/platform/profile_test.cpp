@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "tests/support/temp_dir.h"
 
@@ -157,10 +154,7 @@ TEST_F(ProfileFileTest, FailedRenameLeavesTheOldFileAndNoTemporary) {
     p.WriteInt("Pelkam", "CommPort", 2);
     std::string szWritten;
     p.SetRenameStep([&](const std::string& szFrom, const std::string&) {
-        std::ifstream in(szFrom, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        szWritten = ss.str();
+        szWritten = testing::ReadFileBytes(szFrom);
         errno = EIO;
         return -1;
     });

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +61,7 @@ class PelkamCodeCliTest : public pelkam::testing::CTempDirTest {
     const std::string m_szDir = m_dir.string();
 };
 
-const std::vector<std::string> kWednesdayCh4 = {
+const std::vector<std::string> kWedCh4 = {
     "--variant",  "0",  "--day",        "3",  "--start-hour", "21", "--start-minute", "0",
     "--end-hour", "21", "--end-minute", "54", "--channel",    "4",  "--ab-code",      "0"};
 
@@ -83,7 +81,7 @@ TEST_F(PelkamCodeCliTest, EncodePrintsTheCodeAsOneHexLine) {
     }
     szExpected.back() = '\n';
 
-    RunResult r = Run(Concat({"encode"}, kWednesdayCh4));
+    RunResult r = Run(Concat({"encode"}, kWedCh4));
     ASSERT_EQ(r.nExit, 0) << r.szErr;
     EXPECT_EQ(r.szOut, szExpected);
     EXPECT_EQ(r.szOut.substr(0, 54), "85 EB 25 50 25 50 25 50 25 15 25 15 25 50 25 50 25 50 ");
@@ -91,7 +89,7 @@ TEST_F(PelkamCodeCliTest, EncodePrintsTheCodeAsOneHexLine) {
 }
 
 TEST_F(PelkamCodeCliTest, DecodeReadsStandardInputAndGivesEntry) {
-    RunResult code = Run(Concat({"encode"}, kWednesdayCh4));
+    RunResult code = Run(Concat({"encode"}, kWedCh4));
     ASSERT_EQ(code.nExit, 0);
     RunResult r = Run({"decode"}, code.szOut);
     ASSERT_EQ(r.nExit, 0) << r.szErr;
@@ -105,7 +103,7 @@ TEST_F(PelkamCodeCliTest, DecodeReadsStandardInputAndGivesEntry) {
 }
 
 TEST_F(PelkamCodeCliTest, MalformedDecodeNamesOffsetAndExits1) {
-    RunResult code = Run(Concat({"encode"}, kWednesdayCh4));
+    RunResult code = Run(Concat({"encode"}, kWedCh4));
     ASSERT_EQ(code.nExit, 0);
     std::string szHex = code.szOut;
     szHex.replace(3 * 36, 2, "07");  // the first separator
@@ -122,12 +120,12 @@ TEST_F(PelkamCodeCliTest, MalformedDecodeNamesOffsetAndExits1) {
 
 TEST_F(PelkamCodeCliTest, UsageErrorsExit2) {
     const std::vector<std::vector<std::string>> kBad = {
-        {"encode", "--day", "3"},                                       // times and channel missing
-        Concat({"encode", "--bogus"}, kWednesdayCh4),                   // unknown flag
-        Concat(Concat({"encode"}, kWednesdayCh4), {"--channel", "x"}),  // non-numeric
-        Concat(Concat({"encode"}, kWednesdayCh4), {"--channel", ""}),   // empty only for the editor
-        Concat({"check", "--now", "2026-13-01T10:00"}, kWednesdayCh4),  // no such month
-        Concat({"check", "--row", "--start-hour"}, {}),                 // value missing
+        {"encode", "--day", "3"},                                 // times and channel missing
+        Concat({"encode", "--bogus"}, kWedCh4),                   // unknown flag
+        Concat(Concat({"encode"}, kWedCh4), {"--channel", "x"}),  // non-numeric
+        Concat(Concat({"encode"}, kWedCh4), {"--channel", ""}),   // empty only for the editor
+        Concat({"check", "--now", "2026-13-01T10:00"}, kWedCh4),  // no such month
+        Concat({"check", "--row", "--start-hour"}, {}),           // value missing
         {"decode", "--hex"},
         {"frobnicate"},
     };

@@ -38,28 +38,28 @@ Bytes Frame(const Bytes& code, int k) {
 }
 
 // Wednesday 21:00-21:54, channel 4, standard play, A, variant 0.
-const TimerEntry kWednesdayCh4{.nVariant = 0,
-                               .nDay = 3,
-                               .nStartHour = 21,
-                               .nStartMinute = 0,
-                               .nEndHour = 21,
-                               .nEndMinute = 54,
-                               .nChannel = 4,
-                               .nAbCode = 0};
+const TimerEntry kWedCh4{.nVariant = 0,
+                         .nDay = 3,
+                         .nStartHour = 21,
+                         .nStartMinute = 0,
+                         .nEndHour = 21,
+                         .nEndMinute = 54,
+                         .nChannel = 4,
+                         .nAbCode = 0};
 
 // Friday 7:05-8:00, BS 11, triple play, weekly, B, variant 1, target day 17.
-const TimerEntry kFridayBs11{.nVariant = 1,
-                             .nDay = 5,
-                             .nStartHour = 7,
-                             .nStartMinute = 5,
-                             .nEndHour = 8,
-                             .nEndMinute = 0,
-                             .nChannel = 11,
-                             .bTriple = true,
-                             .bBs = true,
-                             .bWeekly = true,
-                             .nAbCode = 1,
-                             .nTargetDay = 17};
+const TimerEntry kFriBs11{.nVariant = 1,
+                          .nDay = 5,
+                          .nStartHour = 7,
+                          .nStartMinute = 5,
+                          .nEndHour = 8,
+                          .nEndMinute = 0,
+                          .nChannel = 11,
+                          .bTriple = true,
+                          .bBs = true,
+                          .bWeekly = true,
+                          .nAbCode = 1,
+                          .nTargetDay = 17};
 
 const char* const kMark = "25 50 25 50 25 50 25 15 25 15 25 50 25 50 25 50 ";
 
@@ -76,11 +76,11 @@ TEST(EncodeTimerCodeTest, WednesdayChannel4CodeByteForByte) {
         "25 15 25 15 25 50 25 15 25 15 25 15 25 15 25 15 25 00 " + "40 00";
     Bytes expected = FromHex(szCode);
     ASSERT_EQ(expected.size(), 290u);
-    EXPECT_EQ(Encode(kWednesdayCh4), expected);
+    EXPECT_EQ(Encode(kWedCh4), expected);
 }
 
 TEST(EncodeTimerCodeTest, FridayBs11WeeklyCodeFrames) {
-    Bytes code = Encode(kFridayBs11);
+    Bytes code = Encode(kFriBs11);
     EXPECT_EQ(Frame(code, 0), FromHex(std::string(kMark) +
                                       "25 50 25 15 25 50 25 50 25 15 25 50 25 15 25 15 25 00"));
     EXPECT_EQ(Frame(code, 2), FromHex(std::string(kMark) +
@@ -112,20 +112,12 @@ TimerEntry With(TimerEntry e, void (*pEdit)(TimerEntry&)) {
 }
 
 const ShapeCase kShapeCases[] = {
-    {"WedCh4", kWednesdayCh4, {3, 0}, {4, 0}, true},
-    {"FriBs11", kFridayBs11, {7, 5}, {6, 7}, true},
-    {"V0Weekly",
-     With(kWednesdayCh4, [](TimerEntry& e) { e.bWeekly = true; }),
-     {3, 4},
-     {4, 0},
-     true},
-    {"V0OneWeek",
-     With(kWednesdayCh4, [](TimerEntry& e) { e.nWeeksAhead = 1; }),
-     {3, 2},
-     {4, 0},
-     false},
+    {"WedCh4", kWedCh4, {3, 0}, {4, 0}, true},
+    {"FriBs11", kFriBs11, {7, 5}, {6, 7}, true},
+    {"V0Weekly", With(kWedCh4, [](TimerEntry& e) { e.bWeekly = true; }), {3, 4}, {4, 0}, true},
+    {"V0OneWeek", With(kWedCh4, [](TimerEntry& e) { e.nWeeksAhead = 1; }), {3, 2}, {4, 0}, false},
     {"V0TwoWeeksWeekly",
-     With(kWednesdayCh4,
+     With(kWedCh4,
           [](TimerEntry& e) {
               e.nWeeksAhead = 2;
               e.bWeekly = true;
@@ -134,12 +126,12 @@ const ShapeCase kShapeCases[] = {
      {4, 0},
      false},
     {"V0ThreeWeeks",
-     With(kWednesdayCh4, [](TimerEntry& e) { e.nWeeksAhead = 3; }),
+     With(kWedCh4, [](TimerEntry& e) { e.nWeeksAhead = 3; }),
      {3, 2},
      {4, 0},
      false},
     {"V1WeeksWinOverWeekly",
-     With(kFridayBs11,
+     With(kFriBs11,
           [](TimerEntry& e) {
               e.nWeeksAhead = 2;
               e.nTargetDay = 31;
@@ -148,7 +140,7 @@ const ShapeCase kShapeCases[] = {
      {6, 7},
      false},
     {"V1NotWeekly",
-     With(kFridayBs11,
+     With(kFriBs11,
           [](TimerEntry& e) {
               e.bWeekly = false;
               e.nTargetDay = 9;
@@ -157,12 +149,12 @@ const ShapeCase kShapeCases[] = {
      {6, 7},
      false},
     {"V0PatternSentAsDayCode",
-     With(kWednesdayCh4, [](TimerEntry& e) { e.nDay = 9; }),
+     With(kWedCh4, [](TimerEntry& e) { e.nDay = 9; }),
      {9, 0},
      {4, 0},
      true},
     {"V1PatternSentAsOneAndZero",
-     With(kFridayBs11,
+     With(kFriBs11,
           [](TimerEntry& e) {
               e.nDay = 7;
               e.nTargetDay = -1;
@@ -171,7 +163,7 @@ const ShapeCase kShapeCases[] = {
      {6, 7},
      false},
     {"Bs1",
-     With(kWednesdayCh4,
+     With(kWedCh4,
           [](TimerEntry& e) {
               e.bBs = true;
               e.nChannel = 1;
@@ -180,7 +172,7 @@ const ShapeCase kShapeCases[] = {
      {1, 7},
      true},
     {"Bs15",
-     With(kWednesdayCh4,
+     With(kWedCh4,
           [](TimerEntry& e) {
               e.bBs = true;
               e.nChannel = 15;
@@ -189,7 +181,7 @@ const ShapeCase kShapeCases[] = {
      {8, 7},
      true},
     {"EndHour24",
-     With(kWednesdayCh4,
+     With(kWedCh4,
           [](TimerEntry& e) {
               e.nEndHour = 24;
               e.nEndMinute = 0;
@@ -198,20 +190,16 @@ const ShapeCase kShapeCases[] = {
      {4, 0},
      true},
     {"Channel85LosesTensBit",
-     With(kWednesdayCh4, [](TimerEntry& e) { e.nChannel = 85; }),
+     With(kWedCh4, [](TimerEntry& e) { e.nChannel = 85; }),
      {3, 0},
      {5, 0},
      true},
     {"Channel99LosesTensBit",
-     With(kWednesdayCh4, [](TimerEntry& e) { e.nChannel = 99; }),
+     With(kWedCh4, [](TimerEntry& e) { e.nChannel = 99; }),
      {3, 0},
      {9, 1},
      true},
-    {"Channel79Kept",
-     With(kWednesdayCh4, [](TimerEntry& e) { e.nChannel = 79; }),
-     {3, 0},
-     {9, 7},
-     true},
+    {"Channel79Kept", With(kWedCh4, [](TimerEntry& e) { e.nChannel = 79; }), {3, 0}, {9, 7}, true},
 };
 
 TEST(EncodeTimerCodeTest, ShapeOfEveryCode) {
@@ -295,7 +283,7 @@ TEST(DecodeTimerCodeTest, GivesBackWhatTheCodeDetermines) {
 }
 
 TEST(EncodeTimerCodeTest, TargetMonthAndVariant0TargetDayNotSent) {
-    TimerEntry e = kWednesdayCh4;
+    TimerEntry e = kWedCh4;
     Bytes code = Encode(e);
     e.nTargetMonth = 7;
     e.nTargetDay = 28;
@@ -315,37 +303,35 @@ struct BadCodeCase {
 constexpr int kData = 16;  // offset of the data fields in a frame
 
 const BadCodeCase kBadCodes[] = {
-    {"LeadIn", kWednesdayCh4, 1, 0xEA, 290, 1, "lead-in"},
-    {"MarkBit", kWednesdayCh4, 2 + 36 * 4 + 7, 0x50, 290, 2 + 36 * 4 + 7, "mark"},
-    {"CellStart", kWednesdayCh4, 2 + 36 * 6 + 20, 0x24, 290, 2 + 36 * 6 + 20, "frame 6"},
-    {"NotABit", kWednesdayCh4, 2 + 36 * 3 + 21, 0x51, 290, 2 + 36 * 3 + 21, "not a bit"},
-    {"Trailer", kWednesdayCh4, 2 + 36 * 3 + 31, 0x15, 290, 2 + 36 * 3 + 31, "trailer"},
-    {"FrameEnd", kWednesdayCh4, 2 + 36 * 2 + 33, 0x50, 290, 2 + 36 * 2 + 33, "0x00"},
-    {"Separator", kWednesdayCh4, 36 + 36 * 5, 0x06, 290, 36 + 36 * 5, "separator"},
-    {"Closing", kWednesdayCh4, 289, 0x01, 290, 289, "closing"},
-    {"TooShort", kWednesdayCh4, -1, 0, 200, 200, "ends after 200 bytes"},
-    {"Empty", kWednesdayCh4, -1, 0, 0, 0, "ends after 0 bytes"},
-    {"TooLong", kWednesdayCh4, -1, 0, 291, 290, "follow"},
-    {"BsFlagNot13", kWednesdayCh4, 2 + kData + 1, 0x50, 290, 2 + kData, "BS flag"},
-    {"AbCodesDisagree", kWednesdayCh4, 2 + 36 + kData + 1, 0x50, 290, 2 + 36 + kData, "A/B"},
-    {"TapeModeNot0Or4", kWednesdayCh4, 2 + 36 + kData + 9, 0x50, 290, 2 + 36 + kData + 8,
-     "tape mode"},
-    {"DayCode12", With(kWednesdayCh4, [](TimerEntry& e) { e.nDay = 12; }), -1, 0, 290,
-     2 + 36 * 2 + kData, "day code"},
-    {"RepeatField1", kWednesdayCh4, 2 + 36 * 2 + kData + 9, 0x50, 290, 2 + 36 * 2 + kData + 8,
-     "repeat"},
-    {"TargetDay0", With(kFridayBs11, [](TimerEntry& e) { e.nTargetDay = 0; }), -1, 0, 290,
+    {"LeadIn", kWedCh4, 1, 0xEA, 290, 1, "lead-in"},
+    {"MarkBit", kWedCh4, 2 + 36 * 4 + 7, 0x50, 290, 2 + 36 * 4 + 7, "mark"},
+    {"CellStart", kWedCh4, 2 + 36 * 6 + 20, 0x24, 290, 2 + 36 * 6 + 20, "frame 6"},
+    {"NotABit", kWedCh4, 2 + 36 * 3 + 21, 0x51, 290, 2 + 36 * 3 + 21, "not a bit"},
+    {"Trailer", kWedCh4, 2 + 36 * 3 + 31, 0x15, 290, 2 + 36 * 3 + 31, "trailer"},
+    {"FrameEnd", kWedCh4, 2 + 36 * 2 + 33, 0x50, 290, 2 + 36 * 2 + 33, "0x00"},
+    {"Separator", kWedCh4, 36 + 36 * 5, 0x06, 290, 36 + 36 * 5, "separator"},
+    {"Closing", kWedCh4, 289, 0x01, 290, 289, "closing"},
+    {"TooShort", kWedCh4, -1, 0, 200, 200, "ends after 200 bytes"},
+    {"Empty", kWedCh4, -1, 0, 0, 0, "ends after 0 bytes"},
+    {"TooLong", kWedCh4, -1, 0, 291, 290, "follow"},
+    {"BsFlagNot13", kWedCh4, 2 + kData + 1, 0x50, 290, 2 + kData, "BS flag"},
+    {"AbCodesDisagree", kWedCh4, 2 + 36 + kData + 1, 0x50, 290, 2 + 36 + kData, "A/B"},
+    {"TapeModeNot0Or4", kWedCh4, 2 + 36 + kData + 9, 0x50, 290, 2 + 36 + kData + 8, "tape mode"},
+    {"DayCode12", With(kWedCh4, [](TimerEntry& e) { e.nDay = 12; }), -1, 0, 290, 2 + 36 * 2 + kData,
+     "day code"},
+    {"RepeatField1", kWedCh4, 2 + 36 * 2 + kData + 9, 0x50, 290, 2 + 36 * 2 + kData + 8, "repeat"},
+    {"TargetDay0", With(kFriBs11, [](TimerEntry& e) { e.nTargetDay = 0; }), -1, 0, 290,
      2 + 36 * 2 + kData, "day of the month"},
-    {"TargetDay35", With(kFridayBs11, [](TimerEntry& e) { e.nTargetDay = 35; }), -1, 0, 290,
+    {"TargetDay35", With(kFriBs11, [](TimerEntry& e) { e.nTargetDay = 35; }), -1, 0, 290,
      2 + 36 * 2 + kData, "day of the month"},
-    {"StartHour25", With(kWednesdayCh4, [](TimerEntry& e) { e.nStartHour = 25; }), -1, 0, 290,
+    {"StartHour25", With(kWedCh4, [](TimerEntry& e) { e.nStartHour = 25; }), -1, 0, 290,
      2 + 36 * 3 + kData, "out of range"},
-    {"EndHour25", With(kWednesdayCh4, [](TimerEntry& e) { e.nEndHour = 25; }), -1, 0, 290,
+    {"EndHour25", With(kWedCh4, [](TimerEntry& e) { e.nEndHour = 25; }), -1, 0, 290,
      2 + 36 * 5 + kData, "out of range"},
-    {"MinuteUnitsNotDigit", kWednesdayCh4, 2 + 36 * 6 + kData + 7, 0x50, 290, 2 + 36 * 6 + kData,
+    {"MinuteUnitsNotDigit", kWedCh4, 2 + 36 * 6 + kData + 7, 0x50, 290, 2 + 36 * 6 + kData,
      "decimal digit"},
     {"BsChannelOutsideTable",
-     With(kWednesdayCh4,
+     With(kWedCh4,
           [](TimerEntry& e) {
               e.bBs = true;
               e.nChannel = 2;
@@ -429,7 +415,7 @@ TEST(DecodeTimerCodeTest, EverySingleByteChangeIsRejectedOrReencodes) {
 }
 
 TEST(DecodeTimerCodeTest, EarliestFaultWins) {
-    Bytes code = Encode(kWednesdayCh4);
+    Bytes code = Encode(kWedCh4);
     code[200] = 0x00;
     code[100] = 0x00;
     TimerCodeError error;

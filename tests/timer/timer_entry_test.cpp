@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 
 #include "platform/clock.h"

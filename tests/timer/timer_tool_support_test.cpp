@@ -1,7 +1,6 @@
 // The JSON writer and the argument parsers that the pelkam-code commands share.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
 

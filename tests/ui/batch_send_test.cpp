@@ -85,6 +85,13 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
     EXPECT_FALSE(Dlg().windowTitle().contains(QStringLiteral("送信中")));
     // Every selected row was taken in turn; only the valid ones were sent.
     EXPECT_EQ(marked, (std::vector<int>{0, 1, 3, 4}));
+    // The skipped rows flashed by during the batch; they stay named until the list changes.
+    auto* pProgress = Dlg().findChild<QLabel*>(QStringLiteral("batchProgress"));
+    ASSERT_NE(pProgress, nullptr);
+    EXPECT_TRUE(pProgress->isVisible());
+    EXPECT_EQ(pProgress->text(), QStringLiteral("送れなかった行: 2行目, 4行目"));
+    Click(Dlg().m_pBtnSeparator);
+    EXPECT_FALSE(pProgress->isVisible());
 
     const std::vector<sim::ReceivedCode>& codes = m_model.GetCodes();
     ASSERT_EQ(codes.size(), 2u);

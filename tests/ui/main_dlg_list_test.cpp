@@ -227,6 +227,17 @@ TEST_F(DoubleClick, SecondVariantRowSwitchesTabThenSetsCodeB) {
     EXPECT_EQ(Dlg().m_nAbCode, 1);
 }
 
+TEST_F(DoubleClick, DamagedRowShowsItsLongValuesWholeAndCannotBeSent) {
+    Load({"月", "123:00", "22:54", "123", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
+    EXPECT_EQ(Dlg().m_pEditStartHour->text(), QStringLiteral("123"));
+    EXPECT_EQ(Dlg().m_pEditChannel->text(), QStringLiteral("123"));
+    EXPECT_FALSE(SendEnabled());
+    // Once shortened, the edit takes two characters from the keyboard again.
+    ClearEdit(Dlg().m_pEditChannel);
+    Type(Dlg().m_pEditChannel, "456");
+    EXPECT_EQ(Dlg().m_pEditChannel->text(), QStringLiteral("45"));
+}
+
 TEST_F(DoubleClick, SeparatorRowLeavesTheEditorAlone) {
     TypeValidEntry();
     const QString szDate = DateText();
