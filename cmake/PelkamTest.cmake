@@ -7,12 +7,16 @@ set(PELKAM_TEST_ENV
     PELKAM_COM4=/nonexistent/pelkam-com4
     QT_QPA_PLATFORM=offscreen)
 
+# A hung test fails after two minutes instead of holding the whole run; the slowest ones,
+# under ThreadSanitizer on two cores, take a few seconds.
+set(PELKAM_TEST_TIMEOUT 120)
+
 # pelkam_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib... [LABELS l...])
 function(pelkam_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "${PELKAM_TEST_ENV}" LABELS "${T_LABELS}"
+    PROPERTIES ENVIRONMENT "${PELKAM_TEST_ENV}" LABELS "${T_LABELS}" TIMEOUT ${PELKAM_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 30)
 endfunction()

@@ -4,27 +4,50 @@
 # ThreadSanitizer, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Any failing step ends the run; the last line then says which stage it was in and how long
+# each stage before it took.
+stage="installing dependencies"
+started=$SECONDS
+stage_started=$SECONDS
+times=""
+lap() { times+="${times:+, }${stage} $((SECONDS - stage_started)) s"; }
+begin() {
+  lap
+  stage=$1
+  stage_started=$SECONDS
+  echo "== $1"
+}
+finish() {
+  local rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "== FAILED (exit $rc) in: ${stage}, after $((SECONDS - started)) s${times:+ (${times})}"
+  fi
+}
+trap finish EXIT
+
 scripts/deps.sh
 jobs=$(nproc)
 
-echo "== build and test (default preset)"
+begin "build and test (default preset)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
-echo "== Qt-free tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+begin "Qt-free tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-echo "== serial and device tests under ThreadSanitizer"
+begin "serial and device tests under ThreadSanitizer"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --preset tsan -j "$jobs" -L 'serial|device'
 
 if [ -x scripts/fuzz.sh ] && command -v clang++ >/dev/null; then
-  echo "== fuzzing (30 s at most)"
+  begin "fuzzing (30 s at most)"
   scripts/fuzz.sh 25
 fi
 
-echo "== all tests passed"
+lap
+echo "== all tests passed in $((SECONDS - started)) s (${times})"

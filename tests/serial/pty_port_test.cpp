@@ -75,6 +75,14 @@ class PtyPortTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(m_sio.GetRxCount(), nCount);
     }
+    // The far end can hold every byte before the writer has booked its write() in the ring's
+    // count, so an empty ring is waited for, not looked at once.
+    int WaitForTxEmpty() {
+        auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_sio.GetTxCount() > 0 && std::chrono::steady_clock::now() < tEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_sio.GetTxCount();
+    }
     // Nobody reads the master side: blocks go until the pty's buffers are full and a write ends
     // by its time-out with bytes left in the ring. Returns every byte appended.
     std::vector<std::uint8_t> FillUntilHeld() {
@@ -95,7 +103,7 @@ class PtyPortTest : public ::testing::Test {
     std::vector<std::uint8_t> ReadMaster(size_t nCount) {
         std::vector<std::uint8_t> got;
         std::uint8_t buf[4096];
-        auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (got.size() < nCount && std::chrono::steady_clock::now() < tEnd) {
             pollfd fd = {m_nMaster, POLLIN, 0};
             if (poll(&fd, 1, 50) <= 0) continue;
@@ -126,7 +134,7 @@ TEST_F(PtyPortTest, BytesGoBothWays) {
     EXPECT_EQ(m_sio.RtsOff(), 0);
     m_sio.PutBlock(data.data(), static_cast<int>(data.size()));
     EXPECT_EQ(ReadMaster(data.size()), data);
-    EXPECT_EQ(m_sio.GetTxCount(), 0);
+    EXPECT_EQ(WaitForTxEmpty(), 0);
 }
 
 TEST_F(PtyPortTest, EverySpeedOfTheSystemReachesTheLine) {
@@ -221,7 +229,7 @@ TEST_F(PtyPortTest, WriteEndedByItsTimeOutIsFinishedWithoutFurtherAppends) {
     std::vector<std::uint8_t> all = FillUntilHeld();
     // The far end takes everything now; the rest must follow on transmit-empty alone.
     EXPECT_EQ(ReadMaster(all.size()), all);
-    EXPECT_EQ(m_sio.GetTxCount(), 0);
+    EXPECT_EQ(WaitForTxEmpty(), 0);
 }
 
 TEST_F(PtyPortTest, FarEndClosingEndsTheWaitsWithoutSpinning) {
