@@ -65,7 +65,9 @@ void CMainApp::OnSignal() {
         auto* pDlg = qobject_cast<QDialog*>(p);
         if (pDlg && pDlg != m_pMainWnd && pDlg->isVisible()) pDlg->reject();
     }
-    m_pMainWnd->EndFromOutside();
+    // The window ends once those have returned, so that what they hand back (the speed chosen
+    // in the device information dialog) is saved too.
+    QMetaObject::invokeMethod(m_pMainWnd, &CMainDlg::EndFromOutside, Qt::QueuedConnection);
 }
 
 int CMainApp::InitInstance() {

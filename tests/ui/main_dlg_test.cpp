@@ -329,7 +329,7 @@ TEST_F(MainDlgTest, WideningTheWindowBy40MovesTheListButtons) {
 // SIGTERM, SIGINT and SIGHUP end the program as Esc does, also while the splash is open.
 struct SignalCase {
     int nSignal;
-    bool bDuringSplash;
+    enum Where { kSplash, kWindow, kAbout } where;
 };
 
 class MainAppSignalTest : public WindowTest, public ::testing::WithParamInterface<SignalCase> {};
@@ -343,19 +343,27 @@ TEST_P(MainAppSignalTest, SignalSavesLikeEsc) {
         CMainApp app;
         AboutWatcher splash(-1);
         splash.onOpen = [&](CAboutDlg& about) {
-            if (c.bDuringSplash) {
+            if (c.where == SignalCase::kSplash) {
                 ::raise(c.nSignal);
-            } else {
+            } else if (about.m_bAutoClose) {
                 QTimer::singleShot(0, &about, [&about] { about.reject(); });
+            } else {
+                // The speed chosen in the dialog that the signal closes is saved too.
+                about.m_nCommSpeed = 0;
+                ::raise(c.nSignal);
             }
         };
         QTimer poll;
         poll.setInterval(5);
-        bool bRaised = c.bDuringSplash;
+        bool bRaised = c.where == SignalCase::kSplash;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (!bRaised && app.GetMainWnd() && app.GetMainWnd()->isVisible()) {
                 bRaised = true;
-                ::raise(c.nSignal);
+                if (c.where == SignalCase::kAbout) {
+                    app.GetMainWnd()->OnAbout();
+                } else {
+                    ::raise(c.nSignal);
+                }
             }
         });
         poll.start();
@@ -366,15 +374,21 @@ TEST_P(MainAppSignalTest, SignalSavesLikeEsc) {
     const CProfile ini = ReadProfile(Dir(), "Pelkam.ini");
     EXPECT_TRUE(ini.HasKey("Pelkam", "WindowRect"));
     EXPECT_TRUE(ini.HasKey("Timer List", "Comment Width"));
+    EXPECT_EQ(ini.GetInt("Pelkam", "CommSpeed", -1), c.where == SignalCase::kAbout ? 0 : 2);
+}
+
+std::string SignalCaseName(const ::testing::TestParamInfo<SignalCase>& info) {
+    static const char* const kWhere[] = {"DuringSplash", "", "DuringAbout"};
+    return std::string(sigabbrev_np(info.param.nSignal)) + kWhere[info.param.where];
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, MainAppSignalTest,
-                         ::testing::Values(SignalCase{SIGTERM, false}, SignalCase{SIGINT, false},
-                                           SignalCase{SIGHUP, false}, SignalCase{SIGTERM, true}),
-                         [](const auto& info) {
-                             return std::string(sigabbrev_np(info.param.nSignal)) +
-                                    (info.param.bDuringSplash ? "DuringSplash" : "");
-                         });
+                         ::testing::Values(SignalCase{SIGTERM, SignalCase::kWindow},
+                                           SignalCase{SIGINT, SignalCase::kWindow},
+                                           SignalCase{SIGHUP, SignalCase::kWindow},
+                                           SignalCase{SIGTERM, SignalCase::kSplash},
+                                           SignalCase{SIGTERM, SignalCase::kAbout}),
+                         SignalCaseName);
 
 }  // namespace
 }  // namespace pelkam
