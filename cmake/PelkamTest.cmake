@@ -18,5 +18,7 @@ function(pelkam_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "${PELKAM_TEST_ENV}" LABELS "${T_LABELS}" TIMEOUT ${PELKAM_TEST_TIMEOUT}
-    DISCOVERY_TIMEOUT 30)
+    DISCOVERY_TIMEOUT 30
+    # Parameters are structs; their byte dumps would only make the names unreadable.
+    NO_PRETTY_VALUES)
 endfunction()
