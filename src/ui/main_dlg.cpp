@@ -55,6 +55,15 @@ CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
     ConnectEditorControls();
     ConnectListControls();
     connect(m_pBtnAbout, &QPushButton::clicked, this, &CMainDlg::OnAbout);
+    // The port's worker has one message for the user. It is posted to this thread, so the worker
+    // never waits for a box that the user has not closed yet.
+    m_sio.SetWarningCallback([](const char* szText, const char* szCaption) {
+        QString text = QString::fromUtf8(szText);
+        QString caption = QString::fromUtf8(szCaption);
+        QMetaObject::invokeMethod(
+            qApp, [text, caption] { QMessageBox::warning(nullptr, caption, text); },
+            Qt::QueuedConnection);
+    });
 }
 
 CMainDlg::~CMainDlg() {
