@@ -15,6 +15,8 @@
 
 #include "platform/posix_serial_device.h"
 #include "serial/tcomm_sio.h"
+#include "tests/support/ports_away.h"
+#include "tests/support/pty.h"
 
 // The replacement pairs malloc with free correctly; g++ misreads the inlined pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -40,13 +42,9 @@ namespace pelkam {
 namespace {
 
 TEST(DataPathAllocationTest, TwoWayMegabyteAllocatesNothing) {
-    for (const char* szVar : {"PELKAM_COM1", "PELKAM_COM2", "PELKAM_COM3", "PELKAM_COM4"})
-        setenv(szVar, "/nonexistent/pelkam-com", 0);
-    int nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    std::string szSlave;
+    int nMaster = testing::OpenPtyMaster(&szSlave);
     ASSERT_GE(nMaster, 0);
-    ASSERT_EQ(grantpt(nMaster), 0);
-    ASSERT_EQ(unlockpt(nMaster), 0);
-    std::string szSlave = ptsname(nMaster);
     char szDir[] = "/tmp/pelkam-alloc-XXXXXX";
     ASSERT_NE(mkdtemp(szDir), nullptr);
     std::string szLockDir = szDir;

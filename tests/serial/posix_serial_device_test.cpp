@@ -1,5 +1,6 @@
 // PosixSerialDevice on a pseudo-terminal: event waits, timed and aborted writes, hang-up.
 #include "platform/posix_serial_device.h"
+#include "tests/support/pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,15 +22,13 @@ namespace {
 class PosixDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        m_nMaster = testing::OpenPtyMaster(&m_szSlave);
         ASSERT_GE(m_nMaster, 0);
-        ASSERT_EQ(grantpt(m_nMaster), 0);
-        ASSERT_EQ(unlockpt(m_nMaster), 0);
         char szDir[] = "/tmp/pelkam-dev-XXXXXX";
         ASSERT_NE(mkdtemp(szDir), nullptr);
         m_szLockDir = szDir;
         m_pDevice = std::make_unique<PosixSerialDevice>(m_szLockDir);
-        ASSERT_TRUE(m_pDevice->Open(ptsname(m_nMaster)));
+        ASSERT_TRUE(m_pDevice->Open(m_szSlave));
         SerialLineSettings settings;
         settings.nBaud = 38400;
         ASSERT_TRUE(m_pDevice->SetLine(settings));
@@ -61,6 +60,7 @@ class PosixDeviceTest : public ::testing::Test {
 
     int m_nMaster = -1;
     std::string m_szLockDir;
+    std::string m_szSlave;
     std::unique_ptr<PosixSerialDevice> m_pDevice;
 };
 

@@ -20,17 +20,11 @@
 #include "platform/posix_serial_device.h"
 #include "platform/termios2_line.h"
 #include "serial/tcomm_sio.h"
+#include "tests/support/ports_away.h"
+#include "tests/support/pty.h"
 
 namespace pelkam {
 namespace {
-
-const bool kPortsPointedAway = [] {
-    for (const char* szVar : {"PELKAM_COM1", "PELKAM_COM2", "PELKAM_COM3", "PELKAM_COM4"}) {
-        std::string szPath = std::string("/nonexistent/") + szVar;
-        setenv(szVar, szPath.c_str(), 0);
-    }
-    return true;
-}();
 
 // A port number with no PELKAM_COM<n> of its own; the port map points it at the pty.
 constexpr int kPort = 9;
@@ -44,11 +38,8 @@ double ProcessCpuSeconds() {
 class PtyPortTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        m_nMaster = testing::OpenPtyMaster(&m_szSlave);
         ASSERT_GE(m_nMaster, 0);
-        ASSERT_EQ(grantpt(m_nMaster), 0);
-        ASSERT_EQ(unlockpt(m_nMaster), 0);
-        m_szSlave = ptsname(m_nMaster);
         char szDir[] = "/tmp/pelkam-lock-XXXXXX";
         ASSERT_NE(mkdtemp(szDir), nullptr);
         m_szLockDir = szDir;

@@ -12,18 +12,10 @@
 #include "platform/serial_device.h"
 #include "platform/simulated_serial_line.h"
 #include "serial/tcomm_sio.h"
+#include "tests/support/ports_away.h"
 
 namespace pelkam {
 namespace {
-
-// CTest points COM1..COM4 away from real devices; so does a run of this program by hand.
-const bool kPortsPointedAway = [] {
-    for (const char* szVar : {"PELKAM_COM1", "PELKAM_COM2", "PELKAM_COM3", "PELKAM_COM4"}) {
-        std::string szPath = std::string("/nonexistent/") + szVar;
-        setenv(szVar, szPath.c_str(), 0);
-    }
-    return true;
-}();
 
 std::vector<std::uint8_t> Pattern(int n, int nSeed = 0) {
     std::vector<std::uint8_t> v(static_cast<size_t>(n));

@@ -14,20 +14,10 @@
 #include <vector>
 
 #include "device/about_dlg.h"
+#include "tests/support/ports_away.h"
 #include "ui/main_dlg.h"
 
 namespace pelkam::testing {
-
-// Run by hand, outside CTest, the tests still must not reach a real port: unless the caller
-// chose paths, COM1..COM4 lead nowhere.
-inline const bool g_bPortsPointedAway = [] {
-    for (int n = 1; n <= 4; ++n) {
-        const std::string szName = "PELKAM_COM" + std::to_string(n);
-        const std::string szPath = "/nonexistent/pelkam-com" + std::to_string(n);
-        ::setenv(szName.c_str(), szPath.c_str(), 0);
-    }
-    return true;
-}();
 
 // What a device information dialog showed the last time it was looked at.
 struct AboutSeen {
