@@ -48,9 +48,10 @@ endforeach()
 # A native package keeps its history in changelog.gz; its newest entry is this version.
 set(PELKAM_CHANGELOG ${CMAKE_SOURCE_DIR}/cmake/changelog)
 file(STRINGS ${PELKAM_CHANGELOG} newest LIMIT_COUNT 1)
-if(NOT newest MATCHES "^pelkam \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "cmake/changelog starts with \"${newest}\"; the project version is "
-                      "${PROJECT_VERSION}: add an entry for it")
+string(REGEX MATCH "^pelkam \\(([^)]*)\\)" _ "${newest}")
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "The newest entry of cmake/changelog is version \"${CMAKE_MATCH_1}\", "
+                      "the project's is ${PROJECT_VERSION}: add an entry for it.")
 endif()
 pelkam_install_gzipped(${PELKAM_CHANGELOG} ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(pelkam-compressed ALL DEPENDS ${PELKAM_COMPRESSED})
