@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-noto-cjk xvfb xauth
   clang libclang-rt-14-dev
-  dpkg-dev file tzdata desktop-file-utils
+  dpkg-dev file tzdata desktop-file-utils lintian
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a configured build folder, unpacks it into a scratch root and
-# runs the command-line tool from there.
-# usage: scripts/package-test.sh BUILD_DIR
+# Builds the Debian package from a configured build folder, has lintian check it, unpacks it
+# into a scratch root and runs the command-line tool from there.
+# usage: scripts/package-test.sh BUILD_DIR [--hardened]
+#   --hardened: the programs must carry the hardening of an optimised build
 set -euo pipefail
+source=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
+hardened=${2:-}
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
@@ -11,12 +14,46 @@ trap 'rm -rf "$root"' EXIT
 deb=$(ls -t "$build"/pelkam_*.deb | head -n 1)
 dpkg -x "$deb" "$root"
 
+# lintian's findings go to stdout; its complaint about running as root (CI does) is dropped.
+if ! lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2); then
+  echo "lintian finds errors or warnings in $(basename "$deb")"; exit 1
+fi
+
+doc=usr/share/doc/pelkam
 for f in usr/bin/pelkam usr/bin/pelkam-code usr/bin/pelkam-devsim \
          usr/share/applications/pelkam.desktop \
          usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/pelkam.png \
-         usr/share/man/man1/{pelkam,pelkam-code,pelkam-devsim}.1; do
+         usr/share/man/man1/{pelkam,pelkam-code,pelkam-devsim}.1.gz \
+         $doc/copyright $doc/changelog.gz; do
   [ -e "$root/$f" ] || { echo "package lacks $f"; exit 1; }
 done
+
+# The copyright file is machine-readable and carries the licence of the source tree word for word.
+copyright=$root/$doc/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || { echo "copyright is not in the machine-readable format"; exit 1; }
+licence() { sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE"; }
+from_copyright() { sed -n '/^License: MIT$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//'; }
+diff <(licence) <(from_copyright) >/dev/null \
+  || { echo "the licence in $doc/copyright differs from LICENSE:"; diff <(licence) <(from_copyright); exit 1; }
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$copyright" \
+  || { echo "copyright does not name the holder of LICENSE"; exit 1; }
+
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$root/$doc/changelog.gz" > "$root/changelog"
+[ "$(dpkg-parsechangelog -l "$root/changelog" -S Version)" = "$version" ] \
+  || { echo "the newest changelog entry is not version $version"; exit 1; }
+
+if [ "$hardened" = --hardened ]; then
+  for p in pelkam pelkam-code pelkam-devsim; do
+    bin=$root/usr/bin/$p
+    readelf -dW "$bin" | grep -q 'FLAGS.*BIND_NOW' || { echo "$p is not linked with -z now"; exit 1; }
+    readelf -lW "$bin" | grep -q GNU_RELRO || { echo "$p is not linked with -z relro"; exit 1; }
+    syms=$(readelf --dyn-syms -W "$bin")
+    grep -q ' __stack_chk_fail' <<<"$syms" || { echo "$p has no stack protector"; exit 1; }
+    grep -qE ' __[a-z]+_chk@' <<<"$syms" || { echo "$p calls no fortified function"; exit 1; }
+  done
+fi
 desktop-file-validate "$root/usr/share/applications/pelkam.desktop" \
   || { echo "pelkam.desktop does not pass desktop-file-validate"; exit 1; }
 # The window program needs the platform plugin and a Japanese font, which no library links.
