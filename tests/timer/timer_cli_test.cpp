@@ -1,65 +1,19 @@
 // pelkam-code encode, decode and check as scripts see them: output, error text, exit code.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/scoped_tz.h"
-#include "tests/support/temp_dir.h"
+#include "tests/timer/pelkam_code_run.h"
 #include "timer/timer_code.h"
 
 namespace {
 
-using pelkam::testing::ReadFileBytes;
-using pelkam::testing::WriteFileBytes;
-
-struct RunResult {
-    int nExit = -1;
-    std::string szOut;
-    std::string szErr;
-};
-
-// Runs pelkam-code with the arguments and szStdin as its standard input.
-class PelkamCodeCliTest : public pelkam::testing::CTempDirTest {
-  protected:
-    RunResult Run(std::vector<std::string> args, const std::string& szStdin = "") {
-        WriteFileBytes(m_szDir + "/in", szStdin);
-        std::vector<char*> argv;
-        std::string szBin = PELKAM_CODE_BIN;
-        argv.push_back(szBin.data());
-        for (std::string& sz : args) argv.push_back(sz.data());
-        argv.push_back(nullptr);
-
-        pid_t pid = fork();
-        if (pid == 0) {
-            int fdIn = open((m_szDir + "/in").c_str(), O_RDONLY);
-            int fdOut = open((m_szDir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int fdErr = open((m_szDir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fdIn < 0 || fdOut < 0 || fdErr < 0) _exit(126);
-            dup2(fdIn, 0);
-            dup2(fdOut, 1);
-            dup2(fdErr, 2);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        RunResult r;
-        int nStatus = 0;
-        if (pid > 0 && waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus)) {
-            r.nExit = WEXITSTATUS(nStatus);
-        }
-        r.szOut = ReadFileBytes(m_szDir + "/out");
-        r.szErr = ReadFileBytes(m_szDir + "/err");
-        return r;
-    }
-
-    const std::string m_szDir = m_dir.string();
-};
+using pelkam::testing::RunResult;
+using PelkamCodeCliTest = pelkam::testing::CPelkamCodeTest;
 
 const std::vector<std::string> kWedCh4 = {
     "--variant",  "0",  "--day",        "3",  "--start-hour", "21", "--start-minute", "0",
@@ -68,6 +22,15 @@ const std::vector<std::string> kWedCh4 = {
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The arguments with the value of szFlag replaced (each flag may be given only once).
+std::vector<std::string> With(std::vector<std::string> args, const std::string& szFlag,
+                              const std::string& szValue) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == szFlag) args[i + 1] = szValue;
+    }
+    return args;
 }
 
 TEST_F(PelkamCodeCliTest, EncodePrintsTheCodeAsOneHexLine) {
@@ -122,8 +85,8 @@ TEST_F(PelkamCodeCliTest, UsageErrorsExit2) {
     const std::vector<std::vector<std::string>> kBad = {
         {"encode", "--day", "3"},                                 // times and channel missing
         Concat({"encode", "--bogus"}, kWedCh4),                   // unknown flag
-        Concat(Concat({"encode"}, kWedCh4), {"--channel", "x"}),  // non-numeric
-        Concat(Concat({"encode"}, kWedCh4), {"--channel", ""}),   // empty only for the editor
+        Concat({"encode"}, With(kWedCh4, "--channel", "x")),      // non-numeric
+        Concat({"encode"}, With(kWedCh4, "--channel", "")),       // empty only for the editor
         Concat({"check", "--now", "2026-13-01T10:00"}, kWedCh4),  // no such month
         Concat({"check", "--row", "--start-hour"}, {}),           // value missing
         {"decode", "--hex"},
@@ -148,15 +111,13 @@ TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
     } const kCases[] = {
         {Concat({"check", "--now", "2026-12-23T10:30"}, kEntry),
          "{\"valid\":true,\"target_month\":12,\"target_day\":24}\n"},
-        {Concat({"check", "--now", "2026-12-23T10:30", "--channel", ""}, kEntry),
-         "{\"valid\":true,\"target_month\":12,\"target_day\":24}\n"},  // the later --channel wins
-        {Concat(Concat({"check", "--now", "2026-12-23T10:30"}, kEntry), {"--channel", ""}),
+        {Concat({"check", "--now", "2026-12-23T10:30"}, With(kEntry, "--channel", "")),
          "{\"valid\":false,\"target_month\":12,\"target_day\":24}\n"},
         {Concat({"check", "--row", "--now", "2026-12-23T10:30"}, kEntry),
          "{\"valid\":true,\"target_day\":24}\n"},
-        {Concat(Concat({"check", "--row", "--now", "2026-12-23T10:30"}, kEntry), {"--day", "8"}),
+        {Concat({"check", "--row", "--now", "2026-12-23T10:30"}, With(kEntry, "--day", "8")),
          "{\"valid\":false,\"target_day\":-1}\n"},
-        {Concat(Concat({"check", "--now", "2026-12-23T10:30"}, kEntry), {"--day", "8"}),
+        {Concat({"check", "--now", "2026-12-23T10:30"}, With(kEntry, "--day", "8")),
          "{\"valid\":true,\"target_month\":-1,\"target_day\":-1}\n"},
     };
     for (const auto& c : kCases) {

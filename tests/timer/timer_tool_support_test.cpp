@@ -1,11 +1,16 @@
-// The JSON writer and the argument parsers that the pelkam-code commands share.
+// The JSON writer, the argument parsers and the hex reader that the pelkam-code commands share.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "tests/support/scoped_tz.h"
+#include "timer/timer_code.h"
+#include "tools/pelkam-code/command_line.h"
 #include "tools/pelkam-code/entry_args.h"
+#include "tools/pelkam-code/hex_code_input.h"
 #include "tools/pelkam-code/json.h"
 
 namespace pelkam::tools {
@@ -60,32 +65,101 @@ TEST(EntryArgsTest, LocalTimeMustExistOnTheCalendar) {
     }
 }
 
-TEST(EntryArgsTest, TakesEntryFlagsAndLeavesOthers) {
-    const char* kArgv[] = {"send", "--port", "2",  "--bs",     "--channel",
-                           "",     "--day",  "-1", "--ab-code"};
-    char** argv = const_cast<char**>(kArgv);
-    int argc = 9;
-    EntryArgs args;
-    std::string szError;
-    int i = 1;
-    EXPECT_EQ(TakeEntryFlag(argc, argv, &i, &args, &szError), 0);  // the command's own flag
-    EXPECT_EQ(i, 1);
-    i = 3;
-    EXPECT_EQ(TakeEntryFlag(argc, argv, &i, &args, &szError), 1);
-    EXPECT_EQ(TakeEntryFlag(argc, argv, &i, &args, &szError), 1);
-    EXPECT_EQ(TakeEntryFlag(argc, argv, &i, &args, &szError), 1);
-    EXPECT_EQ(i, 8);
-    EXPECT_EQ(TakeEntryFlag(argc, argv, &i, &args, &szError), -1);
-    EXPECT_NE(szError.find("--ab-code"), std::string::npos);
+TEST(CommandLineTest, TakesTheCommandsFlagsAndGivesTheEntry) {
+    const char* kArgv[] = {"send",  "--port", "2",      "--bs",  "--channel", "",
+                           "--day", "9",      "--rows", "0,2,5", "--now",     "2026-12-23T10:30"};
+    CCommandLine line;
+    ArgError error;
+    ASSERT_TRUE(line.Parse(10, const_cast<char**>(kArgv), WithEntryFlags({"--port", "--rows"}),
+                           Positionals::kNone, &error))
+        << error.szMessage;
+    EXPECT_EQ(line.Number("--port"), 2);
+    EXPECT_EQ(line.Rows("--rows"), (std::vector<int>{0, 2, 5}));
+    EXPECT_FALSE(line.Has("--speed"));
+    EXPECT_TRUE(HasEntryFlag(line));
+    EntryArgs args = GetEntryArgs(line);
     EXPECT_TRUE(args.bBs);
     EXPECT_EQ(args.szChannel, "");
-    EXPECT_EQ(args.nDay, -1);
+    EXPECT_EQ(args.nDay, 9);
+    EXPECT_EQ(args.nAbCode, 0);  // the default
 
     EditorEntry e = ToEditorEntry(args);
     EXPECT_EQ(e.szChannel, "");
     EXPECT_EQ(e.szStartHour, "");
     TimerEntry entry;
+    std::string szError;
     EXPECT_FALSE(ToTimerEntry(args, &entry, &szError));
+
+    // --now is a flag of check and list, not of send.
+    CCommandLine withNow;
+    EXPECT_FALSE(withNow.Parse(12, const_cast<char**>(kArgv), WithEntryFlags({"--port", "--rows"}),
+                               Positionals::kNone, &error));
+    EXPECT_EQ(error.szMessage, "unknown argument '--now'");
+    EXPECT_TRUE(error.bShowUsage);
+}
+
+TEST(CommandLineTest, ARangeOrARepeatIsOneLineAndAMalformedValueShowsTheUsage) {
+    const struct {
+        std::vector<const char*> args;
+        const char* szMessage;
+        bool bShowUsage;
+    } kCases[] = {
+        {{"--day", "10"}, "--day: 10 is out of range (0-9)", false},
+        {{"--target-day", "0"}, "--target-day: 0 is out of range (1-31, or -1)", false},
+        {{"--weekly", "--weekly"}, "--weekly is given twice", false},
+        {{"--channel", "", "--channel", "4"}, "--channel is given twice", false},
+        {{"--day", "x"}, "--day: 'x' is not a decimal number", true},
+        {{"--day"}, "--day needs a value", true},
+        {{"--rows", "1,,2"}, "--rows needs row numbers like 0,2,5", true},
+        {{"--now", "2026-12-23"}, "--now: '2026-12-23' is not a local time YYYY-MM-DDTHH:MM", true},
+        {{"-x"}, "unknown flag '-x'", true},
+        {{"a.dat", "b.dat"}, "unexpected argument 'b.dat'", true},
+    };
+    for (const auto& c : kCases) {
+        std::vector<const char*> argv = {"list"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        CCommandLine line;
+        ArgError error;
+        EXPECT_FALSE(line.Parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()),
+                                WithEntryFlags({"--rows", "--now"}), Positionals::kOneFile, &error))
+            << c.szMessage;
+        EXPECT_EQ(error.szMessage, c.szMessage);
+        EXPECT_EQ(error.bShowUsage, c.bShowUsage) << c.szMessage;
+    }
+}
+
+TEST(HexCodeInputTest, TheResultDoesNotDependOnHowTheTextIsCut) {
+    std::uint8_t code[kTimerCodeLength];
+    EncodeTimerCode(code, 1, 6, 7, 5, 7, 30, 15, true, true, false, 2, 1, 26);
+    std::string szHex;
+    for (std::uint8_t b : code) {
+        char sz[8];
+        std::snprintf(sz, sizeof sz, "%02x\r\n", b);
+        szHex += sz;
+    }
+    std::string szBadByte = szHex;
+    szBadByte[4 * 100] = '7';  // byte 100 becomes 0x7x
+    const std::string kTexts[] = {szHex, szHex + "00 11", szBadByte, szBadByte + "zz",
+                                  szHex.substr(0, 4 * 289 + 1)};
+    for (const std::string& szText : kTexts) {
+        CHexCodeInput whole;
+        whole.Feed(szText);
+        DecodedTimerCode want;
+        TimerCodeError wantError;
+        const bool bWant = whole.Finish(&want, &wantError);
+        for (std::size_t nPiece : {1, 2, 3, 7, 64}) {
+            CHexCodeInput input;
+            for (std::size_t i = 0; i < szText.size() && input.Feed(szText.substr(i, nPiece));
+                 i += nPiece) {
+            }
+            DecodedTimerCode got;
+            TimerCodeError gotError;
+            EXPECT_EQ(input.Finish(&got, &gotError), bWant) << nPiece;
+            EXPECT_EQ(gotError.nOffset, wantError.nOffset) << nPiece;
+            EXPECT_EQ(gotError.szMessage, wantError.szMessage) << nPiece;
+            EXPECT_EQ(got.nTargetDay, want.nTargetDay) << nPiece;
+        }
+    }
 }
 
 }  // namespace

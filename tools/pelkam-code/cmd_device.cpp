@@ -1,7 +1,6 @@
 // pelkam-code send and probe: the window's transfer and probe against a real or simulated port.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,12 +20,11 @@
 #include "tools/pelkam-code/commands.h"
 #include "tools/pelkam-code/entry_args.h"
 #include "tools/pelkam-code/json.h"
+#include "tools/pelkam-code/output.h"
 
 namespace pelkam::tools {
 
 namespace {
-
-bool IsHelp(const char* sz) { return std::strcmp(sz, "--help") == 0 || std::strcmp(sz, "-h") == 0; }
 
 // A ceiling for the tick loops, far above anything a transfer can take (a batch row waits at
 // most 100 + 1 + TimerSendWait ticks), so a fault can never make the command hang.
@@ -37,25 +35,8 @@ struct PortArgs {
     std::optional<int> nSpeed;
 };
 
-// Takes --port N and --speed S; 1 taken, 0 not one of them, -1 bad value.
-int TakePortFlag(int argc, char** argv, int* pi, PortArgs* pArgs, bool bSpeed,
-                 std::string* pszError) {
-    const char* szFlag = argv[*pi];
-    const bool bPortFlag = std::strcmp(szFlag, "--port") == 0;
-    const bool bSpeedFlag = bSpeed && std::strcmp(szFlag, "--speed") == 0;
-    if (!bPortFlag && !bSpeedFlag) return 0;
-    int n = 0;
-    if (*pi + 1 >= argc || !ParseDecimal(argv[*pi + 1], &n)) {
-        *pszError = std::string(szFlag) + " needs a number";
-        return -1;
-    }
-    if (bPortFlag && (n < 1 || n > 999)) {
-        *pszError = "--port must be 1 to 999";
-        return -1;
-    }
-    (bPortFlag ? pArgs->nPort : pArgs->nSpeed) = n;
-    *pi += 2;
-    return 1;
+PortArgs GetPortArgs(const CCommandLine& line) {
+    return PortArgs{line.Number("--port"), line.Number("--speed")};
 }
 
 // The settings as the window reads them at start-up, with the flags on top.
@@ -126,8 +107,8 @@ class CSendReport : public CTransferHost {
         w.Bool("sent", bSent);
         if (bSent) w.Bool("answered", bAnswered).Int("ticks", nTicks);
         w.EndObject();
-        std::printf("%s\n", w.Text().c_str());
-        std::fflush(stdout);
+        WriteLine(w.Text());
+        FlushOut();
         ++m_nPrinted;
     }
 
@@ -139,21 +120,6 @@ class CSendReport : public CTransferHost {
     bool m_bAnswered = false;
     int m_nPrinted = 0;
 };
-
-// "1,3,5" -> {1, 3, 5}.
-bool ParseRows(const std::string& szText, std::vector<int>* pRows) {
-    std::size_t nStart = 0;
-    while (nStart <= szText.size()) {
-        const std::size_t nComma = std::min(szText.find(',', nStart), szText.size());
-        int n = 0;
-        if (!ParseDecimal(std::string_view(szText).substr(nStart, nComma - nStart), &n) || n < 0) {
-            return false;
-        }
-        pRows->push_back(n);
-        nStart = nComma + 1;
-    }
-    return !pRows->empty();
-}
 
 int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& settings) {
     TimerEntry e;
@@ -244,35 +210,17 @@ int SendList(const std::string& szFile, const std::vector<int>& rows, const Sett
 }  // namespace
 
 int RunSend(int argc, char** argv) {
-    EntryArgs entryArgs;
-    PortArgs portArgs;
-    bool bEntryGiven = false;
-    bool bTargetDayGiven = false;
-    std::optional<std::string> szList;
-    std::vector<int> rows;
-    for (int i = 1; i < argc;) {
-        if (IsHelp(argv[i])) return PrintHelp();
-        std::string szError;
-        int n = TakePortFlag(argc, argv, &i, &portArgs, true, &szError);
-        if (n < 0) return UsageError("send", szError);
-        if (n > 0) continue;
-        if (std::strcmp(argv[i], "--list") == 0 || std::strcmp(argv[i], "--rows") == 0) {
-            const bool bList = argv[i][2] == 'l';
-            if (i + 1 >= argc) return UsageError("send", std::string(argv[i]) + " needs a value");
-            if (bList) {
-                szList = argv[i + 1];
-            } else if (!ParseRows(argv[i + 1], &rows)) {
-                return UsageError("send", "--rows needs row numbers like 0,2,5");
-            }
-            i += 2;
-            continue;
-        }
-        if (std::strcmp(argv[i], "--target-day") == 0) bTargetDayGiven = true;
-        n = TakeEntryFlag(argc, argv, &i, &entryArgs, &szError);
-        if (n < 0) return UsageError("send", szError);
-        if (n == 0) return UsageError("send", std::string("unknown argument '") + argv[i] + "'");
-        bEntryGiven = true;
-    }
+    CCommandLine line;
+    const int nExit =
+        ParseCommandLine(argc, argv, WithEntryFlags({"--port", "--speed", "--list", "--rows"}),
+                         Positionals::kNone, &line);
+    if (nExit >= 0) return nExit;
+    const PortArgs portArgs = GetPortArgs(line);
+    const EntryArgs entryArgs = GetEntryArgs(line);
+    const bool bTargetDayGiven = line.Has("--target-day");
+    const std::optional<std::string> szList = line.Text("--list");
+    const std::vector<int> rows = line.Rows("--rows");
+    const bool bEntryGiven = HasEntryFlag(line);
     if (szList && bEntryGiven) return UsageError("send", "give either ENTRY or --list, not both");
     if (!szList && !rows.empty()) return UsageError("send", "--rows needs --list");
     if (!szList && !bEntryGiven) return UsageError("send", "nothing to send: give ENTRY or --list");
@@ -284,14 +232,10 @@ int RunSend(int argc, char** argv) {
 }
 
 int RunProbe(int argc, char** argv) {
-    PortArgs portArgs;
-    for (int i = 1; i < argc;) {
-        if (IsHelp(argv[i])) return PrintHelp();
-        std::string szError;
-        const int n = TakePortFlag(argc, argv, &i, &portArgs, false, &szError);
-        if (n < 0) return UsageError("probe", szError);
-        if (n == 0) return UsageError("probe", std::string("unknown argument '") + argv[i] + "'");
-    }
+    CCommandLine line;
+    const int nExit = ParseCommandLine(argc, argv, {"--port"}, Positionals::kNone, &line);
+    if (nExit >= 0) return nExit;
+    const PortArgs portArgs = GetPortArgs(line);
     Settings settings;
     if (!LoadPortSettings(portArgs, &settings)) return 1;
 
@@ -313,7 +257,7 @@ int RunProbe(int argc, char** argv) {
         .String("product", probe.GetFieldText(ProbeField::kProduct))
         .String("rom", probe.GetFieldText(ProbeField::kRomVersion))
         .EndObject();
-    std::printf("%s\n", w.Text().c_str());
+    WriteLine(w.Text());
     sio.Close();
     return bOpen ? 0 : 1;
 }

@@ -1,60 +1,41 @@
 // pelkam-code encode, decode and check.
-#include <cctype>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/clock.h"
 #include "timer/timer_code.h"
 #include "timer/timer_entry.h"
 #include "tools/pelkam-code/commands.h"
 #include "tools/pelkam-code/entry_args.h"
+#include "tools/pelkam-code/hex_code_input.h"
 #include "tools/pelkam-code/json.h"
+#include "tools/pelkam-code/output.h"
 
 namespace pelkam::tools {
 
 namespace {
 
-bool IsHelp(const char* sz) { return std::strcmp(sz, "--help") == 0 || std::strcmp(sz, "-h") == 0; }
-
-// Reads the hex text of a code; on a bad character or half a byte gives the byte offset at which
-// the text goes wrong.
-bool ParseHexCode(const std::string& szText, std::vector<std::uint8_t>* pBytes,
-                  TimerCodeError* pError) {
-    int nHigh = -1;
-    for (char c : szText) {
-        if (std::isspace(static_cast<unsigned char>(c))) continue;
-        int nDigit;
-        if (c >= '0' && c <= '9') {
-            nDigit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            nDigit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            nDigit = c - 'A' + 10;
-        } else {
-            pError->nOffset = static_cast<int>(pBytes->size());
-            char sz[80];
-            std::snprintf(sz, sizeof sz, "character 0x%02X is not a hexadecimal digit",
-                          static_cast<unsigned char>(c));
-            pError->szMessage = sz;
+// Standard input into the hex reader, no further than it wants; false after a one-line error
+// when the input cannot be read.
+bool FeedStandardInput(CHexCodeInput* pInput) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::fprintf(stderr, "pelkam-code decode: cannot read standard input: %s\n",
+                         std::strerror(errno));
             return false;
         }
-        if (nHigh < 0) {
-            nHigh = nDigit;
-        } else {
-            pBytes->push_back(static_cast<std::uint8_t>(nHigh * 16 + nDigit));
-            nHigh = -1;
+        if (n == 0 || !pInput->Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+            return true;
         }
     }
-    if (nHigh >= 0) {
-        pError->nOffset = static_cast<int>(pBytes->size());
-        pError->szMessage = "the text ends in the middle of a byte";
-        return false;
-    }
-    return true;
 }
 
 std::string DecodedJson(const DecodedTimerCode& d) {
@@ -104,17 +85,12 @@ class CScopedNow {
 }  // namespace
 
 int RunEncode(int argc, char** argv) {
-    EntryArgs args;
-    for (int i = 1; i < argc;) {
-        if (IsHelp(argv[i])) return PrintHelp();
-        std::string szError;
-        int n = TakeEntryFlag(argc, argv, &i, &args, &szError);
-        if (n < 0) return UsageError("encode", szError);
-        if (n == 0) return UsageError("encode", std::string("unknown argument '") + argv[i] + "'");
-    }
+    CCommandLine line;
+    const int nExit = ParseCommandLine(argc, argv, WithEntryFlags({}), Positionals::kNone, &line);
+    if (nExit >= 0) return nExit;
     TimerEntry e;
     std::string szError;
-    if (!ToTimerEntry(args, &e, &szError)) return UsageError("encode", szError);
+    if (!ToTimerEntry(GetEntryArgs(line), &e, &szError)) return UsageError("encode", szError);
 
     std::uint8_t code[kTimerCodeLength];
     int nLength = EncodeTimerCode(code, e.nVariant, e.nDay, e.nStartHour, e.nStartMinute,
@@ -127,72 +103,46 @@ int RunEncode(int argc, char** argv) {
         std::snprintf(sz, sizeof sz, i == 0 ? "%02X" : " %02X", code[i]);
         szLine += sz;
     }
-    std::printf("%s\n", szLine.c_str());
+    WriteLine(szLine);
     return 0;
 }
 
 int RunDecode(int argc, char** argv) {
-    std::string szText;
-    bool bFromArgs = false;
-    for (int i = 1; i < argc; ++i) {
-        if (IsHelp(argv[i])) return PrintHelp();
-        if (std::strncmp(argv[i], "--", 2) == 0) {
-            return UsageError("decode", std::string("unknown flag '") + argv[i] + "'");
-        }
+    CCommandLine line;
+    const int nExit = ParseCommandLine(argc, argv, {}, Positionals::kHexWords, &line);
+    if (nExit >= 0) return nExit;
+    CHexCodeInput input;
+    if (line.GetPositionals().empty()) {
+        if (!FeedStandardInput(&input)) return 1;
+    } else {
         // The code may come as one argument or as the 290 pairs unquoted.
-        szText += argv[i];
-        szText += ' ';
-        bFromArgs = true;
-    }
-    if (!bFromArgs) {
-        szText.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        for (const std::string& sz : line.GetPositionals()) {
+            if (!input.Feed(sz) || !input.Feed(" ")) break;
+        }
     }
 
-    std::vector<std::uint8_t> bytes;
     TimerCodeError error;
     DecodedTimerCode decoded;
-    if (!ParseHexCode(szText, &bytes, &error) ||
-        !DecodeTimerCode(bytes.data(), bytes.size(), &decoded, &error)) {
+    if (!input.Finish(&decoded, &error)) {
         std::fprintf(stderr, "pelkam-code decode: malformed timer code at offset %d: %s\n",
                      error.nOffset, error.szMessage.c_str());
         return 1;
     }
-    std::printf("%s\n", DecodedJson(decoded).c_str());
+    WriteLine(DecodedJson(decoded));
     return 0;
 }
 
 int RunCheck(int argc, char** argv) {
-    EntryArgs args;
-    bool bRow = false;
-    std::optional<std::time_t> now;
-    for (int i = 1; i < argc;) {
-        if (IsHelp(argv[i])) return PrintHelp();
-        if (std::strcmp(argv[i], "--row") == 0) {
-            bRow = true;
-            ++i;
-            continue;
-        }
-        if (std::strcmp(argv[i], "--now") == 0) {
-            std::time_t t;
-            if (i + 1 >= argc) return UsageError("check", "--now needs a value");
-            if (!ParseLocalTime(argv[i + 1], &t)) {
-                return UsageError("check", std::string("--now: '") + argv[i + 1] +
-                                               "' is not a local time YYYY-MM-DDTHH:MM");
-            }
-            now = t;
-            i += 2;
-            continue;
-        }
-        std::string szError;
-        int n = TakeEntryFlag(argc, argv, &i, &args, &szError);
-        if (n < 0) return UsageError("check", szError);
-        if (n == 0) return UsageError("check", std::string("unknown argument '") + argv[i] + "'");
-    }
+    CCommandLine line;
+    const int nExit =
+        ParseCommandLine(argc, argv, WithEntryFlags({"--row", "--now"}), Positionals::kNone, &line);
+    if (nExit >= 0) return nExit;
+    const EntryArgs args = GetEntryArgs(line);
 
     std::optional<CScopedNow> fixedClock;
-    if (now) fixedClock.emplace(*now);
+    if (const std::optional<std::time_t> now = line.Time("--now")) fixedClock.emplace(*now);
     CJsonWriter w;
-    if (bRow) {
+    if (line.Has("--row")) {
         TimerEntry e;
         std::string szError;
         if (!ToTimerEntry(args, &e, &szError)) return UsageError("check", szError);
@@ -210,7 +160,7 @@ int RunCheck(int argc, char** argv) {
             .Int("target_day", e.nTargetDay)
             .EndObject();
     }
-    std::printf("%s\n", w.Text().c_str());
+    WriteLine(w.Text());
     return 0;
 }
 

@@ -3,22 +3,32 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/pelkam-code/command_line.h"
 
 namespace pelkam::tools {
 
 // Full usage text, printed by --help and after a usage error.
 extern const char* const kUsageText;
 
-// "usage: pelkam-code COMMAND [ARGS]" and kUsageText.
+// "usage: pelkam-code COMMAND [ARGS]" and kUsageText (on standard error after a usage error).
 void PrintUsage(std::FILE* out);
-// The usage on standard output; returns 0, the exit code of --help.
+// The usage on standard output (output.h); returns 0, the exit code of --help.
 int PrintHelp();
 // "pelkam-code COMMAND: MESSAGE" and the usage on standard error; returns 2, the exit code of a
 // bad flag or value.
 int UsageError(const char* szCommand, const std::string& szMessage);
 
+// Parses the command line of the command argv[0] into *pLine. -1 to go on; otherwise the exit
+// code: 0 after printing the usage for --help, 2 after the error (with the usage when it helps).
+int ParseCommandLine(int argc, char** argv, const std::vector<std::string_view>& flags,
+                     Positionals positionals, CCommandLine* pLine);
+
 // Exit codes of every command: 0 done, 1 failed (malformed code, unreadable file, port), 2 usage.
-// argv[0] is the command's name.
+// argv[0] is the command's name. Standard output goes through output.h; main turns a failed
+// write into exit code 1.
 int RunEncode(int argc, char** argv);  // encode ENTRY
 int RunDecode(int argc, char** argv);  // decode [HEX]
 int RunCheck(int argc, char** argv);   // check [--row] [--now YYYY-MM-DDTHH:MM] ENTRY

@@ -2,37 +2,12 @@
 #include "tools/pelkam-code/entry_args.h"
 
 #include <climits>
-#include <cstring>
+
+#include "tools/pelkam-code/command_line.h"
 
 namespace pelkam::tools {
 
 namespace {
-
-enum class Kind { kNumber, kText, kFlag };
-
-struct FlagInfo {
-    const char* szName;
-    Kind kind;
-    int EntryArgs::*pnNumber;
-    std::optional<std::string> EntryArgs::*pszText;
-    bool EntryArgs::*pbFlag;
-};
-
-const FlagInfo kFlags[] = {
-    {"--variant", Kind::kNumber, &EntryArgs::nVariant, nullptr, nullptr},
-    {"--day", Kind::kNumber, nullptr, nullptr, nullptr},
-    {"--start-hour", Kind::kText, nullptr, &EntryArgs::szStartHour, nullptr},
-    {"--start-minute", Kind::kText, nullptr, &EntryArgs::szStartMinute, nullptr},
-    {"--end-hour", Kind::kText, nullptr, &EntryArgs::szEndHour, nullptr},
-    {"--end-minute", Kind::kText, nullptr, &EntryArgs::szEndMinute, nullptr},
-    {"--channel", Kind::kText, nullptr, &EntryArgs::szChannel, nullptr},
-    {"--weeks-ahead", Kind::kNumber, &EntryArgs::nWeeksAhead, nullptr, nullptr},
-    {"--ab-code", Kind::kNumber, &EntryArgs::nAbCode, nullptr, nullptr},
-    {"--target-day", Kind::kNumber, &EntryArgs::nTargetDay, nullptr, nullptr},
-    {"--bs", Kind::kFlag, nullptr, nullptr, &EntryArgs::bBs},
-    {"--triple", Kind::kFlag, nullptr, nullptr, &EntryArgs::bTriple},
-    {"--weekly", Kind::kFlag, nullptr, nullptr, &EntryArgs::bWeekly},
-};
 
 bool ParseDigits(std::string_view sz, std::size_t nFrom, int nCount, int* pn) {
     if (nFrom + nCount > sz.size()) return false;
@@ -68,47 +43,29 @@ bool ParseDecimal(std::string_view sz, int* pn) {
     return true;
 }
 
-int TakeEntryFlag(int argc, char** argv, int* pi, EntryArgs* pArgs, std::string* pszError) {
-    const char* szArg = argv[*pi];
-    const FlagInfo* pFlag = nullptr;
-    for (const FlagInfo& flag : kFlags) {
-        if (std::strcmp(flag.szName, szArg) == 0) pFlag = &flag;
-    }
-    if (pFlag == nullptr) return 0;
+EntryArgs GetEntryArgs(const CCommandLine& line) {
+    EntryArgs args;
+    args.nVariant = line.Number("--variant").value_or(args.nVariant);
+    args.nDay = line.Number("--day");
+    args.szStartHour = line.Text("--start-hour");
+    args.szStartMinute = line.Text("--start-minute");
+    args.szEndHour = line.Text("--end-hour");
+    args.szEndMinute = line.Text("--end-minute");
+    args.szChannel = line.Text("--channel");
+    args.nWeeksAhead = line.Number("--weeks-ahead").value_or(args.nWeeksAhead);
+    args.nAbCode = line.Number("--ab-code").value_or(args.nAbCode);
+    args.bBs = line.Has("--bs");
+    args.bTriple = line.Has("--triple");
+    args.bWeekly = line.Has("--weekly");
+    args.nTargetDay = line.Number("--target-day").value_or(args.nTargetDay);
+    return args;
+}
 
-    if (pFlag->kind == Kind::kFlag) {
-        pArgs->*(pFlag->pbFlag) = true;
-        ++*pi;
-        return 1;
+bool HasEntryFlag(const CCommandLine& line) {
+    for (std::string_view szFlag : WithEntryFlags({})) {
+        if (line.Has(szFlag)) return true;
     }
-    if (*pi + 1 >= argc) {
-        *pszError = std::string(szArg) + " needs a value";
-        return -1;
-    }
-    std::string_view szValue = argv[*pi + 1];
-    if (pFlag->kind == Kind::kText) {
-        int n;
-        if (!szValue.empty() && !ParseDecimal(szValue, &n)) {
-            *pszError =
-                std::string(szArg) + ": '" + std::string(szValue) + "' is not a decimal number";
-            return -1;
-        }
-        pArgs->*(pFlag->pszText) = std::string(szValue);
-    } else {
-        int n;
-        if (!ParseDecimal(szValue, &n)) {
-            *pszError =
-                std::string(szArg) + ": '" + std::string(szValue) + "' is not a decimal number";
-            return -1;
-        }
-        if (pFlag->pnNumber != nullptr) {
-            pArgs->*(pFlag->pnNumber) = n;
-        } else {
-            pArgs->nDay = n;
-        }
-    }
-    *pi += 2;
-    return 1;
+    return false;
 }
 
 bool ToTimerEntry(const EntryArgs& args, TimerEntry* pEntry, std::string* pszError) {

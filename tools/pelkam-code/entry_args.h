@@ -1,4 +1,4 @@
-// The ENTRY flags of pelkam-code (encode, check, send) and the --now time, parsed once for all.
+// The ENTRY flags of pelkam-code (encode, check, send) as an entry, and the number and time texts.
 #pragma once
 
 #include <ctime>
@@ -10,7 +10,7 @@
 
 namespace pelkam::tools {
 
-// The ENTRY flags as given, before any check of the entry itself:
+// The ENTRY flags as given, before any check of the entry itself beyond the ranges of N:
 //   --variant N --day N --start-hour T --start-minute T --end-hour T --end-minute T
 //   --channel T --weeks-ahead N --ab-code N [--bs] [--triple] [--weekly] [--target-day N]
 // N is a decimal number; T a decimal number or, for the editor check, "" (an empty edit).
@@ -30,10 +30,12 @@ struct EntryArgs {
     int nTargetDay = -1;
 };
 
-// Looks at argv[*pi]. When it is an ENTRY flag, takes it and its value, advances *pi past them
-// and returns 1; returns 0 (leaving *pi) for any other argument, so a command can take its own
-// flags; returns -1 with the reason in *pszError for a missing or malformed value.
-int TakeEntryFlag(int argc, char** argv, int* pi, EntryArgs* pArgs, std::string* pszError);
+class CCommandLine;
+
+// The ENTRY flags of a parsed command line (which has checked their values and ranges).
+EntryArgs GetEntryArgs(const CCommandLine& line);
+// Whether any ENTRY flag was given.
+bool HasEntryFlag(const CCommandLine& line);
 
 // The entry with every value a number, for encode, send and the row check: the day, the four
 // times and the channel must have been given, and not as "". nTargetMonth stays -1.

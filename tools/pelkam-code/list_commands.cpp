@@ -12,8 +12,8 @@
 #include "timer/list_file.h"
 #include "timer/list_row.h"
 #include "tools/pelkam-code/commands.h"
-#include "tools/pelkam-code/entry_args.h"
 #include "tools/pelkam-code/json.h"
+#include "tools/pelkam-code/output.h"
 
 namespace pelkam::tools {
 
@@ -46,39 +46,19 @@ int Fail(const std::string& szMessage) {
 }  // namespace
 
 int RunList(int argc, char** argv) {
-    std::optional<std::string> szFile, szSaveTo;
-    std::optional<std::time_t> now;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            return PrintHelp();
-        }
-        bool bNow = std::strcmp(argv[i], "--now") == 0;
-        bool bSaveTo = std::strcmp(argv[i], "--save-to") == 0;
-        if (bNow || bSaveTo) {
-            if (i + 1 >= argc) return UsageError("list", std::string(argv[i]) + " needs a value");
-            const char* szValue = argv[++i];
-            if (bSaveTo) {
-                szSaveTo = szValue;
-                continue;
-            }
-            std::time_t t = 0;
-            if (!ParseLocalTime(szValue, &t)) {
-                return UsageError("list", std::string("--now: '") + szValue +
-                                              "' is not a local time YYYY-MM-DDTHH:MM");
-            }
-            now = t;
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            return UsageError("list", std::string("unknown flag '") + argv[i] + "'");
-        } else if (!szFile) {
-            szFile = argv[i];
-        } else {
-            return UsageError("list", std::string("unexpected argument '") + argv[i] + "'");
-        }
+    CCommandLine line;
+    const int nExit =
+        ParseCommandLine(argc, argv, {"--now", "--save-to"}, Positionals::kOneFile, &line);
+    if (nExit >= 0) return nExit;
+    if (line.GetPositionals().empty() || line.GetPositionals()[0].empty()) {
+        return UsageError("list", "FILE is missing");
     }
-    if (!szFile || szFile->empty()) return UsageError("list", "FILE is missing");
+    const std::string& szFile = line.GetPositionals()[0];
+    const std::optional<std::string> szSaveTo = line.Text("--save-to");
+    const std::optional<std::time_t> now = line.Time("--now");
 
     std::string szDir, szName;
-    SplitPath(*szFile, &szDir, &szName);
+    SplitPath(szFile, &szDir, &szName);
     CProfile profile;
     FileResult loaded = profile.Load(szDir, szName);
     if (!loaded.bOk) return Fail(loaded.szError);
@@ -94,12 +74,13 @@ int RunList(int argc, char** argv) {
 
     FakeClock fixed(now.value_or(0));
     if (now) SetClock(&fixed);
-    for (int i = 0; i < list.GetRowCount(); ++i) std::puts(RowJson(list, i).c_str());
+    // A reader that is gone or a full disk ends the rows at once, and then nothing is saved.
+    bool bWritten = true;
+    for (int i = 0; i < list.GetRowCount() && bWritten; ++i) bWritten = WriteLine(RowJson(list, i));
     if (now) SetClock(nullptr);
     CJsonWriter w;
     w.BeginObject().Int("loaded_keys", nLoadedKeys).EndObject();
-    std::puts(w.Text().c_str());
-    std::fflush(stdout);
+    if (!bWritten || !WriteLine(w.Text()) || !FlushOut()) return 1;
 
     if (szSaveTo) {
         SplitPath(*szSaveTo, &szDir, &szName);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tools/pelkam-code/commands.h"
+#include "tools/pelkam-code/output.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const Command kCommands[] = {
     {nullptr, nullptr},
 };
 
+using pelkam::tools::FinishOutput;
 using pelkam::tools::PrintUsage;
 
 }  // namespace
@@ -33,12 +35,12 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
         std::strcmp(argv[1], "help") == 0) {
-        PrintUsage(stdout);
-        return 0;
+        return FinishOutput("", pelkam::tools::PrintHelp());
     }
     for (const Command& c : kCommands) {
         if (c.szName != nullptr && std::strcmp(c.szName, argv[1]) == 0) {
-            return c.pRun(argc - 1, argv + 1);
+            // Whatever the command printed must have reached its reader, or the run failed.
+            return FinishOutput(c.szName, c.pRun(argc - 1, argv + 1));
         }
     }
     std::fprintf(stderr, "pelkam-code: unknown command '%s'\n", argv[1]);

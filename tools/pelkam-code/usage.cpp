@@ -1,7 +1,8 @@
-// The usage text of pelkam-code.
+// The usage text of pelkam-code and the answer to a command line that is not right.
 #include <cstdio>
 
 #include "tools/pelkam-code/commands.h"
+#include "tools/pelkam-code/output.h"
 
 namespace pelkam::tools {
 
@@ -13,7 +14,9 @@ const char* const kUsageText =
     "      read a timer code as hex from the arguments or standard input (blanks and newlines\n"
     "      ignored); print one JSON object with the fields of each frame and the entry values\n"
     "      the code determines (null where it does not, with the reasons in \"undetermined\");\n"
-    "      a malformed code: one-line error on stderr naming the first bad offset, exit 1\n"
+    "      a malformed code: one-line error on stderr naming the first bad offset, exit 1;\n"
+    "      standard input is read only as long as it can still be a code, and never past\n"
+    "      65536 bytes\n"
     "  check [--row] [--now YYYY-MM-DDTHH:MM] ENTRY\n"
     "      the editor's check (default) or the list row check (--row) at local time --now\n"
     "      (default: the clock); print one JSON object such as\n"
@@ -32,7 +35,8 @@ const char* const kUsageText =
     "  send [--port N] [--speed S] --list FILE [--rows 1,3,5]\n"
     "      send those rows of the list file (all rows when --rows is not given) one after the\n"
     "      other with the TimerSendWait pause; rows are numbered from 0 as 'list' gives their\n"
-    "      index; one JSON line per row: {\"row\":1,\"sent\":true,\"answered\":true,\"ticks\":14},\n"
+    "      index; one JSON line per row: "
+    "{\"row\":1,\"sent\":true,\"answered\":true,\"ticks\":14},\n"
     "      or {\"row\":3,\"sent\":false} for a separator or a row that fails the row check\n"
     "  probe [--port N]\n"
     "      probe the interface device as the device information dialog does; print\n"
@@ -44,25 +48,37 @@ const char* const kUsageText =
     "ENTRY: --variant N --day N --start-hour T --start-minute T --end-hour T --end-minute T\n"
     "       --channel T --weeks-ahead N --ab-code N [--bs] [--triple] [--weekly]\n"
     "       [--target-day N]\n"
-    "  decimal numbers; for the editor check an empty T (\"\") is an empty edit. Defaults:\n"
-    "  variant 0, weeks-ahead 0, ab-code 0, target-day -1; the day, the four times and the\n"
-    "  channel are required for encode, the row check and send.\n"
-    "  variant: 0 \"ビクター１\", 1 \"ビクター2\"; day: 0-6 Sunday-Saturday, 7 Sunday-Saturday\n"
-    "  every day, 8 Monday-Saturday, 9 Monday-Friday; ab-code: 0 A, 1 B; weeks-ahead: 0-3.\n"
+    "  decimal numbers. N within its range: variant 0 \"ビクター１\", 1 \"ビクター2\"; day 0-6\n"
+    "  Sunday-Saturday, 7 Sunday-Saturday every day, 8 Monday-Saturday, 9 Monday-Friday;\n"
+    "  weeks-ahead 0-3; ab-code 0 A, 1 B; target-day 1-31, or -1 for none. T (the times and\n"
+    "  the channel) any number, judged by 'check'; for the editor check an empty T (\"\") is\n"
+    "  an empty edit. Defaults: variant 0, weeks-ahead 0, ab-code 0, target-day -1; the day,\n"
+    "  the four times and the channel are required for encode, the row check and send.\n"
+    "\n"
+    "Each flag may be given once. A value out of its range (--speed: 0-2) or a flag given\n"
+    "twice: one-line error, exit 2.\n"
     "\n"
     "COMn is the device named by the environment variable PELKAM_COMn if set, else by key COMn\n"
     "of section [Ports] in Pelkam.ini, else the system's n-th serial port.\n"
     "\n"
-    "exit status: 0 success; 1 a malformed code, a file that cannot be read or a port that\n"
-    "cannot be opened; 2 a bad flag or a missing or non-numeric value.\n";
+    "exit status: 0 success; 1 a malformed code, a file that cannot be read, a port that\n"
+    "cannot be opened, or standard output that cannot be written (one line \"pelkam-code\n"
+    "COMMAND: cannot write output: REASON\"; list then saves nothing); 2 a bad flag, a\n"
+    "missing or non-numeric value (with this usage), a value out of its range or a flag\n"
+    "given twice.\n";
+
+namespace {
+const char kUsageHead[] = "usage: pelkam-code COMMAND [ARGS]\ncommands:\n";
+}  // namespace
 
 void PrintUsage(std::FILE* out) {
-    std::fputs("usage: pelkam-code COMMAND [ARGS]\ncommands:\n", out);
+    std::fputs(kUsageHead, out);
     std::fputs(kUsageText, out);
 }
 
 int PrintHelp() {
-    PrintUsage(stdout);
+    WriteOut(kUsageHead);
+    WriteOut(kUsageText);
     return 0;
 }
 
@@ -70,6 +86,17 @@ int UsageError(const char* szCommand, const std::string& szMessage) {
     std::fprintf(stderr, "pelkam-code %s: %s\n", szCommand, szMessage.c_str());
     PrintUsage(stderr);
     return 2;
+}
+
+int ParseCommandLine(int argc, char** argv, const std::vector<std::string_view>& flags,
+                     Positionals positionals, CCommandLine* pLine) {
+    ArgError error;
+    if (!pLine->Parse(argc, argv, flags, positionals, &error)) {
+        if (error.bShowUsage) return UsageError(argv[0], error.szMessage);
+        std::fprintf(stderr, "pelkam-code %s: %s\n", argv[0], error.szMessage.c_str());
+        return 2;
+    }
+    return pLine->IsHelp() ? PrintHelp() : -1;
 }
 
 }  // namespace pelkam::tools

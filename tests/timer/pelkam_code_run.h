@@ -1,0 +1,47 @@
+// Test fixture: runs the built pelkam-code in a fresh folder, as a script would.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_tool.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelkam::testing {
+
+struct RunResult {
+    int nExit = -1;
+    std::string szOut;
+    std::string szErr;
+};
+
+class CPelkamCodeTest : public CTempDirTest {
+  protected:
+    // Runs pelkam-code with szStdin as its standard input; standard output goes to a file of the
+    // folder, or to szOutPath when given (then szOut stays empty).
+    RunResult Run(std::vector<std::string> args, const std::string& szStdin = "",
+                  const std::string& szOutPath = "") {
+        WriteFile("in", szStdin);
+        const int fdIn = ::open((m_szDir + "/in").c_str(), O_RDONLY);
+        RunResult r = RunFrom(fdIn, std::move(args), szOutPath);
+        if (fdIn >= 0) ::close(fdIn);
+        return r;
+    }
+
+    // The same with standard input read from fdIn.
+    RunResult RunFrom(int fdIn, std::vector<std::string> args, const std::string& szOutPath = "") {
+        const std::string szOut = szOutPath.empty() ? m_szDir + "/out" : szOutPath;
+        RunResult r;
+        r.nExit = RunTool(PELKAM_CODE_BIN, std::move(args), m_szDir, fdIn, szOut, m_szDir + "/err");
+        if (szOutPath.empty()) r.szOut = ReadFile("out");
+        r.szErr = ReadFile("err");
+        return r;
+    }
+
+    const std::string m_szDir = m_dir.string();
+};
+
+}  // namespace pelkam::testing
