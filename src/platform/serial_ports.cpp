@@ -70,7 +70,7 @@ std::string ResolveLinks(const std::string& szRoot, std::string_view szPath) {
         ssize_t nLength =
             ::readlink((szRoot + JoinPath(resolved)).c_str(), szTarget, sizeof szTarget);
         if (nLength <= 0) continue;  // not a link, or not there
-        if (++nLinks > kMaxLinks) return {};
+        if (nLength >= static_cast<ssize_t>(sizeof szTarget) || ++nLinks > kMaxLinks) return {};
         resolved.pop_back();
         std::string_view target(szTarget, static_cast<std::size_t>(nLength));
         if (target.front() == '/') resolved.clear();
