@@ -112,19 +112,26 @@ class CPlanBuilder {
   private:
     // In time order, every recording that has not ended when the next one starts overlaps it.
     // The set of those still running holds only recordings that clash with the next one, so the
-    // sweep costs the sort plus the number of clashes.
+    // sweep costs the sort plus the number of clashes, and it finds them in the order of the
+    // later one's start (the overlap's start), each with the earlier ones in time order.
     void FindClashes() {
         std::vector<PlannedRecording>& recs = m_plan.recordings;
         std::vector<int> running;
+        std::vector<int> clashCounts(recs.size(), 0);
         for (int i = 0; i < static_cast<int>(recs.size()); ++i) {
             const int nStart = recs[i].nStart;
             std::erase_if(running, [&](int j) { return recs[j].nEnd <= nStart; });
             for (int j : running) {
                 m_plan.clashes.push_back({j, i, nStart, std::min(recs[i].nEnd, recs[j].nEnd)});
-                recs[j].clashRows.push_back(recs[i].nRow);
-                recs[i].clashRows.push_back(recs[j].nRow);
+                ++clashCounts[j];
+                ++clashCounts[i];
             }
             running.push_back(i);
+        }
+        for (std::size_t i = 0; i < recs.size(); ++i) recs[i].clashRows.reserve(clashCounts[i]);
+        for (const PlanClash& c : m_plan.clashes) {
+            recs[c.nFirst].clashRows.push_back(recs[c.nSecond].nRow);
+            recs[c.nSecond].clashRows.push_back(recs[c.nFirst].nRow);
         }
         for (PlannedRecording& r : recs) {
             if (r.clashRows.size() < 2) continue;
@@ -132,10 +139,6 @@ class CPlanBuilder {
             r.clashRows.erase(std::unique(r.clashRows.begin(), r.clashRows.end()),
                               r.clashRows.end());
         }
-        std::sort(m_plan.clashes.begin(), m_plan.clashes.end(),
-                  [](const PlanClash& a, const PlanClash& b) {
-                      return a.nFirst != b.nFirst ? a.nFirst < b.nFirst : a.nSecond < b.nSecond;
-                  });
     }
 
     // A recording counts on the day it starts, in full: where two clash, the figures are what

@@ -43,7 +43,7 @@ struct PlannedRecording {
 // Two recordings that overlap by at least one minute; the recorder can make only one of them.
 struct PlanClash {
     int nFirst = -1;        // index into recordings: the earlier of the two in time order
-    int nSecond = -1;       // index into recordings
+    int nSecond = -1;       // index into recordings: the later, whose start begins the overlap
     int nOverlapStart = 0;  // plan minutes
     int nOverlapEnd = 0;    // plan minutes, after nOverlapStart
 };
@@ -72,7 +72,7 @@ struct RecordingPlan {
     int nLastStart = 0;
     std::vector<PlanRow> rows;                 // one per row of the list
     std::vector<PlannedRecording> recordings;  // by start, then row, then end
-    std::vector<PlanClash> clashes;            // by nFirst, then nSecond
+    std::vector<PlanClash> clashes;            // by nSecond, then nFirst
     // tapeByDay[k]: the recordings that start on days 0 to k; nDays + 1 entries.
     std::vector<PlanTape> tapeByDay;
     PlanTape total;
