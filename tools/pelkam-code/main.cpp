@@ -17,6 +17,7 @@ const Command kCommands[] = {
     {"decode", pelkam::tools::RunDecode},
     {"check", pelkam::tools::RunCheck},
     {"list", pelkam::tools::RunList},
+    {"plan", pelkam::tools::RunPlan},
     {"send", pelkam::tools::RunSend},
     {"probe", pelkam::tools::RunProbe},
     {nullptr, nullptr},

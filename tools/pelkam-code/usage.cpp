@@ -24,6 +24,18 @@ const char* const kUsageText =
     "      (its seven cells in UTF-8, separator, valid, target_day), then {\"loaded_keys\":N};\n"
     "      --save-to saves the rows into OUT by the saving rules; an unreadable FILE: one-line\n"
     "      error with the reason, exit 1\n"
+    "  plan FILE [--now YYYY-MM-DDTHH:MM] [--days D]\n"
+    "      the recordings the rows of the list file FILE make after local time --now\n"
+    "      (default: the clock) and up to the same time D days on (default 14, 1-366), in time\n"
+    "      order: {\"row\":0,\"start\":\"2026-12-24T21:00\",\"end\":\"2026-12-24T22:54\",\n"
+    "      \"channel\":\"12\",\"mode\":\"標準\",\"clashes\":[3]} (clashes: the rows of the\n"
+    "      recordings it overlaps by a minute or more); then each row that makes none, with\n"
+    "      its reason: {\"row\":1,\"reason\":\"separator\"}, \"invalid\" (fails the row check;\n"
+    "      a day pattern records on its days unless it fails for another reason), or \"later\"\n"
+    "      with the \"start\" and \"end\" of its first recording; then\n"
+    "      {\"clashes\":K,\"minutes_sp\":M,\"minutes_ep\":M,\"tape_sp_minutes\":T} (T: the tape\n"
+    "      they fill in 標準 minutes, a ３倍 minute a third, rounded up); exit 3 when any\n"
+    "      recordings clash\n"
     "  send [--port N] [--speed S] ENTRY\n"
     "      open the port as the window program does (settings from Pelkam.ini in the working\n"
     "      directory, the flags override them: N the port 1-4, S the CommSpeed 0-2), send the\n"
@@ -54,7 +66,8 @@ const char* const kUsageText =
     "of section [Ports] in Pelkam.ini, else the system's n-th serial port.\n"
     "\n"
     "exit status: 0 success; 1 a malformed code, a file that cannot be read or a port that\n"
-    "cannot be opened; 2 a bad flag or a missing or non-numeric value.\n";
+    "cannot be opened; 2 a bad flag or a missing or non-numeric value; 3 (plan) recordings\n"
+    "clash.\n";
 
 void PrintUsage(std::FILE* out) {
     std::fputs("usage: pelkam-code COMMAND [ARGS]\ncommands:\n", out);
