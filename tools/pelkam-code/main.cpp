@@ -12,6 +12,7 @@ struct Command {
 };
 
 // One line per command; the groups live in their own files.
+// clang-format off
 const Command kCommands[] = {
     {"encode", pelkam::tools::RunEncode},
     {"decode", pelkam::tools::RunDecode},
@@ -22,6 +23,7 @@ const Command kCommands[] = {
     {"probe", pelkam::tools::RunProbe},
     {nullptr, nullptr},
 };
+// clang-format on
 
 using pelkam::tools::PrintUsage;
 
