@@ -38,10 +38,9 @@ int FindBsChannel(int nChannel) {
     return -1;
 }
 
-TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWeeksAhead) {
-    if (!IsWeekday(nDay)) return {};
-    std::tm now = LocalTime(GetClock().Now());
-
+int TargetDaysAhead(const std::tm& now, int nDay, int nStartHour, int nStartMinute,
+                    int nWeeksAhead) {
+    if (!IsWeekday(nDay)) return -1;
     int nDaysAhead;
     if (nDay == now.tm_wday) {
         int d = now.tm_hour - nStartHour;
@@ -52,17 +51,28 @@ TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWe
         if (nDaysAhead < 0) nDaysAhead += 7;
     }
     if (nWeeksAhead > 0) nDaysAhead += 7 * nWeeksAhead;
+    return nDaysAhead;
+}
 
+LocalDate AddCalendarDays(const std::tm& now, int nDays) {
     // Calendar days, not multiples of 86,400 s: across a daylight-saving change a day is 23 or 25
     // hours long. Noon keeps the normalisation clear of any change-over hour.
-    std::tm target = now;
-    target.tm_mday += nDaysAhead;
-    target.tm_hour = 12;
-    target.tm_min = 0;
-    target.tm_sec = 0;
-    target.tm_isdst = -1;
-    if (std::mktime(&target) == static_cast<std::time_t>(-1)) return {};
-    return {target.tm_mon + 1, target.tm_mday};
+    std::tm date = now;
+    date.tm_mday += nDays;
+    date.tm_hour = 12;
+    date.tm_min = 0;
+    date.tm_sec = 0;
+    date.tm_isdst = -1;
+    if (std::mktime(&date) == static_cast<std::time_t>(-1)) return {};
+    return {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_wday};
+}
+
+TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWeeksAhead) {
+    if (!IsWeekday(nDay)) return {};
+    std::tm now = LocalTime(GetClock().Now());
+    LocalDate date =
+        AddCalendarDays(now, TargetDaysAhead(now, nDay, nStartHour, nStartMinute, nWeeksAhead));
+    return {date.nMonth, date.nDay};
 }
 
 bool CheckEditorEntry(EditorEntry& entry) {

@@ -1,6 +1,7 @@
 // A timer entry, its day codes and BS channels, its validity checks and its target date.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 namespace pelkam {
@@ -54,6 +55,24 @@ struct TargetDate {
 // nWeeksAhead weeks further on; reads the clock of platform/clock.h and counts calendar days in
 // local time (TZ applies). -1 / -1 for a day outside 0..6.
 TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWeeksAhead);
+
+// The two steps of ComputeTargetDate at a given local time, for callers that need the whole date
+// or many dates from one moment.
+//
+// The days from the date of now to that next recording: 0 to 6, or 7 when nDay is today and the
+// start is now or past (seconds play no part), plus 7 x nWeeksAhead; -1 for a day outside 0..6.
+int TargetDaysAhead(const std::tm& now, int nDay, int nStartHour, int nStartMinute,
+                    int nWeeksAhead);
+
+struct LocalDate {
+    int nYear = -1;
+    int nMonth = -1;    // 1..12
+    int nDay = -1;      // 1..31
+    int nWeekday = -1;  // 0 = Sunday
+};
+
+// The local date nDays calendar days after the date of now; -1s when the platform cannot give it.
+LocalDate AddCalendarDays(const std::tm& now, int nDays);
 
 // The entry as the editor holds it: the four times and the channel are edit texts, which may be
 // empty.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <span>
 
+#include "timer/recording_plan.h"
 #include "timer/timer_entry.h"
 #include "tools/pelkam-code/entry_args.h"
 
@@ -64,6 +65,8 @@ const FlagSpec kCommandFlagSpecs[] = {
     Number("--speed", 0, 2),
     Flag("--list", ValueKind::kText),
     Flag("--rows", ValueKind::kRowList),
+    // plan
+    Number("--days", kPlanMinDays, kPlanMaxDays),
 };
 
 const FlagSpec* FindSpec(std::string_view szName) {

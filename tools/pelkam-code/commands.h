@@ -33,6 +33,8 @@ int RunEncode(int argc, char** argv);  // encode ENTRY
 int RunDecode(int argc, char** argv);  // decode [HEX]
 int RunCheck(int argc, char** argv);   // check [--row] [--now YYYY-MM-DDTHH:MM] ENTRY
 int RunList(int argc, char** argv);    // list FILE [--now YYYY-MM-DDTHH:MM] [--save-to OUT]
+// plan FILE [--now YYYY-MM-DDTHH:MM] [--days D]; 3 when recordings clash
+int RunPlan(int argc, char** argv);
 // send [--port N] [--speed S] ENTRY | send [--port N] [--speed S] --list FILE [--rows 1,3,5]
 int RunSend(int argc, char** argv);
 int RunProbe(int argc, char** argv);  // probe [--port N]

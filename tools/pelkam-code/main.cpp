@@ -13,15 +13,18 @@ struct Command {
 };
 
 // One line per command; the groups live in their own files.
+// clang-format off
 const Command kCommands[] = {
     {"encode", pelkam::tools::RunEncode},
     {"decode", pelkam::tools::RunDecode},
     {"check", pelkam::tools::RunCheck},
     {"list", pelkam::tools::RunList},
+    {"plan", pelkam::tools::RunPlan},
     {"send", pelkam::tools::RunSend},
     {"probe", pelkam::tools::RunProbe},
     {nullptr, nullptr},
 };
+// clang-format on
 
 using pelkam::tools::FinishOutput;
 using pelkam::tools::PrintUsage;

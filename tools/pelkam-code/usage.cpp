@@ -27,6 +27,18 @@ const char* const kUsageText =
     "      (its seven cells in UTF-8, separator, valid, target_day), then {\"loaded_keys\":N};\n"
     "      --save-to saves the rows into OUT by the saving rules; an unreadable FILE: one-line\n"
     "      error with the reason, exit 1\n"
+    "  plan FILE [--now YYYY-MM-DDTHH:MM] [--days D]\n"
+    "      the recordings the rows of the list file FILE make after local time --now\n"
+    "      (default: the clock) and up to the same time D days on (default 14, 1-366), in time\n"
+    "      order: {\"row\":0,\"start\":\"2026-12-24T21:00\",\"end\":\"2026-12-24T22:54\",\n"
+    "      \"channel\":\"12\",\"mode\":\"標準\",\"clashes\":[3]} (clashes: the rows of the\n"
+    "      recordings it overlaps by a minute or more); then each row that makes none, with\n"
+    "      its reason: {\"row\":1,\"reason\":\"separator\"}, \"invalid\" (fails the row check;\n"
+    "      a day pattern records on its days unless it fails for another reason), or \"later\"\n"
+    "      with the \"start\" and \"end\" of its first recording; then\n"
+    "      {\"clashes\":K,\"minutes_sp\":M,\"minutes_ep\":M,\"tape_sp_minutes\":T} (T: the tape\n"
+    "      they fill in 標準 minutes, a ３倍 minute a third, rounded up); exit 3 when any\n"
+    "      recordings clash\n"
     "  send [--port N] [--speed S] ENTRY\n"
     "      open the port as the window program does (settings from Pelkam.ini in the working\n"
     "      directory, the flags override them: N the port 1-4, S the CommSpeed 0-2), send the\n"
@@ -65,7 +77,7 @@ const char* const kUsageText =
     "cannot be opened, or standard output that cannot be written (one line \"pelkam-code\n"
     "COMMAND: cannot write output: REASON\"; list then saves nothing); 2 a bad flag, a\n"
     "missing or non-numeric value (with this usage), a value out of its range or a flag\n"
-    "given twice.\n";
+    "given twice; 3 (plan) recordings clash.\n";
 
 namespace {
 const char kUsageHead[] = "usage: pelkam-code COMMAND [ARGS]\ncommands:\n";

@@ -1,0 +1,115 @@
+// The time of the recordings plan of 10,000 rows over 14 days, for a list whose recordings
+// rarely overlap and for one where most of them do, with the parts of the time: reading the
+// rows (ParseListRow and the row check) and the plan itself.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "timer/list_model.h"
+#include "timer/list_row.h"
+#include "timer/recording_plan.h"
+
+namespace {
+
+using pelkam::ListCells;
+
+std::string Time(int nMinuteOfDay) {
+    return std::to_string(nMinuteOfDay / 60) + ":" + (nMinuteOfDay % 60 < 10 ? "0" : "") +
+           std::to_string(nMinuteOfDay % 60);
+}
+
+// Rows of every kind: single weekdays (some weekly, some weeks ahead), day patterns,
+// separators and rows that fail the check. nSpacing minutes lie between the starts of rows of
+// one weekday, and each records for nLength minutes; spacing 1 and length 1 tile the days.
+std::vector<ListCells> MakeRows(int nRows, int nSpacing, int nLength) {
+    static const char* const kDays[] = {"日", "月", "火", "水", "木", "金", "土"};
+    std::vector<ListCells> rows;
+    rows.reserve(nRows);
+    for (int i = 0; i < nRows; ++i) {
+        if (i % 20 == 19) {
+            rows.push_back({"-", "", "", "", "", "", ""});
+            continue;
+        }
+        std::string szDay = kDays[i % 7];
+        if (i % 4 == 0) szDay += "[毎]";
+        if (i % 4 == 1) szDay += "[一週間後]";
+        if (i % 50 == 7) szDay = "月－金";
+        int nStart = (i / 7 * nSpacing) % pelkam::kMinutesPerDay;
+        int nEnd = (nStart + nLength) % pelkam::kMinutesPerDay;
+        rows.push_back({szDay, Time(nStart), Time(nEnd), i % 100 == 42 ? "BS2" : "BS5",
+                        i % 3 == 0 ? "３倍" : "標準", "ﾋﾞｸﾀｰ2[A]", "番組 " + std::to_string(i)});
+    }
+    return rows;
+}
+
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The best of a few runs, so one interruption does not make the figure.
+template <typename F>
+double BestMs(int nRuns, F f) {
+    double best = 1e30;
+    for (int i = 0; i < nRuns; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        f();
+        double ms = Ms(std::chrono::steady_clock::now() - t0);
+        if (ms < best) best = ms;
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 20;
+    tm.tm_hour = 10;
+    tm.tm_min = 30;
+    tm.tm_isdst = -1;
+    const std::time_t now = std::mktime(&tm);
+    constexpr int kRows = 10000;
+    constexpr double kBudgetMs = 20.0;
+
+    const struct {
+        const char* szName;
+        int nSpacing, nLength;
+    } kShapes[] = {
+        {"few clashes", 1, 1},    // a minute each, one after the other
+        {"some clashes", 1, 3},   // three minutes each, a minute apart
+        {"many clashes", 7, 45},  // 45-minute programmes every 7 minutes on each weekday
+    };
+    std::printf("%-13s %7s %11s %9s %10s %9s %9s  %s\n", "list", "rows", "recordings", "clashes",
+                "read ms", "plan ms", "total ms", "budget");
+    for (const auto& shape : kShapes) {
+        std::vector<ListCells> rows = MakeRows(kRows, shape.nSpacing, shape.nLength);
+        pelkam::MemoryListModel list;
+        for (int i = 0; i < kRows; ++i) {
+            list.InsertRow(i);
+            list.SetRow(i, rows[i]);
+        }
+        int nValid = 0;
+        double readMs = BestMs(9, [&] {
+            nValid = 0;
+            for (const ListCells& cells : rows) nValid += pelkam::ParseListRow(cells).nValid;
+        });
+        pelkam::RecordingPlan plan;
+        double totalMs = BestMs(9, [&] { plan = pelkam::PlanRecordings(list, now, 14); });
+        if (nValid == 0 || plan.recordings.empty()) {
+            std::fprintf(stderr, "bench_recording_plan: the %s list planned nothing\n",
+                         shape.szName);
+            return 1;
+        }
+        std::printf("%-13s %7d %11zu %9zu %10.2f %9.2f %9.2f  %s %.0f ms\n", shape.szName, kRows,
+                    plan.recordings.size(), plan.clashes.size(), readMs, totalMs - readMs, totalMs,
+                    totalMs < kBudgetMs ? "under" : "OVER", kBudgetMs);
+    }
+    return 0;
+}

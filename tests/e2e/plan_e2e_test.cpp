@@ -1,0 +1,133 @@
+// pelkam-code plan on the sample list in tests/timer/data/plan, as scripts see it: the lines,
+// the exit status of a plan with and without a clash, and the failures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/child_process.h"
+
+namespace pelkam {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ProgramDir;
+using testing::RunChild;
+
+const std::string kListFile =
+    (std::filesystem::path(__FILE__).parent_path().parent_path() / "timer/data/plan/Pelkam.Dat")
+        .string();
+
+class PlanCommandTest : public ::testing::Test {
+  protected:
+    testing::ChildResult Plan(std::vector<std::string> args) {
+        args.insert(args.begin(), {ProgramDir() + "/pelkam-code", "plan"});
+        return RunChild(args, {{"TZ", "UTC"}}, m_dir.Path(), 30s);
+    }
+    testing::CTempDir m_dir;
+};
+
+// Sunday 20 December 2026, 10:30: the list's Thursday row clashes with the weekday pattern at
+// 23:30 on Christmas Eve; the pattern's 24:00 ends at midnight.
+TEST_F(PlanCommandTest, PlanWithAClashExits3) {
+    testing::ChildResult r = Plan({kListFile, "--now", "2026-12-20T10:30", "--days", "7"});
+    EXPECT_EQ(r.nExit, 3) << r.szErr;
+    EXPECT_EQ(r.szOut,
+              "{\"row\":0,\"start\":\"2026-12-20T21:00\",\"end\":\"2026-12-20T22:54\","
+              "\"channel\":\"12\",\"mode\":\"標準\",\"clashes\":[]}\n"
+              "{\"row\":3,\"start\":\"2026-12-21T23:30\",\"end\":\"2026-12-22T00:00\","
+              "\"channel\":\"4\",\"mode\":\"標準\",\"clashes\":[]}\n"
+              "{\"row\":3,\"start\":\"2026-12-22T23:30\",\"end\":\"2026-12-23T00:00\","
+              "\"channel\":\"4\",\"mode\":\"標準\",\"clashes\":[]}\n"
+              "{\"row\":3,\"start\":\"2026-12-23T23:30\",\"end\":\"2026-12-24T00:00\","
+              "\"channel\":\"4\",\"mode\":\"標準\",\"clashes\":[]}\n"
+              "{\"row\":4,\"start\":\"2026-12-24T22:30\",\"end\":\"2026-12-24T23:45\","
+              "\"channel\":\"BS11\",\"mode\":\"３倍\",\"clashes\":[3]}\n"
+              "{\"row\":3,\"start\":\"2026-12-24T23:30\",\"end\":\"2026-12-25T00:00\","
+              "\"channel\":\"4\",\"mode\":\"標準\",\"clashes\":[4]}\n"
+              "{\"row\":3,\"start\":\"2026-12-25T23:30\",\"end\":\"2026-12-26T00:00\","
+              "\"channel\":\"4\",\"mode\":\"標準\",\"clashes\":[]}\n"
+              "{\"row\":1,\"reason\":\"separator\"}\n"
+              "{\"row\":2,\"reason\":\"later\",\"start\":\"2027-01-01T07:05\","
+              "\"end\":\"2027-01-01T07:30\"}\n"
+              "{\"row\":5,\"reason\":\"later\",\"start\":\"2027-01-06T21:00\","
+              "\"end\":\"2027-01-06T22:00\"}\n"
+              "{\"row\":6,\"reason\":\"invalid\"}\n"
+              "{\"clashes\":1,\"minutes_sp\":264,\"minutes_ep\":75,\"tape_sp_minutes\":289}\n");
+    EXPECT_EQ(r.szErr, "");
+}
+
+TEST_F(PlanCommandTest, PlanWithoutAClashExits0) {
+    testing::ChildResult r = Plan({kListFile, "--days", "2", "--now", "2026-12-20T10:30"});
+    EXPECT_EQ(r.nExit, 0) << r.szErr;
+    EXPECT_EQ(r.szOut,
+              "{\"row\":0,\"start\":\"2026-12-20T21:00\",\"end\":\"2026-12-20T22:54\","
+              "\"channel\":\"12\",\"mode\":\"標準\",\"clashes\":[]}\n"
+              "{\"row\":3,\"start\":\"2026-12-21T23:30\",\"end\":\"2026-12-22T00:00\","
+              "\"channel\":\"4\",\"mode\":\"標準\",\"clashes\":[]}\n"
+              "{\"row\":1,\"reason\":\"separator\"}\n"
+              "{\"row\":2,\"reason\":\"later\",\"start\":\"2027-01-01T07:05\","
+              "\"end\":\"2027-01-01T07:30\"}\n"
+              "{\"row\":4,\"reason\":\"later\",\"start\":\"2026-12-24T22:30\","
+              "\"end\":\"2026-12-24T23:45\"}\n"
+              "{\"row\":5,\"reason\":\"later\",\"start\":\"2027-01-06T21:00\","
+              "\"end\":\"2027-01-06T22:00\"}\n"
+              "{\"row\":6,\"reason\":\"invalid\"}\n"
+              "{\"clashes\":0,\"minutes_sp\":144,\"minutes_ep\":0,\"tape_sp_minutes\":144}\n");
+}
+
+// Fourteen days by default: the Sunday row twice, the weekday pattern ten times, the row one
+// week ahead on New Year's Day.
+TEST_F(PlanCommandTest, FourteenDaysByDefault) {
+    testing::ChildResult r = Plan({kListFile, "--now", "2026-12-20T10:30"});
+    EXPECT_EQ(r.nExit, 3) << r.szErr;
+    EXPECT_NE(r.szOut.find("{\"row\":0,\"start\":\"2026-12-27T21:00\""), std::string::npos);
+    EXPECT_NE(r.szOut.find("{\"row\":2,\"start\":\"2027-01-01T07:05\""), std::string::npos);
+    EXPECT_NE(r.szOut.find("{\"row\":3,\"start\":\"2027-01-01T23:30\""), std::string::npos);
+    EXPECT_EQ(r.szOut.find("{\"row\":3,\"start\":\"2027-01-04"), std::string::npos);
+    std::size_t nSummary = r.szOut.rfind('{');
+    EXPECT_EQ(r.szOut.substr(nSummary),
+              "{\"clashes\":1,\"minutes_sp\":528,\"minutes_ep\":100,\"tape_sp_minutes\":562}\n");
+}
+
+TEST_F(PlanCommandTest, FileThatCannotBeReadExits1) {
+    std::filesystem::create_directory(m_dir.Dir() / "dir.dat");
+    const struct {
+        std::string szFile;
+        const char* szReason;
+    } cases[] = {{(m_dir.Dir() / "dir.dat").string(), "Is a directory"},
+                 {(m_dir.Dir() / "missing.dat").string(), "No such file or directory"}};
+    for (const auto& c : cases) {
+        testing::ChildResult r = Plan({c.szFile});
+        EXPECT_EQ(r.nExit, 1) << c.szFile;
+        EXPECT_EQ(r.szOut, "");
+        EXPECT_NE(r.szErr.find(c.szReason), std::string::npos) << r.szErr;
+    }
+}
+
+TEST_F(PlanCommandTest, BadFlagValuesAreUsageErrors) {
+    const std::vector<std::string> kBad[] = {
+        {},
+        {kListFile, "--days", "0"},
+        {kListFile, "--days", "367"},
+        {kListFile, "--days", "14x"},
+        {kListFile, "--days"},
+        {kListFile, "--now", "2026-12-20 10:30"},
+        {kListFile, "--now", "2026-02-30T10:30"},
+        {kListFile, "--weeks", "2"},
+        {kListFile, kListFile},
+    };
+    for (const std::vector<std::string>& args : kBad) {
+        testing::ChildResult r = Plan(args);
+        EXPECT_EQ(r.nExit, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.szOut, "");
+        EXPECT_EQ(r.szErr.rfind("pelkam-code plan: ", 0), 0u) << r.szErr;
+    }
+    EXPECT_EQ(Plan({kListFile, "--days", "366", "--now", "2026-12-20T10:30"}).nExit, 3);
+    EXPECT_EQ(Plan({kListFile, "--days", "1", "--now", "2026-12-20T10:30"}).nExit, 0);
+}
+
+}  // namespace
+}  // namespace pelkam

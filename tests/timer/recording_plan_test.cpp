@@ -1,0 +1,293 @@
+// The recordings plan of a list: dates and repeats, clashes, skipped rows and tape, at fixed
+// moments in several time zones.
+#include "timer/recording_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "tests/support/scoped_tz.h"
+#include "timer/list_row.h"
+
+namespace pelkam {
+namespace {
+
+using pelkam::testing::CScopedTz;
+
+std::time_t LocalMoment(const int (&nNow)[5]) {
+    std::tm tm{};
+    tm.tm_year = nNow[0] - 1900;
+    tm.tm_mon = nNow[1] - 1;
+    tm.tm_mday = nNow[2];
+    tm.tm_hour = nNow[3];
+    tm.tm_min = nNow[4];
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+ListCells Row(const char* szDay, const char* szStart, const char* szEnd,
+              const char* szMode = "標準", const char* szChannel = "12") {
+    return {szDay, szStart, szEnd, szChannel, szMode, "ﾋﾞｸﾀｰ1[A]", ""};
+}
+
+const ListCells kSeparator = {"-", "", "", "", "", "", ""};
+
+// "row start end", then " ３倍" and " clashes 1,3" where they apply.
+std::vector<std::string> RecordingLines(const RecordingPlan& plan) {
+    std::vector<std::string> lines;
+    for (const PlannedRecording& r : plan.recordings) {
+        std::string sz = std::to_string(r.nRow) + " " + FormatPlanTime(plan, r.nStart) + " " +
+                         FormatPlanTime(plan, r.nEnd);
+        if (r.bTriple) sz += " ３倍";
+        for (std::size_t i = 0; i < r.clashRows.size(); ++i) {
+            sz += (i == 0 ? " clashes " : ",") + std::to_string(r.clashRows[i]);
+        }
+        lines.push_back(sz);
+    }
+    return lines;
+}
+
+std::vector<std::string> StateNames(const RecordingPlan& plan) {
+    std::vector<std::string> names;
+    for (const PlanRow& row : plan.rows) {
+        std::string sz =
+            row.nState == PlanRowState::kPlanned ? "planned" : PlanRowReason(row.nState);
+        if (row.nState == PlanRowState::kLater) sz += " " + FormatPlanTime(plan, row.nFirstStart);
+        names.push_back(sz);
+    }
+    return names;
+}
+
+// "first-row second-row overlap-start overlap-end"
+std::vector<std::string> ClashLines(const RecordingPlan& plan) {
+    std::vector<std::string> lines;
+    for (const PlanClash& c : plan.clashes) {
+        lines.push_back(std::to_string(plan.recordings[c.nFirst].nRow) + " " +
+                        std::to_string(plan.recordings[c.nSecond].nRow) + " " +
+                        FormatPlanTime(plan, c.nOverlapStart) + " " +
+                        FormatPlanTime(plan, c.nOverlapEnd));
+    }
+    return lines;
+}
+
+struct PlanCase {
+    const char* szName;
+    const char* szTz;
+    int nNow[5];  // local year, month, day, hour, minute
+    int nDays;
+    std::vector<ListCells> rows;
+    std::vector<std::string> recordings;
+    std::vector<std::string> states;
+    std::vector<std::string> clashes;
+    int nMinutesSp, nMinutesEp;
+};
+
+const PlanCase kPlanCases[] = {
+    {"WeeklyAcrossMonthEnd",
+     "Asia/Tokyo",
+     {2026, 11, 20, 12, 0},  // Friday
+     21,
+     {Row("月[毎]", "21:00", "22:54")},
+     {"0 2026-11-23T21:00 2026-11-23T22:54", "0 2026-11-30T21:00 2026-11-30T22:54",
+      "0 2026-12-07T21:00 2026-12-07T22:54"},
+     {"planned"},
+     {},
+     342,
+     0},
+    // The start at the minute of now is next week's; that minute 14 days on is still planned.
+    {"WeeklyAcrossYearEnd",
+     "Asia/Tokyo",
+     {2026, 12, 25, 12, 0},  // Friday
+     14,
+     {Row("木[毎]", "23:30", "0:30"), Row("金[毎]", "12:00", "13:00"), Row("金", "12:01", "12:30")},
+     {"2 2026-12-25T12:01 2026-12-25T12:30", "0 2026-12-31T23:30 2027-01-01T00:30",
+      "1 2027-01-01T12:00 2027-01-01T13:00", "0 2027-01-07T23:30 2027-01-08T00:30",
+      "1 2027-01-08T12:00 2027-01-08T13:00"},
+     {"planned", "planned", "planned"},
+     {},
+     269,
+     0},
+    // Each pattern day from today on, weekly or not; today only while the start is to come.
+    {"PatternsOverAWeek",
+     "Asia/Tokyo",
+     {2026, 12, 23, 10, 30},  // Wednesday
+     7,
+     {Row("日－土", "10:31", "10:40"), Row("月－土", "10:00", "10:30"),
+      Row("月－金[毎]", "12:00", "12:30")},
+     {"0 2026-12-23T10:31 2026-12-23T10:40", "2 2026-12-23T12:00 2026-12-23T12:30",
+      "1 2026-12-24T10:00 2026-12-24T10:30", "0 2026-12-24T10:31 2026-12-24T10:40",
+      "2 2026-12-24T12:00 2026-12-24T12:30", "1 2026-12-25T10:00 2026-12-25T10:30",
+      "0 2026-12-25T10:31 2026-12-25T10:40", "2 2026-12-25T12:00 2026-12-25T12:30",
+      "1 2026-12-26T10:00 2026-12-26T10:30", "0 2026-12-26T10:31 2026-12-26T10:40",
+      "0 2026-12-27T10:31 2026-12-27T10:40", "1 2026-12-28T10:00 2026-12-28T10:30",
+      "0 2026-12-28T10:31 2026-12-28T10:40", "2 2026-12-28T12:00 2026-12-28T12:30",
+      "1 2026-12-29T10:00 2026-12-29T10:30", "0 2026-12-29T10:31 2026-12-29T10:40",
+      "2 2026-12-29T12:00 2026-12-29T12:30", "1 2026-12-30T10:00 2026-12-30T10:30"},
+     {"planned", "planned", "planned"},
+     {},
+     393,
+     0},
+    // An end not after the start is the next day's: 24:00 is midnight, an equal end a whole day.
+    {"EndsPastMidnight",
+     "Asia/Tokyo",
+     {2026, 12, 23, 10, 30},
+     7,
+     {Row("土", "23:00", "1:30", "３倍"), Row("金", "23:00", "24:00"), Row("木", "21:00", "21:00")},
+     {"2 2026-12-24T21:00 2026-12-25T21:00", "1 2026-12-25T23:00 2026-12-26T00:00",
+      "0 2026-12-26T23:00 2026-12-27T01:30 ３倍"},
+     {"planned", "planned", "planned"},
+     {},
+     1500,
+     150},
+    // Channels play no part: the recorder has one tuner.
+    {"BackToBackIsNoClashOneMinuteIs",
+     "Asia/Tokyo",
+     {2026, 12, 23, 10, 30},
+     7,
+     {Row("木", "21:00", "22:00"), Row("木", "22:00", "23:00", "標準", "4"),
+      Row("木", "22:59", "23:30", "標準", "BS5")},
+     {"0 2026-12-24T21:00 2026-12-24T22:00", "1 2026-12-24T22:00 2026-12-24T23:00 clashes 2",
+      "2 2026-12-24T22:59 2026-12-24T23:30 clashes 1"},
+     {"planned", "planned", "planned"},
+     {"1 2 2026-12-24T22:59 2026-12-24T23:00"},
+     151,
+     0},
+    {"LongRecordingClashesWithEachItSpans",
+     "Asia/Tokyo",
+     {2026, 12, 23, 10, 30},
+     7,
+     {Row("木", "21:00", "22:00"), Row("木", "22:00", "23:00"),
+      Row("木", "20:30", "22:30", "３倍")},
+     {"2 2026-12-24T20:30 2026-12-24T22:30 ３倍 clashes 0,1",
+      "0 2026-12-24T21:00 2026-12-24T22:00 clashes 2",
+      "1 2026-12-24T22:00 2026-12-24T23:00 clashes 2"},
+     {"planned", "planned", "planned"},
+     {"2 0 2026-12-24T21:00 2026-12-24T22:00", "2 1 2026-12-24T22:00 2026-12-24T22:30"},
+     120,
+     120},
+    // Two weeks ahead from Wednesday 10:30 is 6 January at 21:00, after the last planned minute.
+    {"SkippedRows",
+     "Asia/Tokyo",
+     {2026, 12, 23, 10, 30},
+     14,
+     {kSeparator, Row("木", "21:00", "22:00", "標準", "BS2"),
+      Row("日－土", "21:00", "22:00", "標準", "BS2"), Row("月", "7", "8:00"),
+      Row("水[二週間後]", "21:00", "22:00"), Row("金[毎][一週間後]", "7:05", "7:30", "３倍")},
+     {"5 2027-01-01T07:05 2027-01-01T07:30 ３倍"},
+     {"separator", "invalid", "invalid", "invalid", "later 2027-01-06T21:00", "planned"},
+     {},
+     0,
+     25},
+    // The timer code of a row with weeks ahead carries the weeks and not the weekly mark.
+    {"WeeksAheadRecordsOnceEvenWeekly",
+     "Asia/Tokyo",
+     {2026, 12, 23, 10, 30},
+     28,
+     {Row("金[毎][一週間後]", "7:05", "7:30"), Row("金[毎]", "8:00", "8:30"),
+      Row("金[三週間後]", "9:00", "9:30")},
+     {"1 2026-12-25T08:00 2026-12-25T08:30", "0 2027-01-01T07:05 2027-01-01T07:30",
+      "1 2027-01-01T08:00 2027-01-01T08:30", "1 2027-01-08T08:00 2027-01-08T08:30",
+      "1 2027-01-15T08:00 2027-01-15T08:30", "2 2027-01-15T09:00 2027-01-15T09:30"},
+     {"planned", "planned", "planned"},
+     {},
+     175,
+     0},
+    // Clocks go forward at 2:00 on Sunday 14 March: the day after Saturday 23:30 is Sunday (24
+    // hours on it would be Monday 0:30), and 1:00 to 4:00 that night is 180 wall-clock minutes.
+    {"NewYorkSpringForward",
+     "America/New_York",
+     {2027, 3, 13, 23, 30},  // Saturday
+     14,
+     {Row("日", "21:00", "22:00"), Row("日[毎]", "1:00", "4:00"), Row("土[毎]", "23:45", "0:15")},
+     {"2 2027-03-13T23:45 2027-03-14T00:15", "1 2027-03-14T01:00 2027-03-14T04:00",
+      "0 2027-03-14T21:00 2027-03-14T22:00", "2 2027-03-20T23:45 2027-03-21T00:15",
+      "1 2027-03-21T01:00 2027-03-21T04:00"},
+     {"planned", "planned", "planned"},
+     {},
+     480,
+     0},
+    // Clocks go forward at 2:00 on Sunday 28 March; 2:30 does not exist that night, but it is
+    // what the recorder's clock is set to.
+    {"BerlinSpringForward",
+     "Europe/Berlin",
+     {2027, 3, 27, 23, 30},  // Saturday
+     14,
+     {Row("日", "0:30", "2:30"), Row("日[毎]", "2:30", "3:30"), Row("土[毎]", "23:45", "0:15")},
+     {"2 2027-03-27T23:45 2027-03-28T00:15", "0 2027-03-28T00:30 2027-03-28T02:30",
+      "1 2027-03-28T02:30 2027-03-28T03:30", "2 2027-04-03T23:45 2027-04-04T00:15",
+      "1 2027-04-04T02:30 2027-04-04T03:30"},
+     {"planned", "planned", "planned"},
+     {},
+     300,
+     0},
+};
+
+void PrintTo(const PlanCase& c, std::ostream* pOut) { *pOut << c.szName; }
+
+class RecordingPlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(RecordingPlanTest, RecordingsStatesClashesAndMinutes) {
+    const PlanCase& c = GetParam();
+    CScopedTz tz(c.szTz);
+    RecordingPlan plan = PlanRecordings(c.rows, LocalMoment(c.nNow), c.nDays);
+    EXPECT_EQ(RecordingLines(plan), c.recordings);
+    EXPECT_EQ(StateNames(plan), c.states);
+    EXPECT_EQ(ClashLines(plan), c.clashes);
+    EXPECT_EQ(plan.total.nMinutesSp, c.nMinutesSp);
+    EXPECT_EQ(plan.total.nMinutesEp, c.nMinutesEp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordingPlanTest, ::testing::ValuesIn(kPlanCases),
+                         [](const auto& info) { return std::string(info.param.szName); });
+
+TEST(RecordingPlanTapeTest, MinutesUpToEachDayAndTapeRoundedUp) {
+    CScopedTz tz("Asia/Tokyo");
+    const std::vector<ListCells> rows = {
+        Row("木", "21:00", "22:54"),          // Thursday, day 1: 114 minutes 標準
+        Row("木", "23:00", "0:40", "３倍"),   // day 1: 100 minutes ３倍, a third is 33.3
+        Row("土", "10:00", "10:02", "３倍"),  // day 3: 102 minutes ３倍 in all, a third is 34
+        kSeparator,
+    };
+    RecordingPlan plan = PlanRecordings(rows, LocalMoment({2026, 12, 23, 10, 30}), 7);
+    const struct {
+        int nSp, nEp, nTape;
+    } kExpected[] = {{0, 0, 0},       {114, 100, 148}, {114, 100, 148}, {114, 102, 148},
+                     {114, 102, 148}, {114, 102, 148}, {114, 102, 148}, {114, 102, 148}};
+    ASSERT_EQ(plan.tapeByDay.size(), std::size(kExpected));
+    for (std::size_t k = 0; k < plan.tapeByDay.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(plan.tapeByDay[k].nMinutesSp, kExpected[k].nSp);
+        EXPECT_EQ(plan.tapeByDay[k].nMinutesEp, kExpected[k].nEp);
+        EXPECT_EQ(plan.tapeByDay[k].nTapeSpMinutes, kExpected[k].nTape);
+    }
+    EXPECT_EQ(plan.total.nTapeSpMinutes, 148);
+}
+
+// The plan's first date of a row is the date the row check gives when the batch takes the row.
+TEST(RecordingPlanTargetTest, FirstRecordingIsOnTheRowChecksTargetDay) {
+    CScopedTz tz("Asia/Tokyo");
+    const int kNow[5] = {2026, 12, 30, 22, 15};  // Wednesday
+    FakeClock clock(LocalMoment(kNow));
+    SetClock(&clock);
+    std::vector<ListCells> rows;
+    for (const char* szDay : {"日", "月", "火", "水", "木", "金", "土", "水[一週間後]",
+                              "火[毎][三週間後]", "水[二週間後]"}) {
+        for (const char* szStart : {"22:14", "22:15", "22:16"})
+            rows.push_back(Row(szDay, szStart, "23:00"));
+    }
+    RecordingPlan plan = PlanRecordings(rows, clock.Now(), kPlanMaxDays);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i][0] + " " + rows[i][1]);
+        ASSERT_EQ(plan.rows[i].nState, PlanRowState::kPlanned);
+        PlanMoment first = PlanLocalTime(plan, plan.rows[i].nFirstStart);
+        EXPECT_EQ(first.date.nDay, ParseListRow(rows[i]).entry.nTargetDay);
+    }
+    SetClock(nullptr);
+}
+
+}  // namespace
+}  // namespace pelkam

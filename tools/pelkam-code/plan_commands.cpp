@@ -1,0 +1,119 @@
+// pelkam-code plan: the recordings a list file makes in the days ahead, their clashes and tape.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/profile.h"
+#include "timer/list_file.h"
+#include "timer/list_row.h"
+#include "timer/recording_plan.h"
+#include "tools/pelkam-code/commands.h"
+#include "tools/pelkam-code/json.h"
+#include "tools/pelkam-code/output.h"
+
+namespace pelkam::tools {
+
+namespace {
+
+// The exit code of a plan in which recordings clash: it ran, and the result is not what the
+// user wants.
+constexpr int kExitClash = 3;
+
+int Fail(const std::string& szMessage) {
+    std::fprintf(stderr, "pelkam-code plan: %s\n", szMessage.c_str());
+    return 1;
+}
+
+// Loads the list file as the window does; a file that is not there is an error here, since it
+// was asked for by name.
+bool LoadNamedListFile(const std::string& szPath, ListModel* pList, std::string* pszError) {
+    std::size_t nSlash = szPath.rfind('/');
+    std::string szDir = nSlash == std::string::npos ? "." : szPath.substr(0, nSlash + 1);
+    std::string szName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
+    CProfile profile;
+    FileResult loaded = profile.Load(szDir, szName);
+    if (!loaded.bOk) {
+        *pszError = loaded.szError;
+        return false;
+    }
+    struct stat st {};
+    if (::stat(profile.GetPath().c_str(), &st) != 0) {
+        *pszError = profile.GetPath() + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    int nLoadedKeys = 0;
+    LoadListFile(profile, *pList, &nLoadedKeys);
+    return true;
+}
+
+void PrintRecording(const RecordingPlan& plan, const PlannedRecording& r, const ListModel& list) {
+    CJsonWriter w;
+    w.BeginObject()
+        .Int("row", r.nRow)
+        .String("start", FormatPlanTime(plan, r.nStart))
+        .String("end", FormatPlanTime(plan, r.nEnd))
+        .String("channel", list.GetCell(r.nRow, 3))
+        .String("mode", r.bTriple ? "３倍" : "標準");
+    w.Key("clashes").BeginArray();
+    for (int nRow : r.clashRows) w.Int(nRow);
+    w.EndArray().EndObject();
+    WriteLine(w.Text());
+}
+
+void PrintSkippedRow(const RecordingPlan& plan, int nRow) {
+    const PlanRow& row = plan.rows[nRow];
+    CJsonWriter w;
+    w.BeginObject().Int("row", nRow).String("reason", PlanRowReason(row.nState));
+    if (row.nState == PlanRowState::kLater) {
+        w.String("start", FormatPlanTime(plan, row.nFirstStart))
+            .String("end", FormatPlanTime(plan, row.nFirstEnd));
+    }
+    w.EndObject();
+    WriteLine(w.Text());
+}
+
+}  // namespace
+
+int RunPlan(int argc, char** argv) {
+    CCommandLine line;
+    const int nExit =
+        ParseCommandLine(argc, argv, {"--now", "--days"}, Positionals::kOneFile, &line);
+    if (nExit >= 0) return nExit;
+    if (line.GetPositionals().empty() || line.GetPositionals()[0].empty()) {
+        return UsageError("plan", "FILE is missing");
+    }
+    const std::string& szFile = line.GetPositionals()[0];
+    const std::optional<std::time_t> now = line.Time("--now");
+    const int nDays = line.Number("--days").value_or(kPlanDefaultDays);
+
+    MemoryListModel list;
+    std::string szError;
+    if (!LoadNamedListFile(szFile, &list, &szError)) return Fail(szError);
+
+    // The row check reads the clock; it sees the same moment as the plan.
+    FakeClock fixed(now.value_or(GetClock().Now()));
+    SetClock(&fixed);
+    RecordingPlan plan = PlanRecordings(list, fixed.Now(), nDays);
+    SetClock(nullptr);
+
+    for (const PlannedRecording& r : plan.recordings) PrintRecording(plan, r, list);
+    for (int i = 0; i < static_cast<int>(plan.rows.size()); ++i) {
+        if (plan.rows[i].nState != PlanRowState::kPlanned) PrintSkippedRow(plan, i);
+    }
+    CJsonWriter w;
+    w.BeginObject()
+        .Int("clashes", static_cast<long long>(plan.clashes.size()))
+        .Int("minutes_sp", plan.total.nMinutesSp)
+        .Int("minutes_ep", plan.total.nMinutesEp)
+        .Int("tape_sp_minutes", plan.total.nTapeSpMinutes)
+        .EndObject();
+    WriteLine(w.Text());
+    return plan.clashes.empty() ? 0 : kExitClash;
+}
+
+}  // namespace pelkam::tools
