@@ -120,6 +120,8 @@ class CMainDlg : public QDialog, public CTransferHost {
 
     // List commands (main_dlg_list.cpp).
     int FindNextSelected(int nStart) const;
+    // The cells Insert writes: the editor's entry and the comment.
+    ListCells FormatEditorRow(const std::string& szComment) const;
     void OnInsert();
     void OnSeparator();
     void OnDelete();

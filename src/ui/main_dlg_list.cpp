@@ -9,6 +9,7 @@
 
 #include "platform/text.h"
 #include "timer/list_row.h"
+#include "ui/comment_filter.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
@@ -155,9 +156,7 @@ int CMainDlg::FindNextSelected(int nStart) const {
     return pelkam::FindNextSelected(*m_pListTimer, nStart);
 }
 
-void CMainDlg::OnInsert() {
-    int nRow = FindNextSelected(0);
-    if (nRow == -1) nRow = m_pListTimer->GetRowCount();
+ListCells CMainDlg::FormatEditorRow(const std::string& szComment) const {
     TimerEntry entry;
     entry.nDay = m_nDay;
     entry.bWeekly = m_pCheckWeekly->isChecked();
@@ -170,8 +169,13 @@ void CMainDlg::OnInsert() {
     entry.bBs = m_pCheckBs->isChecked();
     entry.bTriple = m_pCheckTriple->isChecked();
     entry.nVariant = m_nVariant;
-    const ListCells cells = FormatListRow(entry, m_pBtnCodeA->isChecked(), m_pBtnCodeB->isChecked(),
-                                          m_pEditComment->text().toStdString());
+    return FormatListRow(entry, m_pBtnCodeA->isChecked(), m_pBtnCodeB->isChecked(), szComment);
+}
+
+void CMainDlg::OnInsert() {
+    int nRow = FindNextSelected(0);
+    if (nRow == -1) nRow = m_pListTimer->GetRowCount();
+    const ListCells cells = FormatEditorRow(m_pEditComment->text().toStdString());
     m_pListTimer->InsertRow(nRow);
     m_pListTimer->SetRow(nRow, cells);
 }
@@ -241,7 +245,8 @@ void CMainDlg::OnDblClkTimerList() {
     m_pCheckTriple->setChecked(row.bTriple);
     SelectVariant(row.nVariant);
     SelectAbCode(row.nAbCode);
-    m_pEditComment->setText(QString::fromStdString(szComment));
+    // The comment as the row holds it, also when it is longer than typing would make it.
+    SetCommentText(m_pEditComment, QString::fromStdString(szComment));
 }
 
 void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
