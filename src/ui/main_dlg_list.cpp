@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 
 #include "platform/text.h"
 #include "timer/list_row.h"
 #include "ui/comment_filter.h"
+#include "ui/input_lock.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
@@ -65,16 +65,12 @@ void SetEditText(QLineEdit* pEdit, const std::string& sz) {
 // The window's own title, kept while the title shows the batch's progress.
 constexpr const char* kIdleTitle = "pelkamIdleTitle";
 
-// The batch's progress in the band beside the list's Send button, readable in the locked window.
+// The batch's progress in the band beside the list's Send button.
 QLabel* BatchLabel(CMainDlg* pDlg, bool bCreate) {
     auto* pLabel = pDlg->findChild<QLabel*>(QStringLiteral("batchProgress"));
     if (pLabel == nullptr && bCreate) {
         pLabel = new QLabel(pDlg);
         pLabel->setObjectName(QStringLiteral("batchProgress"));
-        QPalette pal = pLabel->palette();
-        pal.setColor(QPalette::Disabled, QPalette::WindowText,
-                     pal.color(QPalette::Active, QPalette::WindowText));
-        pLabel->setPalette(pal);
     }
     return pLabel;
 }
@@ -264,17 +260,25 @@ void CMainDlg::PlaceBatchProgress() {
                                                      Qt::ElideRight, nWidth));
 }
 
+void CMainDlg::EnableBatchWindow(bool bEnable) {
+    if (bEnable) {
+        m_pBtnSendList->setEnabled(true);
+        m_pInputLock->Release();
+        ClearBatchProgress(this, m_batchSkipped);
+    } else {
+        m_batchSkipped.clear();
+        if (QLabel* pLabel = BatchLabel(this, false)) pLabel->hide();
+        // Before the button is greyed, which passes its focus on.
+        m_pInputLock->Engage();
+        m_pBtnSendList->setEnabled(false);
+    }
+}
+
 void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
-    // The first row of a batch: the window still has its own title.
-    if (!property(kIdleTitle).isValid()) m_batchSkipped.clear();
     if (!bSent) m_batchSkipped.push_back(nRow + 1);
     ShowBatchProgress(this, nRow, bSent, nRowsLeft);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
-    // After the last row the batch gives the window back within the same tick.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_scheduler.IsBatchRunning()) ClearBatchProgress(this, m_batchSkipped);
-    });
 }
 
 }  // namespace pelkam
