@@ -72,6 +72,7 @@ void CTransferScheduler::Tick() {
 int CTransferScheduler::CountSelectedFrom(int nRow) const {
     int nCount = 0;
     for (int i = nRow; m_pList && i >= 0 && (i = FindNextSelected(*m_pList, i)) != -1; ++i) {
+        // A separator only divides the list: it is no row still to be sent.
         if (m_pList->GetCell(i, 0) != kSeparatorCell) ++nCount;
     }
     return nCount;
@@ -88,9 +89,7 @@ void CTransferScheduler::ProcessBatchRow() {
     const int nRow = m_nBatchRow;
     const ListRowValues row = ParseListRow(*m_pList, nRow);
     const bool bOk = row.nValid != 0;
-    // A separator only divides the list: it is passed over without a word, and it is not
-    // counted among the rows left.
-    if (m_pHost && !row.bSeparator) m_pHost->OnBatchRow(nRow, bOk, CountSelectedFrom(nRow + 1));
+    if (m_pHost) m_pHost->OnBatchRow(nRow, bOk, CountSelectedFrom(nRow + 1));
     // The code carries the day of the month that the row check worked out.
     if (bOk) m_link.SendEntry(row.entry);
     m_nBatchRow = FindNextSelected(*m_pList, nRow + 1);

@@ -14,8 +14,8 @@ class CTransferHost {
     // The main window takes no input and the list's Send button (1041) is greyed while a batch
     // runs.
     virtual void EnableBatchWindow(bool bEnable) = 0;
-    // A batch took row nRow, which is no separator: bSent when it passed the row check and was
-    // transmitted; nRowsLeft selected rows that are no separators follow it.
+    // A batch took row nRow: bSent when it passed the row check and was transmitted (never for
+    // a separator row); nRowsLeft selected rows that are no separators follow it.
     virtual void OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
         (void)nRow;
         (void)bSent;

@@ -275,6 +275,8 @@ void CMainDlg::EnableBatchWindow(bool bEnable) {
 }
 
 void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
+    // A separator only divides the list: the batch passes over it without a word.
+    if (IsSeparatorRow(m_pListTimer->GetRow(nRow))) return;
     if (!bSent) m_batchSkipped.push_back(nRow + 1);
     ShowBatchProgress(this, nRow, bSent, nRowsLeft);
     // The transfer holds this thread for its pauses; show the row before it starts.
