@@ -72,7 +72,8 @@ void CTransferScheduler::Tick() {
 int CTransferScheduler::CountSelectedFrom(int nRow) const {
     int nCount = 0;
     for (int i = nRow; m_pList && i >= 0 && (i = FindNextSelected(*m_pList, i)) != -1; ++i) {
-        ++nCount;
+        // A separator only divides the list: it is no row still to be sent.
+        if (m_pList->GetCell(i, 0) != kSeparatorCell) ++nCount;
     }
     return nCount;
 }

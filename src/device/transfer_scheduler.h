@@ -11,10 +11,11 @@ class ListModel;
 class CTransferHost {
   public:
     virtual ~CTransferHost() = default;
-    // The main window as a whole and the list's Send button (1041): disabled while a batch runs.
+    // The main window takes no input and the list's Send button (1041) is greyed while a batch
+    // runs.
     virtual void EnableBatchWindow(bool bEnable) = 0;
-    // A batch took row nRow: bSent when it passed the row check and was transmitted; nRowsLeft
-    // selected rows follow it.
+    // A batch took row nRow: bSent when it passed the row check and was transmitted (never for
+    // a separator row); nRowsLeft selected rows that are no separators follow it.
     virtual void OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
         (void)nRow;
         (void)bSent;

@@ -22,6 +22,7 @@
 #include "res/resource.h"
 #include "timer/list_row.h"
 #include "ui/app_icon.h"
+#include "ui/input_lock.h"
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
@@ -50,6 +51,7 @@ CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
         BuildDialog(this, *FindDialogTemplate(IDD_PELKAM_DIALOG),
                     [this](const DlgItem& item, QWidget* p) { return CreateControl(item, p); });
     BindControls();
+    m_pInputLock = new CInputLock(this, m_pListTimer);
     m_scheduler.SetHost(this);
     m_scheduler.SetList(m_pListTimer);
     ConnectEditorControls();
@@ -115,11 +117,6 @@ void CMainDlg::BindControls() {
     m_pCheckWeekly = Bind<QCheckBox>(m_built, IDC_WEEKLY);
     m_pCheckTriple = Bind<QCheckBox>(m_built, IDC_TRIPLE);
     m_pBtnAbout = Bind<QPushButton>(m_built, IDC_ABOUT);
-}
-
-void CMainDlg::EnableBatchWindow(bool bEnable) {
-    m_pBtnSendList->setEnabled(bEnable);
-    setEnabled(bEnable);
 }
 
 void CMainDlg::OnTransferEnd(bool) {}

@@ -27,6 +27,7 @@ class QTimer;
 
 namespace pelkam {
 
+class CInputLock;
 class CTabCtrl;
 class CTimerListCtrl;
 
@@ -84,7 +85,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     // Whether the last save of each file succeeded (for callers that want an exit status).
     bool IsSaveOk() const { return m_bSaveOk; }
 
-    // CTransferHost.
+    // CTransferHost. While a batch runs the window takes no input and only the list's Send
+    // button is greyed; everything else keeps its look.
     void EnableBatchWindow(bool bEnable) override;
     void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override;
     void OnTransferEnd(bool bAnswered) override;
@@ -120,6 +122,8 @@ class CMainDlg : public QDialog, public CTransferHost {
 
     // List commands (main_dlg_list.cpp).
     int FindNextSelected(int nStart) const;
+    // The cells Insert writes: the editor's entry and the comment.
+    ListCells FormatEditorRow(const std::string& szComment) const;
     void OnInsert();
     void OnSeparator();
     void OnDelete();
@@ -243,6 +247,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     MainLayoutInput m_lastLayout{};
     // Rows of the running or last batch that could not be sent, counted from 1.
     std::vector<int> m_batchSkipped;
+    CInputLock* m_pInputLock = nullptr;  // engaged while a batch runs
 };
 
 }  // namespace pelkam

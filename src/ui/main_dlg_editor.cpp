@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "timer/list_file.h"
 #include "timer/timer_code.h"
 #include "timer/timer_entry.h"
 #include "ui/comment_filter.h"
@@ -60,7 +61,9 @@ void CMainDlg::ConnectEditorControls() {
     connect(m_pBtnCodeA, &QPushButton::clicked, this, &CMainDlg::OnClickedCodeA);
     connect(m_pBtnCodeB, &QPushButton::clicked, this, &CMainDlg::OnClickedCodeB);
     connect(m_pBtnOk, &QPushButton::clicked, this, &CMainDlg::OnOK);
-    InstallCommentFilter(m_pEditComment);
+    // The comment may take what the row Insert writes leaves of a list-file value.
+    InstallCommentFilter(m_pEditComment,
+                         [this] { return FormatListValue(FormatEditorRow(std::string())).size(); });
 }
 
 void CMainDlg::RefreshEntry() {

@@ -4,11 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 
 #include "platform/text.h"
 #include "timer/list_row.h"
+#include "ui/comment_filter.h"
+#include "ui/input_lock.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
@@ -64,16 +65,12 @@ void SetEditText(QLineEdit* pEdit, const std::string& sz) {
 // The window's own title, kept while the title shows the batch's progress.
 constexpr const char* kIdleTitle = "pelkamIdleTitle";
 
-// The batch's progress in the band beside the list's Send button, readable in the locked window.
+// The batch's progress in the band beside the list's Send button.
 QLabel* BatchLabel(CMainDlg* pDlg, bool bCreate) {
     auto* pLabel = pDlg->findChild<QLabel*>(QStringLiteral("batchProgress"));
     if (pLabel == nullptr && bCreate) {
         pLabel = new QLabel(pDlg);
         pLabel->setObjectName(QStringLiteral("batchProgress"));
-        QPalette pal = pLabel->palette();
-        pal.setColor(QPalette::Disabled, QPalette::WindowText,
-                     pal.color(QPalette::Active, QPalette::WindowText));
-        pLabel->setPalette(pal);
     }
     return pLabel;
 }
@@ -155,9 +152,7 @@ int CMainDlg::FindNextSelected(int nStart) const {
     return pelkam::FindNextSelected(*m_pListTimer, nStart);
 }
 
-void CMainDlg::OnInsert() {
-    int nRow = FindNextSelected(0);
-    if (nRow == -1) nRow = m_pListTimer->GetRowCount();
+ListCells CMainDlg::FormatEditorRow(const std::string& szComment) const {
     TimerEntry entry;
     entry.nDay = m_nDay;
     entry.bWeekly = m_pCheckWeekly->isChecked();
@@ -170,8 +165,13 @@ void CMainDlg::OnInsert() {
     entry.bBs = m_pCheckBs->isChecked();
     entry.bTriple = m_pCheckTriple->isChecked();
     entry.nVariant = m_nVariant;
-    const ListCells cells = FormatListRow(entry, m_pBtnCodeA->isChecked(), m_pBtnCodeB->isChecked(),
-                                          m_pEditComment->text().toStdString());
+    return FormatListRow(entry, m_pBtnCodeA->isChecked(), m_pBtnCodeB->isChecked(), szComment);
+}
+
+void CMainDlg::OnInsert() {
+    int nRow = FindNextSelected(0);
+    if (nRow == -1) nRow = m_pListTimer->GetRowCount();
+    const ListCells cells = FormatEditorRow(m_pEditComment->text().toStdString());
     m_pListTimer->InsertRow(nRow);
     m_pListTimer->SetRow(nRow, cells);
 }
@@ -241,7 +241,8 @@ void CMainDlg::OnDblClkTimerList() {
     m_pCheckTriple->setChecked(row.bTriple);
     SelectVariant(row.nVariant);
     SelectAbCode(row.nAbCode);
-    m_pEditComment->setText(QString::fromStdString(szComment));
+    // The comment as the row holds it, also when it is longer than typing would make it.
+    SetCommentText(m_pEditComment, QString::fromStdString(szComment));
 }
 
 void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
@@ -259,17 +260,27 @@ void CMainDlg::PlaceBatchProgress() {
                                                      Qt::ElideRight, nWidth));
 }
 
+void CMainDlg::EnableBatchWindow(bool bEnable) {
+    if (bEnable) {
+        m_pBtnSendList->setEnabled(true);
+        m_pInputLock->Release();
+        ClearBatchProgress(this, m_batchSkipped);
+    } else {
+        m_batchSkipped.clear();
+        if (QLabel* pLabel = BatchLabel(this, false)) pLabel->hide();
+        // Before the button is greyed, which passes its focus on.
+        m_pInputLock->Engage();
+        m_pBtnSendList->setEnabled(false);
+    }
+}
+
 void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
-    // The first row of a batch: the window still has its own title.
-    if (!property(kIdleTitle).isValid()) m_batchSkipped.clear();
+    // A separator only divides the list: the batch passes over it without a word.
+    if (IsSeparatorRow(m_pListTimer->GetRow(nRow))) return;
     if (!bSent) m_batchSkipped.push_back(nRow + 1);
     ShowBatchProgress(this, nRow, bSent, nRowsLeft);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
-    // After the last row the batch gives the window back within the same tick.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_scheduler.IsBatchRunning()) ClearBatchProgress(this, m_batchSkipped);
-    });
 }
 
 }  // namespace pelkam

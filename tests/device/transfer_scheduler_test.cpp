@@ -99,6 +99,30 @@ TEST_F(TransferSchedulerTest, OnlySeparatorsAreSkippedOneATickAndNothingIsSent) 
     EXPECT_EQ(m_sched.m_nBatchRow, -1);
     EXPECT_EQ(m_host.m_enables, (std::vector<bool>{false, true}));
     EXPECT_TRUE(m_line.Written().empty());
+    // Neither is a row left to send after the other.
+    EXPECT_EQ(m_host.m_rows,
+              (std::vector<RecordingTransferHost::Row>{{3, false, 0}, {4, false, 0}}));
+}
+
+TEST_F(TransferSchedulerTest, SeparatorsAreNotCountedAmongTheRowsLeft) {
+    MakeList(6, {0, 1, 2, 3, 5}, {{1, kSeparator}, {2, kInvalidRow}, {5, kSeparator}});
+    m_sched.m_nTimerSendWait = 0;
+    m_answerTicks = {2, 18};
+    m_sched.OnSendList();
+    TickUntil(14);  // row 0 sent on tick 1, its answer complete on tick 14
+    Tick();         // 15: the separator, one tick as any row that is not sent
+    EXPECT_EQ(m_sched.m_nBatchRow, 2);
+    Tick();  // 16: row 2 fails the check
+    Tick();  // 17: row 3 sent
+    EXPECT_EQ(m_sched.m_nBatchRow, 5);
+    TickUntil(60);
+    EXPECT_EQ(m_sched.m_nBatchRow, -1);
+    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(CountWritten(0x51), 2);
+    EXPECT_EQ(m_host.m_rows,
+              (std::vector<RecordingTransferHost::Row>{
+                  {0, true, 2}, {1, false, 2}, {2, false, 1}, {3, true, 0}, {5, false, 0}}));
+    EXPECT_EQ(m_host.m_enables, (std::vector<bool>{false, true}));
 }
 
 TEST_F(TransferSchedulerTest, TwoRowsWithPauseBetweenThem) {

@@ -1,5 +1,11 @@
 // The list's Send button end to end: selected rows go to the simulated device one after the other
 // while the window is locked, and the device decodes what the rows hold.
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QTimer>
+#include <map>
+
 #include "device/device_link.h"
 #include "editor_fixture.h"
 #include "tests/device/line_fixture.h"
@@ -51,16 +57,19 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
     AddRow({"月[毎]", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "ニュース"}, true);
     AddRow({"火", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "時刻が不正"}, true);
     AddRow({"水", "7:00", "8:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", "選ばれていない"}, false);
-    AddRow({"-", "", "", "", "", "", ""}, true);
     AddRow({"金", "19:30", "20:45", "BS5", "３倍", "ﾋﾞｸﾀｰ1[B]", "映画"}, true);
+    AddRow({"-", "", "", "", "", "", ""}, true);
 
     Click(Dlg().m_pBtnSendList);
-    EXPECT_FALSE(Dlg().isEnabled());
+    EXPECT_TRUE(Dlg().m_scheduler.IsBatchRunning());
     EXPECT_FALSE(Dlg().m_pBtnSendList->isEnabled());
 
+    // Rows named in the progress, and the rows left that each showed (the separator is none).
     std::vector<int> marked;
+    const std::map<int, int> wantLeft = {{0, 2}, {1, 1}, {3, 0}};
     int nTicks = 0;
-    bool bEnabledEarly = false;
+    bool bGreyedElsewhere = false;
+    bool bSendListEnabledEarly = false;
     while ((Dlg().m_scheduler.IsBatchRunning() ||
             Dlg().m_scheduler.GetSendState() != SendStateCode::kIdle) &&
            nTicks < 2000) {
@@ -69,27 +78,33 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
         const int nMarked = Dlg().m_pListTimer->GetMarkedRow();
         if (nMarked != -1 && (marked.empty() || marked.back() != nMarked)) {
             marked.push_back(nMarked);
-            const bool bValid = nMarked == 0 || nMarked == 4;
-            const QString szWant = bValid ? QStringLiteral("送信中 %1行目").arg(nMarked + 1)
-                                          : QStringLiteral("%1行目は送れません").arg(nMarked + 1);
+            const bool bValid = nMarked != 1;
+            const QString szWant = (bValid ? QStringLiteral("送信中 %1行目 (残り%2行)")
+                                           : QStringLiteral("%1行目は送れません (残り%2行)"))
+                                       .arg(nMarked + 1)
+                                       .arg(wantLeft.count(nMarked) ? wantLeft.at(nMarked) : -1);
             EXPECT_TRUE(Dlg().windowTitle().contains(szWant)) << Dlg().windowTitle().toStdString();
         }
-        if (Dlg().m_scheduler.IsBatchRunning() && Dlg().isEnabled()) bEnabledEarly = true;
+        if (!Dlg().isEnabled() || !Dlg().m_pListTimer->isEnabled()) bGreyedElsewhere = true;
+        if (Dlg().m_scheduler.IsBatchRunning() && Dlg().m_pBtnSendList->isEnabled())
+            bSendListEnabledEarly = true;
     }
     QCoreApplication::processEvents();
     EXPECT_LT(nTicks, 2000);
-    EXPECT_FALSE(bEnabledEarly);
-    EXPECT_TRUE(Dlg().isEnabled());
+    EXPECT_FALSE(bGreyedElsewhere);
+    EXPECT_FALSE(bSendListEnabledEarly);
     EXPECT_TRUE(Dlg().m_pBtnSendList->isEnabled());
+    // The batch ended on the separator: the progress is taken down all the same.
     EXPECT_EQ(Dlg().m_pListTimer->GetMarkedRow(), -1);
     EXPECT_FALSE(Dlg().windowTitle().contains(QStringLiteral("送信中")));
-    // Every selected row was taken in turn; only the valid ones were sent.
-    EXPECT_EQ(marked, (std::vector<int>{0, 1, 3, 4}));
-    // The skipped rows flashed by during the batch; they stay named until the list changes.
+    // Every selected data row was taken in turn; only the valid ones were sent.
+    EXPECT_EQ(marked, (std::vector<int>{0, 1, 3}));
+    // The row that failed its check flashed by during the batch; it stays named until the list
+    // changes. The separator was passed over without a word.
     auto* pProgress = Dlg().findChild<QLabel*>(QStringLiteral("batchProgress"));
     ASSERT_NE(pProgress, nullptr);
     EXPECT_TRUE(pProgress->isVisible());
-    EXPECT_EQ(pProgress->text(), QStringLiteral("送れなかった行: 2行目, 4行目"));
+    EXPECT_EQ(pProgress->text(), QStringLiteral("送れなかった行: 2行目"));
     Click(Dlg().m_pBtnSeparator);
     EXPECT_FALSE(pProgress->isVisible());
 
@@ -115,7 +130,8 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
 }
 
 TEST_F(BatchSend, ManySkippedRowsAreCutToTheLabelAndListedInItsTooltip) {
-    for (int i = 0; i < 12; ++i) AddRow({"-", "", "", "", "", "", ""}, true);
+    for (int i = 0; i < 12; ++i)
+        AddRow({"火", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, true);
     Click(Dlg().m_pBtnSendList);
     for (int i = 0; i < 100 && Dlg().m_scheduler.IsBatchRunning(); ++i) Tick();
     QCoreApplication::processEvents();
@@ -125,6 +141,79 @@ TEST_F(BatchSend, ManySkippedRowsAreCutToTheLabelAndListedInItsTooltip) {
     EXPECT_LE(pProgress->fontMetrics().horizontalAdvance(pProgress->text()), pProgress->width());
     EXPECT_TRUE(pProgress->toolTip().endsWith(QStringLiteral("11行目, 12行目")))
         << pProgress->toolTip().toStdString();
+}
+
+TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
+    CMainDlg& d = Dlg();
+    CTimerListCtrl& list = *d.m_pListTimer;
+    TypeValidEntry();
+    for (int i = 0; i < 3; ++i)
+        AddRow({"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, true);
+    AddRow({"火", "7:00", "8:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, false);
+    Click(d.m_pBtnSendList);
+    ASSERT_TRUE(d.m_scheduler.IsBatchRunning());
+    Tick();  // row 0 goes out; the batch runs for many ticks more
+
+    // Clicks, keys, a shortcut, a double click and a context menu all go nowhere.
+    Click(d.m_pBtnDelete);
+    Click(d.m_pBtnTue);
+    QTest::keyClicks(d.m_pEditChannel, QStringLiteral("5"));
+    QApplication::clipboard()->setText(QStringLiteral("貼り付け"));
+    QTest::keyClick(d.m_pEditComment, Qt::Key_V, Qt::ControlModifier);
+    const QPoint ptRow3 = list.GetRowBounds(3).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, ptRow3);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, ptRow3);
+    QWidget* pFocus = QApplication::focusWidget();
+    QTest::keyClick(&d, Qt::Key_Tab);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    bool bMenuShown = false;
+    QTimer::singleShot(50, &d, [&bMenuShown] {
+        if (QWidget* pPopup = QApplication::activePopupWidget()) {
+            bMenuShown = true;
+            pPopup->close();
+        }
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                d.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&d, &menuEvent);
+    QTest::qWait(80);
+
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(bMenuShown);
+    EXPECT_EQ(QApplication::focusWidget(), pFocus);
+    EXPECT_EQ(list.GetRowCount(), 4);
+    EXPECT_EQ(d.m_nDay, 1);
+    EXPECT_EQ(d.m_pEditChannel->text(), QStringLiteral("12"));
+    EXPECT_TRUE(d.m_pEditComment->text().isEmpty());
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(list.IsSelected(n), n < 3) << n;
+    // The rows still to be sent stay highlighted.
+    const QImage img = list.viewport()->grab().toImage();
+    const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
+    for (int n = 0; n < 3; ++n) {
+        const QRect rc = list.GetRowBounds(n);
+        EXPECT_EQ(img.pixelColor(rc.left() + 3, rc.center().y()), highlight) << n;
+    }
+
+    for (int i = 0; i < 2000 && d.m_scheduler.IsBatchRunning(); ++i) Tick();
+    ASSERT_FALSE(d.m_scheduler.IsBatchRunning());
+    QCoreApplication::processEvents();
+    // The keyboard goes where it was before the batch: to the list's Send button, clicked.
+    EXPECT_EQ(QApplication::focusWidget(), d.m_pBtnSendList);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), d.m_pBtnSendList);
+    Click(d.m_pBtnTue);
+    EXPECT_EQ(d.m_nDay, 2);
+}
+
+TEST_F(BatchSend, FocusThatCannotComeBackGoesToTheList) {
+    CMainDlg& d = Dlg();
+    AddRow({"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, true);
+    d.m_pEditComment->setFocus();
+    d.OnSendList();
+    d.m_pEditComment->setEnabled(false);
+    for (int i = 0; i < 2000 && d.m_scheduler.IsBatchRunning(); ++i) Tick();
+    ASSERT_FALSE(d.m_scheduler.IsBatchRunning());
+    EXPECT_EQ(QApplication::focusWidget(), d.m_pListTimer);
 }
 
 TEST_F(BatchSend, EditorSendTwiceSendsTheSameCodeTwice) {

@@ -117,16 +117,45 @@ TEST_F(EditorTest, SecondVariantDropsDayPatternAndOffersFourWeeks) {
     EXPECT_TRUE(Dlg().m_pCheckWeekly->isEnabled());
     EXPECT_TRUE(SendEnabled());
 
-    Click(Dlg().m_pCheckWeekly);  // unticked: weeks ahead may be chosen
-    StepWeeks(3);
-    EXPECT_EQ(Dlg().m_pComboWeeks->currentText(), QStringLiteral("三週間後"));
     ClickTab(0);
-    EXPECT_EQ(Dlg().m_nWeeksAhead, 0);
-    EXPECT_EQ(Dlg().m_pComboWeeks->currentText(), QStringLiteral("今週"));
     EXPECT_EQ(Dlg().m_pComboWeeks->count(), 2);
     EXPECT_TRUE(Dlg().m_pBtnMonFri->isVisible());
     EXPECT_FALSE(Dlg().m_pBtnMonFri->isChecked());
 }
+
+// The weeks ahead chosen on "ビクター2", and what is left of them back on "ビクター１", which
+// offers only this week and the next.
+struct WeeksBackCase {
+    const char* szName;
+    int nSteps;  // items down from "今週" on "ビクター2"
+    int nWantWeeks;
+    const char* szWantItem;
+    const char* szWantDate;  // Monday 21:00, seen on Wednesday 4 March
+};
+
+class WeeksBackOnFirstVariant : public EditorFixture,
+                                public ::testing::WithParamInterface<WeeksBackCase> {};
+
+TEST_P(WeeksBackOnFirstVariant, KeepsWhatTheFirstVariantOffersAndResetsTheRest) {
+    const WeeksBackCase& c = GetParam();
+    ClickTab(1);
+    TypeValidEntry();
+    StepWeeks(c.nSteps);
+    ASSERT_EQ(Dlg().m_nWeeksAhead, c.nSteps);
+    ClickTab(0);
+    EXPECT_EQ(Dlg().m_nWeeksAhead, c.nWantWeeks);
+    EXPECT_EQ(Dlg().m_pComboWeeks->currentText(), QString::fromUtf8(c.szWantItem));
+    EXPECT_EQ(DateText(), QString::fromUtf8(c.szWantDate));
+    EXPECT_TRUE(SendEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weeks, WeeksBackOnFirstVariant,
+    ::testing::Values(WeeksBackCase{"ThisWeekStays", 0, 0, "今週", "日時(03/09)"},
+                      WeeksBackCase{"OneWeekStays", 1, 1, "一週間後", "日時(03/16)"},
+                      WeeksBackCase{"TwoWeeksBecomeThisWeek", 2, 0, "今週", "日時(03/09)"},
+                      WeeksBackCase{"ThreeWeeksBecomeThisWeek", 3, 0, "今週", "日時(03/09)"}),
+    [](const auto& info) { return std::string(info.param.szName); });
 
 TEST_F(EditorTest, WeeklyInFirstVariantResetsWeeksAheadAndDate) {
     TypeValidEntry();

@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include "editor_fixture.h"
 
+#include "platform/text.h"
 #include "timer/list_file.h"
 #include "ui/up_down_ctrl.h"
 
@@ -285,6 +287,75 @@ TEST_F(DoubleClick, TypedCommentSurvivesSaveAndRestartWhole) {
     ASSERT_EQ(loaded.GetRowCount(), 1);
     EXPECT_EQ(loaded.GetCell(0, 6), "ドラマ，第2話，再放送");
     EXPECT_EQ(loaded.GetRow(0), Dlg().m_pListTimer->GetRow(0));
+}
+
+// The cp932 bytes of a row as the list file stores it.
+std::size_t ValueBytes(const ListCells& cells) { return FormatListValue(cells).size(); }
+
+// Cells 0 to 5 of the valid entry the fixture types, with their six commas:
+// "月,21:00,22:54,12,標準,ﾋﾞｸﾀｰ1[A]," takes 33 bytes, which leaves 990 for the comment.
+constexpr int kTypedEntryBytes = 33;
+
+TEST_F(DoubleClick, LongCommentOfAFileComesBackWholeAndIsInsertedWhole) {
+    // 600 characters that fill a list-file value to its last byte, as the other platform may
+    // write them: 390 double-byte and 210 single-byte characters.
+    QString szComment;
+    for (int i = 0; i < 390; ++i) szComment += QStringLiteral("ニ");
+    szComment += QString(210, QLatin1Char('x'));
+    ASSERT_EQ(szComment.size(), 600);
+    const ListCells cells = {
+        "月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", szComment.toStdString()};
+    ASSERT_EQ(ValueBytes(cells), kListValueLimit);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QString::fromLatin1(kListFileName)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string szFile = "[Pelkam List]\r\nTimer0=" + FormatListValue(cells) + "\r\n";
+    file.write(szFile.data(), static_cast<qint64>(szFile.size()));
+    file.close();
+    MemoryListModel loaded;
+    int nKeys = 0;
+    ASSERT_TRUE(LoadListFile(dir.path().toStdString(), loaded, &nKeys).bOk);
+    ASSERT_EQ(loaded.GetRowCount(), 1);
+
+    Load(loaded.GetRow(0));
+    EXPECT_EQ(Dlg().m_pEditComment->text(), szComment);
+    Dlg().m_pListTimer->SetSelected(0, false);
+    Click(Dlg().m_pBtnInsert);
+    ASSERT_EQ(Dlg().m_pListTimer->GetRowCount(), 2);
+    EXPECT_EQ(Dlg().m_pListTimer->GetRow(1), cells);
+}
+
+TEST_F(DoubleClick, TypedCommentStopsWhereTheRowWouldPass1023Bytes) {
+    TypeValidEntry();
+    Dlg().m_pEditComment->setText(QString(988, QLatin1Char('a')));
+    ASSERT_EQ(Dlg().m_pEditComment->text().size(), 988);
+    Type(Dlg().m_pEditComment, "あ");  // 990 bytes: the row is full
+    Type(Dlg().m_pEditComment, "b");
+    Type(Dlg().m_pEditComment, "い");
+    EXPECT_EQ(Dlg().m_pEditComment->text(), QString(988, QLatin1Char('a')) + QStringLiteral("あ"));
+    Click(Dlg().m_pBtnInsert);
+    EXPECT_EQ(ValueBytes(Dlg().m_pListTimer->GetRow(0)), kListValueLimit);
+}
+
+TEST_F(DoubleClick, CommentOfARowThatGrewElsewhereIsKeptAndOnlyShrinks) {
+    TypeValidEntry();
+    const QString szFull = QString(1023 - kTypedEntryBytes, QLatin1Char('a'));
+    Dlg().m_pEditComment->setText(szFull);
+    ASSERT_EQ(Dlg().m_pEditComment->text(), szFull);
+    // "月－金[毎]" takes 8 bytes more than "月": the row is 1031 bytes now.
+    Click(Dlg().m_pBtnMonFri);
+    EXPECT_EQ(Dlg().m_pEditComment->text(), szFull);
+    QLineEdit* pEdit = Dlg().m_pEditComment;
+    Type(pEdit, "b");
+    EXPECT_EQ(pEdit->text(), szFull);
+    QTest::keyClick(pEdit, Qt::Key_Backspace);
+    EXPECT_EQ(pEdit->text().size(), szFull.size() - 1);
+    Type(pEdit, "b");  // 1031 - 1 + 1: still too long
+    EXPECT_EQ(pEdit->text().size(), szFull.size() - 1);
+    for (int i = 0; i < 8; ++i) QTest::keyClick(pEdit, Qt::Key_Backspace);
+    Type(pEdit, "bc");  // back to 1023 bytes after "b"
+    EXPECT_EQ(pEdit->text(), szFull.left(szFull.size() - 9) + QStringLiteral("b"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
+#include "timer/list_file.h"
 #include "ui/main_app.h"
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
@@ -173,6 +174,32 @@ TEST_F(MainDlgTest, EscSavesAllThirteenKeysAndTheNextStartRestoresThem) {
     EXPECT_EQ(again.frameGeometry(), rcOuter);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(again.m_pListTimer->GetColumnWidth(i), nWidths[i]) << i;
     again.reject();
+}
+
+TEST_F(MainDlgTest, CloseBoxDuringABatchEndsTheWindowAndSavesEveryRow) {
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    const ListCells cells = {"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "ニュース"};
+    for (int i = 0; i < 3; ++i) {
+        dlg.m_pListTimer->InsertRow(i);
+        dlg.m_pListTimer->SetRow(i, cells);
+        dlg.m_pListTimer->SetSelected(i, true);
+    }
+    QTest::mouseClick(dlg.m_pBtnSendList, Qt::LeftButton);
+    ASSERT_TRUE(dlg.m_scheduler.IsBatchRunning());
+    QTest::keyClick(&dlg, Qt::Key_Escape);  // a key, which the locked window does not take
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_NE(dlg.windowHandle(), nullptr);
+    dlg.windowHandle()->close();  // the window manager's close box
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(dlg.IsSaveOk());
+    const CProfile list = ReadProfile(Dir(), "Pelkam.Dat");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list.GetString("Pelkam List", "Timer" + std::to_string(i)),
+                  FormatListValue(cells))
+            << i;
+    }
 }
 
 TEST_F(MainDlgTest, ValuesWithoutControlsAreWrittenBackAsRead) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pelkam {
 namespace {
 
@@ -97,6 +99,7 @@ TEST(MainLayoutTest, TooNarrowSetsTheOuterWidthToTheMinimum) {
     // The height becomes the larger of the minimum and the reported client height.
     EXPECT_EQ(out.szWindow.cy, std::max(szMin.cy, in.cy));
     EXPECT_EQ(out.szList.cx, szMin.cx - 2 * (in.L.left - in.W.left));
+    EXPECT_EQ(out.szBand, (LayoutSize{szMin.cx - 2 * (in.F.left - in.W.left), in.F.Height()}));
     // The buttons follow the list's new right edge.
     EXPECT_EQ(out.ptUpDown.x + in.P.Width(), ListRight(in, out) - 3);
 }
@@ -110,6 +113,47 @@ TEST(MainLayoutTest, TooShortSetsTheOuterHeightToTheMinimum) {
     EXPECT_EQ(out.szWindow.cx, in.cx);  // the client width, as the comparison uses it
     EXPECT_EQ(out.szList.cy, szMin.cy - (in.L.top - in.W.top) - (in.L.left - in.W.left));
 }
+
+// Client sizes at and just below the minimum: the window is resized only below it, and the band
+// and the list always fill the width (and the list the height) the window ends up with.
+struct BoundaryCase {
+    const char* szName;
+    int nClientDx, nClientDy;  // the client size less the minimum outer size
+    bool bWantResize;
+};
+
+class MainLayoutBoundary : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(MainLayoutBoundary, ResizesOnlyBelowTheMinimumAndFillsTheWindow) {
+    const BoundaryCase& c = GetParam();
+    const LayoutSize szMin = MainMinimumSize(Window(600, 800));
+    const MainLayoutInput in =
+        Window(szMin.cx + c.nClientDx + 2 * kFrame, szMin.cy + c.nClientDy + kCaption + 2 * kFrame);
+    ASSERT_EQ(in.cx - szMin.cx, c.nClientDx);
+    ASSERT_EQ(in.cy - szMin.cy, c.nClientDy);
+    const MainLayoutResult out = LayOutMainWindow(in);
+    EXPECT_EQ(out.bResizeWindow, c.bWantResize);
+    LayoutSize szWindow{in.W.Width(), in.W.Height()};
+    if (c.bWantResize) {
+        szWindow = {std::max(szMin.cx, in.cx), std::max(szMin.cy, in.cy)};
+        EXPECT_EQ(out.szWindow, szWindow);
+    }
+    const int nListMargin = in.L.left - in.W.left;
+    EXPECT_EQ(out.szBand, (LayoutSize{szWindow.cx - 2 * (in.F.left - in.W.left), in.F.Height()}));
+    EXPECT_EQ(out.szList, (LayoutSize{szWindow.cx - 2 * nListMargin,
+                                      szWindow.cy - (in.L.top - in.W.top) - nListMargin}));
+    EXPECT_EQ(out.ptUpDown.x + in.P.Width(), ListRight(in, out) - 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MainLayoutBoundary,
+    ::testing::Values(BoundaryCase{"ExactlyTheMinimum", 0, 0, false},
+                      BoundaryCase{"ExactlyTheMinimumHeight", 40, 0, false},
+                      BoundaryCase{"OnePixelBelowTheMinimumHeight", 40, -1, true},
+                      BoundaryCase{"ExactlyTheMinimumWidth", 0, 40, false},
+                      BoundaryCase{"OnePixelBelowTheMinimumWidth", -1, 40, true},
+                      BoundaryCase{"BelowBoth", -30, -20, true}),
+    [](const auto& info) { return std::string(info.param.szName); });
 
 TEST(MainLayoutTest, ClientWidthWithinTheFrameOfTheMinimumIsPulledToIt) {
     // The minimum is an outer size compared with the client size: an outer width of minW + 4

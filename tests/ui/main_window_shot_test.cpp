@@ -70,12 +70,14 @@ TEST_F(MainWindowShot, FilledListWithSelectionNgRowAndAbbreviatedComment) {
     EXPECT_TRUE(cell.bEllipsis);
 }
 
-TEST_F(MainWindowShot, RunningBatchLocksWindowAndMarksTheRowBeingSent) {
+TEST_F(MainWindowShot, RunningBatchKeepsTheLookHighlightsTheRowsAndMarksTheOneBeingSent) {
     CMainDlg& d = Dlg();
     CTimerListCtrl& list = *d.m_pListTimer;
     FillList();
     for (int n : {0, 3, 4}) list.SetSelected(n, true);
+    TypeValidEntry();  // so that the editor's own Send and Insert are not greyed either
     const QString szTitle = d.windowTitle();
+    const QImage editorBefore = d.m_pTabVariant->grab().toImage();
     d.EnableBatchWindow(false);
     d.OnBatchRow(3, true, 1);
     EXPECT_EQ(d.windowTitle(), szTitle + QStringLiteral(" - 送信中 4行目 (残り1行)"));
@@ -85,17 +87,29 @@ TEST_F(MainWindowShot, RunningBatchLocksWindowAndMarksTheRowBeingSent) {
     EXPECT_EQ(pProgress->text(), QStringLiteral("送信中 4行目 (残り1行)"));
     EXPECT_TRUE(d.grab().toImage().save(ShotPath("main_dlg_batch.png")));
 
+    // Only the list's Send button is greyed; the editor looks as it did before the batch.
+    EXPECT_FALSE(d.m_pBtnSendList->isEnabled());
+    EXPECT_TRUE(d.m_pTabVariant->grab().toImage() == editorBefore);
+
+    // The rows still to be sent are highlighted; the row being sent is framed too.
     const QImage img = list.viewport()->grab().toImage();
-    const QColor face = list.palette().color(QPalette::Active, QPalette::Button);
-    const QRect rcMarked = list.GetRowBounds(3);
-    // The selected rows lose their highlight in the locked list; the row being sent is framed.
-    EXPECT_EQ(img.pixelColor(list.GetRowBounds(0).left() + 3, list.GetRowBounds(0).center().y()),
-              face);
-    EXPECT_NE(img.pixelColor(rcMarked.left() + 1, rcMarked.center().y()), face);
-    EXPECT_GT(testing::RedPixels(img, rcMarked), 50);
+    const QPalette& pal = list.palette();
+    const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
+    auto margin = [&](int nRow, int dx) {
+        const QRect rc = list.GetRowBounds(nRow);
+        return img.pixelColor(rc.left() + dx, rc.center().y());
+    };
+    EXPECT_EQ(margin(0, 3), highlight);
+    EXPECT_EQ(margin(4, 3), highlight);
+    EXPECT_EQ(margin(3, 3), highlight);
+    EXPECT_EQ(margin(1, 3), pal.color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(margin(3, 1), QColor(255, 0, 0));  // the frame, in the red of an "NG " row
+    EXPECT_EQ(margin(0, 1), highlight);
+    EXPECT_GT(testing::RedPixels(img, list.GetRowBounds(3)), 50);
 
     d.EnableBatchWindow(true);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(d.m_pBtnSendList->isEnabled());
     EXPECT_EQ(list.GetMarkedRow(), -1);
     EXPECT_EQ(d.windowTitle(), szTitle);
     EXPECT_FALSE(pProgress->isVisible());
