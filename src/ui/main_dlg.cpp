@@ -351,10 +351,14 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
 void CMainDlg::RunAboutDlg(bool bAutoClose) {
     // Over a hidden main window (the splash) the dialog is placed by the desktop, not over
     // where the window will be.
-    CAboutDlg dlg(&m_sio, bAutoClose, isVisible() ? this : nullptr);
+    const bool bOverWindow = isVisible();
+    CAboutDlg dlg(&m_sio, bAutoClose, bOverWindow ? this : nullptr);
     dlg.m_nCommSpeed = m_nCommSpeed;
     dlg.DoModal();
     m_nCommSpeed = dlg.m_nCommSpeed;
+    // Not every window manager hands the keyboard back to the window under a closed dialog;
+    // without it typed keys would go nowhere. The control that had the focus gets it again.
+    if (bOverWindow && isVisible()) activateWindow();
 }
 
 std::array<int, kListColumns> CMainDlg::MeasureColumnDefaults() const {

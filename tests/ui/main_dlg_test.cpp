@@ -237,6 +237,38 @@ TEST_F(MainDlgTest, AboutButtonAndSystemCommandOpenTheDialogInNormalMode) {
     dlg.reject();
 }
 
+TEST_F(MainDlgTest, AfterTheDeviceInformationDialogTypedKeysGoWhereTheyWentBefore) {
+    AboutWatcher watcher(200);
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.m_pEditStartHour->setFocus();
+    // Typing goes to whichever control of the active window has the focus, as a keyboard does.
+    auto type = [](const char* szKeys) {
+        QWidget* pFocus = QApplication::focusWidget();
+        ASSERT_NE(pFocus, nullptr) << "no window has the keyboard";
+        QTest::keyClicks(pFocus, QString::fromLatin1(szKeys));
+    };
+
+    // The window takes the keyboard back by itself, a moment after the dialog has gone.
+    auto isActiveAgain = [&] {
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &dlg; }, 2000);
+    };
+    dlg.OnSysCommand(0x10);
+    EXPECT_EQ(watcher.nDialogs, 2);
+    EXPECT_TRUE(isActiveAgain());
+    type("21");
+    EXPECT_EQ(dlg.m_pEditStartHour->text(), QStringLiteral("21"));
+
+    // A click on "About..." gave that button the focus; it has it again afterwards.
+    QTest::mouseClick(dlg.m_pBtnAbout, Qt::LeftButton);
+    EXPECT_EQ(watcher.nDialogs, 3);
+    EXPECT_TRUE(isActiveAgain());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.m_pBtnAbout);
+    dlg.reject();
+}
+
 TEST_F(MainDlgTest, FailedSaveIsShownAndRetried) {
     // The folder is missing at exit; the person answering Retry creates it first.
     const std::string szDir = Dir() + "/later";
