@@ -218,6 +218,11 @@ void CMainDlg::EndFromOutside() {
     if (m_bInitDone && isVisible()) reject();
 }
 
+void CMainDlg::OnEndSignal(bool bHangUp) {
+    if (bHangUp || m_bEndRequested || m_bDestroyed) m_bAskNobody = true;
+    m_bEndRequested = true;
+}
+
 }  // namespace pelkam
 
 // ---- Start-up

@@ -65,6 +65,12 @@ class CMainDlg : public QDialog, public CTransferHost {
 
     // Ends the window as Esc does (the signal handler of the application uses it too).
     void EndFromOutside();
+    // A signal asks the program to end. After a hang-up (bHangUp: the session is gone), or when
+    // the window was already ending, nobody is asked any more: a save that fails is reported on
+    // standard error and the program ends with status 1.
+    void OnEndSignal(bool bHangUp);
+    // Whether failed saves are reported on standard error instead of asked about.
+    bool IsAskingNobody() const { return m_bAskNobody; }
 
     // Whether the list file and the settings file were read at start-up; one that could not be
     // read is reported when the window shows and is not overwritten at exit.
@@ -231,6 +237,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     bool m_bInitDone = false;
     bool m_bDestroyed = false;
     bool m_bEndRequested = false;
+    bool m_bAskNobody = false;
     bool m_bListLoadOk = true;
     bool m_bSettingsLoadOk = true;
     std::string m_szSettingsLoadError;
