@@ -107,60 +107,75 @@ std::string ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-// pelkam-devsim on a pseudo-terminal, logging every byte to szLog; ends itself after two minutes.
-Child StartDevice(const std::string& szLog, std::string* pSlave) {
-    Child sim =
-        Spawn({PELKAM_BIN_DIR "/pelkam-devsim", "--log", szLog, "--seconds", "120"}, {}, "", true);
-    if (sim.pid > 0) *pSlave = ReadLine(sim.nOut, 10000);
-    return sim;
-}
-
-void StopDevice(Child& sim) {
-    ::kill(sim.pid, SIGTERM);
-    WaitFor(sim.pid, 10000);
-    ::close(sim.nOut);
-}
-
-// The splash asks for the ROM version last; by then it has had "OK" and the product name.
-// Gives the device's log up to then.
-std::string WaitForProbe(const std::string& szLog) {
-    const auto limit = steady_clock::now() + std::chrono::seconds(20);
-    while (steady_clock::now() < limit &&
-           ReadAll(QString::fromStdString(szLog)).find("rx 0x30") == std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// The built program with COM1 on a pelkam-devsim pseudo-terminal that logs every byte, in a
+// scratch folder.
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_szLog = m_dir.filePath(QStringLiteral("devsim.log")).toStdString();
+        m_sim = Spawn({PELKAM_BIN_DIR "/pelkam-devsim", "--log", m_szLog, "--seconds", "120"}, {},
+                      "", true);
+        ASSERT_GT(m_sim.pid, 0);
+        m_szSlave = ReadLine(m_sim.nOut, 10000);
+        ASSERT_FALSE(m_szSlave.empty());
     }
-    return ReadAll(QString::fromStdString(szLog));
-}
+    void TearDown() override {
+        if (m_app.pid > 0) {  // still running: the test has failed
+            ::kill(m_app.pid, SIGKILL);
+            WaitFor(m_app.pid, 5000);
+        }
+        if (m_app.nErr >= 0) ::close(m_app.nErr);
+        if (m_sim.pid > 0) {
+            ::kill(m_sim.pid, SIGTERM);
+            WaitFor(m_sim.pid, 10000);
+            ::close(m_sim.nOut);
+        }
+    }
 
-TEST(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string szLog = dir.filePath(QStringLiteral("devsim.log")).toStdString();
-    std::string szSlave;
-    Child sim = StartDevice(szLog, &szSlave);
-    ASSERT_GT(sim.pid, 0);
-    ASSERT_FALSE(szSlave.empty());
+    // Starts the program in szDir and waits until its splash has probed the device (it asks
+    // for the ROM version last, after "OK" and the product name); gives the device's log.
+    std::string StartProgram(const std::string& szDir, bool bPipeErr) {
+        m_app = Spawn({PELKAM_BIN_DIR "/pelkam"},
+                      {"PELKAM_COM1=" + m_szSlave, "QT_QPA_PLATFORM=offscreen"}, szDir, false,
+                      bPipeErr);
+        EXPECT_GT(m_app.pid, 0);
+        const QString szLog = QString::fromStdString(m_szLog);
+        const auto limit = steady_clock::now() + std::chrono::seconds(20);
+        while (steady_clock::now() < limit && ReadAll(szLog).find("rx 0x30") == std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ReadAll(szLog);
+    }
 
-    Child app =
-        Spawn({PELKAM_BIN_DIR "/pelkam"}, {"PELKAM_COM1=" + szSlave, "QT_QPA_PLATFORM=offscreen"},
-              dir.path().toStdString(), false);
-    ASSERT_GT(app.pid, 0);
-    const std::string szBytes = WaitForProbe(szLog);
+    // Waits for the program's exit; gives its wait status, or -1 while it still runs.
+    int WaitForProgram(int nTimeoutMs) {
+        const int nStatus = WaitFor(m_app.pid, nTimeoutMs);
+        if (nStatus != -1) m_app.pid = -1;  // reaped: the number may belong to another process
+        return nStatus;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_szLog, m_szSlave;
+    Child m_sim, m_app;
+};
+
+TEST_F(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
+    const std::string szBytes = StartProgram(m_dir.path().toStdString(), false);
+    ASSERT_GT(m_app.pid, 0);
     EXPECT_NE(szBytes.find("rx 0x40"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x20"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x30"), std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
 
-    ::kill(app.pid, SIGTERM);
-    const int nStatus = WaitFor(app.pid, 30000);
-    if (nStatus == -1) ::kill(app.pid, SIGKILL);
-    StopDevice(sim);
+    ::kill(m_app.pid, SIGTERM);
+    const int nStatus = WaitForProgram(30000);
     ASSERT_NE(nStatus, -1) << "pelkam did not end on SIGTERM";
     ASSERT_TRUE(WIFEXITED(nStatus));
     EXPECT_EQ(WEXITSTATUS(nStatus), 0);
 
     CProfile ini;
-    ASSERT_TRUE(ini.Load(dir.path().toStdString(), "Pelkam.ini").bOk);
+    ASSERT_TRUE(ini.Load(m_dir.path().toStdString(), "Pelkam.ini").bOk);
     EXPECT_EQ(ini.GetInt("Pelkam", "CommPort", 0), 1);
     EXPECT_TRUE(ini.HasKey("Pelkam", "WindowRect"));
     EXPECT_TRUE(ini.HasKey("Timer List", "Comment Width"));
@@ -173,44 +188,28 @@ struct SignalEndCase {
     int nSecond;  // 0: none
 };
 
-class SignalEndTest : public ::testing::TestWithParam<SignalEndCase> {};
+class SignalEndTest : public ProgramTest, public ::testing::WithParamInterface<SignalEndCase> {};
 
 TEST_P(SignalEndTest, FailedSaveIsReportedOnStandardErrorAndEndsWithStatus1) {
     const SignalEndCase c = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string szLog = dir.filePath(QStringLiteral("devsim.log")).toStdString();
-    const QString szWork = dir.filePath(QStringLiteral("work"));
+    const QString szWork = m_dir.filePath(QStringLiteral("work"));
     ASSERT_TRUE(QDir().mkdir(szWork));
-    std::string szSlave;
-    Child sim = StartDevice(szLog, &szSlave);
-    ASSERT_GT(sim.pid, 0);
-    ASSERT_FALSE(szSlave.empty());
-    Child app =
-        Spawn({PELKAM_BIN_DIR "/pelkam"}, {"PELKAM_COM1=" + szSlave, "QT_QPA_PLATFORM=offscreen"},
-              szWork.toStdString(), false, true);
-    ASSERT_GT(app.pid, 0);
-    WaitForProbe(szLog);
+    StartProgram(szWork.toStdString(), true);
+    ASSERT_GT(m_app.pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
     ASSERT_TRUE(QDir().rmdir(szWork));
 
-    ::kill(app.pid, c.nFirst);
+    ::kill(m_app.pid, c.nFirst);
     int nStatus = -1;
     if (c.nSecond != 0) {
         // A person could still answer the Retry/Cancel box; the program waits for one.
-        nStatus = WaitFor(app.pid, 1500);
+        nStatus = WaitForProgram(1500);
         EXPECT_EQ(nStatus, -1) << "the program ended without asking";
-        if (nStatus == -1) ::kill(app.pid, c.nSecond);
+        if (nStatus == -1) ::kill(m_app.pid, c.nSecond);
     }
-    if (nStatus == -1) nStatus = WaitFor(app.pid, 5000);
-    if (nStatus == -1) {
-        ::kill(app.pid, SIGKILL);
-        WaitFor(app.pid, 5000);
-    }
-    const std::string szErr = ReadRest(app.nErr);
-    ::close(app.nErr);
-    StopDevice(sim);
+    if (nStatus == -1) nStatus = WaitForProgram(5000);
     ASSERT_NE(nStatus, -1) << "the program still waited 5 s after the last signal";
+    const std::string szErr = ReadRest(m_app.nErr);
     ASSERT_TRUE(WIFEXITED(nStatus));
     EXPECT_EQ(WEXITSTATUS(nStatus), 1);
     EXPECT_NE(szErr.find("Pelkam.Dat"), std::string::npos) << szErr;
