@@ -5,6 +5,7 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QDialog>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -176,7 +177,9 @@ class CMainDlg : public QDialog, public CTransferHost {
     CTransferScheduler m_scheduler{m_link};
     int& SendState = m_link.SendState;
     int& m_nTimeoutCount = m_link.m_nTimeoutCount;
-    QTimer* m_nTickTimer = nullptr;  // the 100 ms tick, none until step 8
+    // The 100 ms tick, none until step 8. It rests while a tick would have nothing to do and
+    // wakes on the same 100 ms grid when a send starts.
+    QTimer* m_nTickTimer = nullptr;
     int& m_nReplyPhase = m_link.m_nReplyPhase;
     int& m_nCodeLength = m_link.m_nCodeLength;
     std::uint8_t* const m_codeBuffer = m_link.m_codeBuffer;
@@ -220,6 +223,9 @@ class CMainDlg : public QDialog, public CTransferHost {
     void ConnectEditorControls();
     void ConnectListControls();
     void OnTimer();
+    // Before anything that may start a transfer: a resting tick runs again, its next tick due
+    // where it would have come had it never stopped.
+    void WakeTick();
     void SetUpColumns();
     void LoadList();
     void RestoreWindowRect(const WindowRect& rect);
@@ -248,6 +254,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     QRect m_rcRestore;  // outer rectangle read at start-up, fitted once the frame is known
     bool m_bRestorePending = false;
     MainLayoutInput m_lastLayout{};
+    std::chrono::steady_clock::time_point m_tickDue{};  // when the tick timer fires next
     // Rows of the running or last batch that could not be sent, counted from 1.
     std::vector<int> m_batchSkipped;
 };

@@ -244,7 +244,10 @@ void CMainDlg::OnDblClkTimerList() {
     m_pEditComment->setText(QString::fromStdString(szComment));
 }
 
-void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
+void CMainDlg::OnSendList() {
+    WakeTick();
+    m_scheduler.OnSendList();
+}
 
 void CMainDlg::PlaceBatchProgress() {
     QLabel* pLabel = BatchLabel(this, false);
