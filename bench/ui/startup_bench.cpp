@@ -1,6 +1,6 @@
 // Prints how long the program takes from its process start to the main window being shown
-// (the splash's own time left out, no device), and how much CPU time the idle program uses in
-// 10 seconds.
+// (the splash's own time left out, no device), how much CPU time and how many ticks the idle
+// window takes in 10 seconds, and how long the end after Esc takes.
 // usage: pelkam-bench-ui [--idle-seconds N]
 #include <sys/resource.h>
 #include <time.h>
@@ -10,6 +10,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -71,59 +72,81 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--idle-seconds") == 0) nIdleSeconds = std::atoi(argv[++i]);
     }
     // No device: every port name leads nowhere, so the splash shows "未接続" and waits.
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= 9; ++n) {
         const std::string szName = "PELKAM_COM" + std::to_string(n);
         setenv(szName.c_str(), ("/nonexistent/pelkam-bench-com" + std::to_string(n)).c_str(), 1);
     }
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const double dStart = ProcessStartSeconds();
 
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    pelkam::CMainDlg dlg(nullptr, pelkam::MainFiles{dir.path().toStdString()});
-    ShowWatch watch;
-    dlg.installEventFilter(&watch);
+    double dSplash = 0, dShownAt = 0;
+    double dCpuIdle = 0, dIdleWall = 0;
+    long nIdleTicks = 0;
+    double dEscAt = 0, dClosedAt = 0;
+    {
+        QApplication app(argc, argv);
+        QTemporaryDir dir;
+        pelkam::CMainDlg dlg(nullptr, pelkam::MainFiles{dir.path().toStdString()});
+        ShowWatch watch;
+        dlg.installEventFilter(&watch);
 
-    // The splash waits for a person when no port opens; close it as soon as it is up and leave
-    // the time it was open out of the figure.
-    double dSplashShown = 0, dSplashClosed = 0;
-    QTimer closer;
-    closer.setInterval(1);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* pAbout = qobject_cast<pelkam::CAboutDlg*>(QApplication::activeModalWidget());
-        if (pAbout && pAbout->isVisible() && dSplashShown == 0) {
-            dSplashShown = NowBootSeconds();
-            pAbout->reject();
-            dSplashClosed = NowBootSeconds();
-        }
-        if (dlg.isVisible()) closer.stop();
-    });
-    closer.start();
+        // Once the window has been up for a second (its first paint and whatever start-up left
+        // for the event loop are done), the idle window alone; then Esc, as a person ends it.
+        auto measureIdle = [&] {
+            QObject::connect(dlg.m_nTickTimer, &QTimer::timeout, &dlg, [&] { ++nIdleTicks; });
+            const double dCpu0 = CpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            QTimer::singleShot(nIdleSeconds * 1000, Qt::PreciseTimer, &dlg, [&, dCpu0, wall] {
+                dCpuIdle = CpuSeconds() - dCpu0;
+                dIdleWall = wall.elapsed() / 1000.0;
+                QWidget* pFocus = QApplication::focusWidget();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+                dEscAt = NowBootSeconds();
+                QApplication::sendEvent(pFocus ? pFocus : &dlg, &press);
+                QApplication::sendEvent(pFocus ? pFocus : &dlg, &release);
+            });
+        };
 
-    double dCpuIdle = 0;
-    double dIdleWall = 0;
-    QTimer::singleShot(0, &dlg, [&] {
-        // The window is up and its first paint done; now measure the idle program.
-        QApplication::processEvents();
-        const double dCpu0 = CpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        QTimer::singleShot(nIdleSeconds * 1000, Qt::PreciseTimer, &dlg, [&, dCpu0, wall] {
-            dCpuIdle = CpuSeconds() - dCpu0;
-            dIdleWall = wall.elapsed() / 1000.0;
-            dlg.reject();
+        // The splash waits for a person when no port opens; close it as soon as it is up and
+        // leave the time it was open out of the figure.
+        double dSplashShown = 0, dSplashClosed = 0;
+        QTimer closer;
+        closer.setInterval(1);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* pAbout = qobject_cast<pelkam::CAboutDlg*>(QApplication::activeModalWidget());
+            if (pAbout && pAbout->isVisible() && dSplashShown == 0) {
+                dSplashShown = NowBootSeconds();
+                pAbout->reject();
+                dSplashClosed = NowBootSeconds();
+            }
+            if (dlg.isVisible()) {
+                closer.stop();
+                QTimer::singleShot(1000, &dlg, measureIdle);
+            }
         });
-    });
-    dlg.DoModal();
+        closer.start();
+        dlg.DoModal();
+        dClosedAt = NowBootSeconds();
+        dSplash = dSplashClosed - dSplashShown;
+        dShownAt = watch.dShownAt;
+    }
+    const double dEndedAt = NowBootSeconds();
 
-    const double dSplash = dSplashClosed - dSplashShown;
-    const double dToShown = watch.dShownAt - dStart - dSplash;
+    const double dToShown = dShownAt - dStart - dSplash;
     std::printf(
         "start-up: process start to main window shown: %.1f ms (no device; the splash, closed "
         "as soon as it was up, was open %.1f ms, left out; process start has clock-tick "
         "resolution, %ld Hz)\n",
         dToShown * 1000, dSplash * 1000, sysconf(_SC_CLK_TCK));
-    std::printf("idle: %.1f ms CPU in %.1f s (%.3f %% of one core), 100 ms tick running\n",
-                dCpuIdle * 1000, dIdleWall, dIdleWall > 0 ? 100 * dCpuIdle / dIdleWall : 0.0);
+    std::printf(
+        "idle: %.1f ms CPU in %.1f s (%.3f %% of one core), %ld ticks handled, no port open, "
+        "measured from 1 s after the window showed\n",
+        dCpuIdle * 1000, dIdleWall, dIdleWall > 0 ? 100 * dCpuIdle / dIdleWall : 0.0, nIdleTicks);
+    std::printf(
+        "end: Esc to window closed (saves and port close included) %.1f ms, to the window and "
+        "the application destroyed %.1f ms\n",
+        (dClosedAt - dEscAt) * 1000, (dEndedAt - dEscAt) * 1000);
     return 0;
 }

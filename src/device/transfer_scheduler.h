@@ -47,6 +47,12 @@ class CTransferScheduler {
 
     // True from OnSendList until the last selected row has been taken.
     bool IsBatchRunning() const { return m_nBatchRow != -1; }
+    // Whether a tick would do anything: false when it would find the link idle with no time-out
+    // left to count, so a timer that drives Tick() may rest until a transfer or a batch starts.
+    bool NeedsTick() const {
+        return m_link.SendState != SendStateCode::kIdle || m_link.m_nTimeoutCount > 0 ||
+               IsBatchRunning();
+    }
     int GetSendState() const { return m_link.SendState; }
     CDeviceLink& GetLink() const { return m_link; }
 

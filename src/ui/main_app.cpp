@@ -55,9 +55,14 @@ void CMainApp::InstallSignalHandlers() {
 
 void CMainApp::OnSignal() {
     unsigned char buf[16];
-    while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+    bool bHangUp = false;
+    for (ssize_t n; (n = ::read(g_signalPipe[0], buf, sizeof buf)) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) bHangUp = bHangUp || buf[i] == SIGHUP;
     }
     if (!m_pMainWnd) return;
+    // Before the boxes below close: a save's Retry/Cancel box that a signal closes must not be
+    // followed by another one.
+    m_pMainWnd->OnEndSignal(bHangUp);
     // Dialogs over the main window (the splash, the settings, a message) end first, as a
     // session's end would close them.
     const QWidgetList widgets = QApplication::topLevelWidgets();

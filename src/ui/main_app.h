@@ -23,6 +23,7 @@ class CMainApp : public QObject {
     CMainDlg* GetMainWnd() const { return m_pMainWnd; }
 
     // SIGTERM, SIGINT and SIGHUP end the program as Esc does: the window closes and saves.
+    // After SIGHUP, or a second signal, a failed save asks nobody (see CMainDlg::OnEndSignal).
     // Installed by the constructor; safe to call once more.
     void InstallSignalHandlers();
 

@@ -1,6 +1,7 @@
 // CMainDlg: building the main window, its start-up, its tick, its layout and its end.
 #include "ui/main_dlg.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QResizeEvent>
@@ -33,6 +34,8 @@ namespace {
 
 // Set only while the layout resizes the window itself.
 int g_bResizing = 0;
+
+constexpr int kTickMs = 100;
 
 template <class T>
 T* Bind(const BuiltDialog& built, int nId) {
@@ -121,7 +124,35 @@ void CMainDlg::BindControls() {
 
 void CMainDlg::OnTransferEnd(bool) {}
 
-void CMainDlg::OnTimer() { m_scheduler.Tick(); }
+void CMainDlg::OnTimer() {
+    using std::chrono::milliseconds;
+    // The next due time as the timer itself reckons it, from the moment it fired: one period on,
+    // or one period from now when this tick came late.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_nTickTimer->interval() != kTickMs) {
+        m_nTickTimer->setInterval(kTickMs);  // the first tick after a wake: the period from now
+        m_tickDue = now + milliseconds(kTickMs);
+    } else {
+        m_tickDue += milliseconds(kTickMs);
+        if (m_tickDue < now) m_tickDue = now + milliseconds(kTickMs);
+    }
+    m_scheduler.Tick();
+    // An idle tick changes nothing, and each costs the process a wake-up: rest until a send.
+    if (!m_scheduler.NeedsTick()) m_nTickTimer->stop();
+}
+
+void CMainDlg::WakeTick() {
+    if (m_nTickTimer == nullptr || m_nTickTimer->isActive()) return;
+    using std::chrono::milliseconds;
+    const auto now = std::chrono::steady_clock::now();
+    // The ticks that fell due while the timer rested would each have found nothing to do.
+    if (m_tickDue <= now) {
+        const auto nPeriods = (now - m_tickDue) / milliseconds(kTickMs) + 1;
+        m_tickDue += nPeriods * milliseconds(kTickMs);
+    }
+    const auto wait = std::chrono::ceil<milliseconds>(m_tickDue - now);
+    m_nTickTimer->start(static_cast<int>(wait.count()));
+}
 
 // ---- Layout on resize
 
@@ -215,6 +246,11 @@ void CMainDlg::EndFromOutside() {
     if (m_bInitDone && isVisible()) reject();
 }
 
+void CMainDlg::OnEndSignal(bool bHangUp) {
+    if (bHangUp || m_bEndRequested || m_bDestroyed) m_bAskNobody = true;
+    m_bEndRequested = true;
+}
+
 }  // namespace pelkam
 
 // ---- Start-up
@@ -228,7 +264,6 @@ CMainDlg::MessageBoxFn& MessageBoxHook() {
     return fn;
 }
 
-constexpr int kTickMs = 100;
 constexpr int kEditLimit = 2;
 
 // Alignment of the list's columns; their headers are kListHeaders.
@@ -274,6 +309,12 @@ bool CMainDlg::OnInitDialog() {
     m_nTickTimer->setInterval(kTickMs);
     connect(m_nTickTimer, &QTimer::timeout, this, &CMainDlg::OnTimer);
     m_nTickTimer->start();
+    m_tickDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTickMs);
+    // Whatever else starts a transfer, the tick is running again before the loop sleeps.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] {
+                if (m_scheduler.NeedsTick()) WakeTick();
+            });
     // 9
     m_pTabVariant->InsertItem(0, QStringLiteral("ビクター１"));
     m_pTabVariant->InsertItem(1, QStringLiteral("ビクター2"));
@@ -348,10 +389,14 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
 void CMainDlg::RunAboutDlg(bool bAutoClose) {
     // Over a hidden main window (the splash) the dialog is placed by the desktop, not over
     // where the window will be.
-    CAboutDlg dlg(&m_sio, bAutoClose, isVisible() ? this : nullptr);
+    const bool bOverWindow = isVisible();
+    CAboutDlg dlg(&m_sio, bAutoClose, bOverWindow ? this : nullptr);
     dlg.m_nCommSpeed = m_nCommSpeed;
     dlg.DoModal();
     m_nCommSpeed = dlg.m_nCommSpeed;
+    // Not every window manager hands the keyboard back to the window under a closed dialog;
+    // without it typed keys would go nowhere. The control that had the focus gets it again.
+    if (bOverWindow && isVisible()) activateWindow();
 }
 
 std::array<int, kListColumns> CMainDlg::MeasureColumnDefaults() const {

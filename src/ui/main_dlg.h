@@ -5,6 +5,7 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QDialog>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +67,12 @@ class CMainDlg : public QDialog, public CTransferHost {
 
     // Ends the window as Esc does (the signal handler of the application uses it too).
     void EndFromOutside();
+    // A signal asks the program to end. After a hang-up (bHangUp: the session is gone), or when
+    // the window was already ending, nobody is asked any more: a save that fails is reported on
+    // standard error and the program ends with status 1.
+    void OnEndSignal(bool bHangUp);
+    // Whether failed saves are reported on standard error instead of asked about.
+    bool IsAskingNobody() const { return m_bAskNobody; }
 
     // Whether the list file and the settings file were read at start-up; one that could not be
     // read is reported when the window shows and is not overwritten at exit.
@@ -174,7 +181,9 @@ class CMainDlg : public QDialog, public CTransferHost {
     CTransferScheduler m_scheduler{m_link};
     int& SendState = m_link.SendState;
     int& m_nTimeoutCount = m_link.m_nTimeoutCount;
-    QTimer* m_nTickTimer = nullptr;  // the 100 ms tick, none until step 8
+    // The 100 ms tick, none until step 8. It rests while a tick would have nothing to do and
+    // wakes on the same 100 ms grid when a send starts.
+    QTimer* m_nTickTimer = nullptr;
     int& m_nReplyPhase = m_link.m_nReplyPhase;
     int& m_nCodeLength = m_link.m_nCodeLength;
     std::uint8_t* const m_codeBuffer = m_link.m_codeBuffer;
@@ -218,6 +227,9 @@ class CMainDlg : public QDialog, public CTransferHost {
     void ConnectEditorControls();
     void ConnectListControls();
     void OnTimer();
+    // Before anything that may start a transfer: a resting tick runs again, its next tick due
+    // where it would have come had it never stopped.
+    void WakeTick();
     void SetUpColumns();
     void LoadList();
     void RestoreWindowRect(const WindowRect& rect);
@@ -235,6 +247,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     bool m_bInitDone = false;
     bool m_bDestroyed = false;
     bool m_bEndRequested = false;
+    bool m_bAskNobody = false;
     bool m_bListLoadOk = true;
     bool m_bSettingsLoadOk = true;
     std::string m_szSettingsLoadError;
@@ -245,6 +258,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     QRect m_rcRestore;  // outer rectangle read at start-up, fitted once the frame is known
     bool m_bRestorePending = false;
     MainLayoutInput m_lastLayout{};
+    std::chrono::steady_clock::time_point m_tickDue{};  // when the tick timer fires next
     // Rows of the running or last batch that could not be sent, counted from 1.
     std::vector<int> m_batchSkipped;
     CInputLock* m_pInputLock = nullptr;  // engaged while a batch runs

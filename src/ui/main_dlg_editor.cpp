@@ -147,6 +147,7 @@ void CMainDlg::SelectAbCode(int nCode) {
 }
 
 void CMainDlg::OnOK() {
+    WakeTick();
     const int nStartHour = EditValue(m_pEditStartHour);
     const int nStartMinute = EditValue(m_pEditStartMinute);
     const int nEndHour = EditValue(m_pEditEndHour);

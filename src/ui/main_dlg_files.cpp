@@ -1,5 +1,6 @@
 // CMainDlg: the settings file and the list file, read at start-up and written at exit.
 #include <QtCore/QString>
+#include <cstdio>
 
 #include "timer/list_file.h"
 #include "ui/main_dlg.h"
@@ -9,14 +10,25 @@ namespace pelkam {
 
 namespace {
 
-// Asks until the save works or the user gives up; gives whether it worked.
+// The failure or caution of a save that nobody is asked about: one line on standard error.
+void ReportOnStderr(const char* szWhat, const FileResult& result) {
+    std::fprintf(stderr, "pelkam: %s %s: %s\n", szWhat,
+                 result.bOk ? "was saved with a caution" : "was not saved", result.szError.c_str());
+}
+
+// Asks until the save works or the user gives up; gives whether it worked. Once the window asks
+// nobody (a signal ended the program), a failure is reported on standard error instead, also
+// when the signal came while the question was shown.
 template <class Save>
-bool SaveWithRetry(QWidget* pParent, const QString& szWhat, Save save) {
+bool SaveWithRetry(CMainDlg* pDlg, const QString& szWhat, const char* szWhatInLog, Save save) {
     for (;;) {
         const FileResult result = save();
         if (result.bOk) {
-            if (!result.szError.empty()) {
-                CMainDlg::ShowMessage(pParent,
+            if (result.szError.empty()) return true;
+            if (pDlg->IsAskingNobody()) {
+                ReportOnStderr(szWhatInLog, result);
+            } else {
+                CMainDlg::ShowMessage(pDlg,
                                       QStringLiteral("%1を保存しましたが、注意があります。\n%2")
                                           .arg(szWhat, QString::fromStdString(result.szError)),
                                       false);
@@ -28,7 +40,12 @@ bool SaveWithRetry(QWidget* pParent, const QString& szWhat, Save save) {
                 "%1を保存できませんでした。\n%2\n\n"
                 "「再試行」でもう一度保存します。「キャンセル」で保存せずに終了します。")
                 .arg(szWhat, QString::fromStdString(result.szError));
-        if (!CMainDlg::ShowMessage(pParent, szText, true)) return false;
+        const bool bRetry = !pDlg->IsAskingNobody() && CMainDlg::ShowMessage(pDlg, szText, true);
+        if (pDlg->IsAskingNobody()) {
+            ReportOnStderr(szWhatInLog, result);
+            return false;
+        }
+        if (!bRetry) return false;
     }
 }
 
@@ -57,14 +74,14 @@ bool CMainDlg::SaveListWithRetry() {
     // A list file that could not be read is kept as it is rather than replaced by this run's
     // rows, as the start-up message said.
     if (!m_bListLoadOk) return true;
-    return SaveWithRetry(this, QStringLiteral("タイマーリスト"), [this] {
+    return SaveWithRetry(this, QStringLiteral("タイマーリスト"), "the timer list", [this] {
         return SaveListFile(m_files.szDir, *m_pListTimer, m_nLoadedKeys);
     });
 }
 
 bool CMainDlg::SaveSettingsWithRetry() {
     if (!m_bSettingsLoadOk) return true;  // kept as it is, as the start-up message said
-    return SaveWithRetry(this, QStringLiteral("設定ファイル"),
+    return SaveWithRetry(this, QStringLiteral("設定ファイル"), "the settings file",
                          [this] { return SaveSettings(m_files.szDir, m_settings); });
 }
 

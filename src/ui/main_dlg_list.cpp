@@ -245,7 +245,10 @@ void CMainDlg::OnDblClkTimerList() {
     SetCommentText(m_pEditComment, QString::fromStdString(szComment));
 }
 
-void CMainDlg::OnSendList() { m_scheduler.OnSendList(); }
+void CMainDlg::OnSendList() {
+    WakeTick();
+    m_scheduler.OnSendList();
+}
 
 void CMainDlg::PlaceBatchProgress() {
     QLabel* pLabel = BatchLabel(this, false);

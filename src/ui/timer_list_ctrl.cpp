@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 
 namespace pelkam {
 
@@ -15,9 +16,43 @@ constexpr int kTextMargin = 6;
 
 constexpr QRgb kNgRed = qRgb(255, 0, 0);
 
+// The column titles keep the margins of the cells below them, so a right-aligned title ends
+// where its cells' texts end instead of at the column's edge.
+class CListHeader : public QHeaderView {
+  public:
+    explicit CListHeader(QWidget* pParent) : QHeaderView(Qt::Horizontal, pParent) {}
+
+  protected:
+    void paintSection(QPainter* pPainter, const QRect& rc, int nSection) const override {
+        // The style draws the section without its title, then the title inside the margins.
+        m_bTitleHidden = true;
+        pPainter->save();
+        QHeaderView::paintSection(pPainter, rc, nSection);
+        pPainter->restore();
+        m_bTitleHidden = false;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        initStyleOptionForIndex(&opt, nSection);
+        opt.rect = rc.adjusted(kTextMargin, 0, -kTextMargin, 0);
+        // A title wider than its column stays inside it, as the style's own title does.
+        pPainter->save();
+        pPainter->setClipRect(rc, Qt::IntersectClip);
+        style()->drawControl(QStyle::CE_HeaderLabel, &opt, pPainter, this);
+        pPainter->restore();
+    }
+    void initStyleOptionForIndex(QStyleOptionHeader* pOption, int nSection) const override {
+        QHeaderView::initStyleOptionForIndex(pOption, nSection);
+        if (m_bTitleHidden) pOption->text.clear();
+    }
+
+  private:
+    mutable bool m_bTitleHidden = false;
+};
+
 }  // namespace
 
 CTimerListCtrl::CTimerListCtrl(QWidget* pParent) : QTreeWidget(pParent) {
+    setHeader(new CListHeader(this));
     setColumnCount(0);
     setRootIsDecorated(false);
     setItemsExpandable(false);

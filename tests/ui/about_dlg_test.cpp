@@ -12,6 +12,7 @@
 #include "device/comm_set_dlg.h"
 #include "platform/serial_device.h"
 #include "platform/simulated_serial_line.h"
+#include "platform/text.h"
 #include "res/resource.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
@@ -149,6 +150,50 @@ TEST_F(AboutDlgTest, TooltipNamesTheDeviceAndWhyItCouldNotBeOpened) {
     ASSERT_TRUE(sio.IsOpen());
     EXPECT_FALSE(CAboutDlg::PortToolTip(sio).contains(QStringLiteral("dialout")));
     sio.Close();
+}
+
+// Bytes that are no cp932 are shown as the list shows them: each as its private-use character,
+// never as an empty field.
+TEST_F(AboutDlgTest, AnswersThatAreNoCp932AreShownByteForByte) {
+    struct Case {
+        const char* szName;
+        std::string szBytes;
+        QString szShown;
+    };
+    const Case cases[] = {
+        {"bytes no cp932 knows", "PK\x80\xA0\xFD\xFE\xFF",
+         QStringLiteral("PK\uF780\uF7A0\uF7FD\uF7FE\uF7FF")},
+        {"nothing but such bytes", "\xFF\x80", QStringLiteral("\uF7FF\uF780")},
+        {"a lead byte at the end", "ROM \x82", QStringLiteral("ROM \uF782")},
+        {"a pair cp932 has not assigned", "\x85\x40 1.0", QStringLiteral("\uF785\uF740 1.0")},
+        {"a valid name around a bad byte", "\x83\x79\x83\x8B\xFF\x83\x4A\x83\x80",
+         QStringLiteral("ペル\uF7FFカム")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        sim::DeviceConfig config;
+        config.szProduct = c.szBytes;
+        config.szRomVersion = c.szBytes;
+        m_model = sim::CDeviceModel(config);
+        CTcommSio sio;
+        PlugInto(sio, 1);
+        sio.Open(1, 9600, 'n', 8, 1, 1);
+        ASSERT_TRUE(sio.IsOpen());
+        CAboutDlg dlg(&sio, false);
+        QTimer::singleShot(0, &dlg, [&] {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000 && dlg.GetProbe().IsRunning()) QTest::qWait(20);
+            dlg.accept();
+        });
+        dlg.DoModal();
+        EXPECT_EQ(dlg.m_editConnect->text(), QStringLiteral("OK"));
+        EXPECT_EQ(dlg.m_editProduct->text(), c.szShown);
+        EXPECT_EQ(dlg.m_editRomVersion->text(), c.szShown);
+        // The list shows such a cell with the same characters.
+        EXPECT_EQ(QString::fromStdString(Cp932ToUtf8(c.szBytes)), c.szShown);
+        sio.Close();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
@@ -16,6 +17,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 
+#include "device/device_link.h"
 #include "platform/profile.h"
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
@@ -86,8 +88,9 @@ TEST_F(MainDlgTest, FirstStartWithoutSettingsUsesTheDefaults) {
     EXPECT_EQ(dlg.m_nCommandWait, 50);
     EXPECT_EQ(dlg.m_nDataWait, 75);
     EXPECT_EQ(dlg.m_nTimerSendWait, 15);
+    // The tick exists from step 8 on; whether it runs now is the next test's (it rests after an
+    // idle tick).
     ASSERT_NE(dlg.m_nTickTimer, nullptr);
-    EXPECT_TRUE(dlg.m_nTickTimer->isActive());
     EXPECT_EQ(dlg.m_nTickTimer->interval(), 100);
     EXPECT_EQ(dlg.m_nTickTimer->timerType(), Qt::PreciseTimer);
 
@@ -261,6 +264,101 @@ TEST_F(MainDlgTest, AboutButtonAndSystemCommandOpenTheDialogInNormalMode) {
     QApplication::sendEvent(&dlg, &event);
     EXPECT_EQ(szItem, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(Pelkam) (&A)..."));
     EXPECT_EQ(watcher.nDialogs, 4);
+    dlg.reject();
+}
+
+TEST_F(MainDlgTest, AfterTheDeviceInformationDialogTypedKeysGoWhereTheyWentBefore) {
+    AboutWatcher watcher(200);
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.m_pEditStartHour->setFocus();
+    // Typing goes to whichever control of the active window has the focus, as a keyboard does.
+    auto type = [](const char* szKeys) {
+        QWidget* pFocus = QApplication::focusWidget();
+        ASSERT_NE(pFocus, nullptr) << "no window has the keyboard";
+        QTest::keyClicks(pFocus, QString::fromLatin1(szKeys));
+    };
+
+    // The window takes the keyboard back by itself, a moment after the dialog has gone.
+    auto isActiveAgain = [&] {
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &dlg; }, 2000);
+    };
+    dlg.OnSysCommand(0x10);
+    EXPECT_EQ(watcher.nDialogs, 2);
+    EXPECT_TRUE(isActiveAgain());
+    type("21");
+    EXPECT_EQ(dlg.m_pEditStartHour->text(), QStringLiteral("21"));
+
+    // A click on "About..." gave that button the focus; it has it again afterwards.
+    QTest::mouseClick(dlg.m_pBtnAbout, Qt::LeftButton);
+    EXPECT_EQ(watcher.nDialogs, 3);
+    EXPECT_TRUE(isActiveAgain());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.m_pBtnAbout);
+    dlg.reject();
+}
+
+// The 100 ms tick costs nothing while there is nothing to wait for, and runs for every transfer.
+TEST_F(MainDlgTest, TickSleepsWhileIdleAndRunsWhileATransferNeedsIt) {
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    ASSERT_NE(dlg.m_nTickTimer, nullptr);
+    int nTicks = 0;
+    QObject::connect(dlg.m_nTickTimer, &QTimer::timeout, &dlg, [&] { ++nTicks; });
+    const auto asleep = [&] {
+        return QTest::qWaitFor([&] { return !dlg.m_nTickTimer->isActive(); }, 3000);
+    };
+    ASSERT_TRUE(asleep());
+    int nAsleep = nTicks;
+    QTest::qWait(400);
+    EXPECT_EQ(nTicks, nAsleep);
+
+    // Send from the editor (no port: the transfer's wait runs all the same).
+    QTest::mouseClick(dlg.m_pBtnMon, Qt::LeftButton);
+    const std::pair<QLineEdit*, const char*> fields[] = {{dlg.m_pEditStartHour, "21"},
+                                                         {dlg.m_pEditStartMinute, "00"},
+                                                         {dlg.m_pEditEndHour, "22"},
+                                                         {dlg.m_pEditEndMinute, "54"},
+                                                         {dlg.m_pEditChannel, "12"}};
+    for (const auto& [pEdit, szText] : fields) pEdit->setText(QString::fromLatin1(szText));
+    ASSERT_TRUE(dlg.m_pBtnOk->isEnabled());
+    QTest::mouseClick(dlg.m_pBtnOk, Qt::LeftButton);
+    EXPECT_EQ(dlg.SendState, SendStateCode::kWaiting);
+    EXPECT_TRUE(dlg.m_nTickTimer->isActive());
+    const int nSent = nTicks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nTicks - nSent >= 3; }, 3000));
+    // Every tick is one step of the wait, and they come every 100 ms.
+    EXPECT_EQ(kTransferTimeoutTicks - dlg.m_nTimeoutCount, nTicks - nSent);
+    EXPECT_EQ(dlg.m_nTickTimer->interval(), 100);
+    dlg.m_nTimeoutCount = 2;  // the device's time runs out sooner
+    ASSERT_TRUE(asleep());
+    EXPECT_EQ(dlg.SendState, SendStateCode::kIdle);
+    EXPECT_EQ(dlg.m_nTimeoutCount, 0);
+    nAsleep = nTicks;
+    QTest::qWait(300);
+    EXPECT_EQ(nTicks, nAsleep);
+
+    // The list's "送信" wakes it too; a row that fails the check ends the batch at once.
+    dlg.m_pListTimer->InsertRow(0);
+    dlg.m_pListTimer->SetRow(0, {"火", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
+    dlg.m_pListTimer->SetSelected(0, true);
+    QTest::mouseClick(dlg.m_pBtnSendList, Qt::LeftButton);
+    EXPECT_TRUE(dlg.m_scheduler.IsBatchRunning());
+    EXPECT_TRUE(dlg.m_nTickTimer->isActive());
+    ASSERT_TRUE(asleep());
+    EXPECT_FALSE(dlg.m_scheduler.IsBatchRunning());
+    EXPECT_GT(nTicks, nAsleep);
+
+    // Whatever else starts a wait, the tick runs again before the event loop goes to sleep.
+    dlg.SendState = SendStateCode::kWaiting;
+    dlg.m_nTimeoutCount = 3;
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(dlg.SendState, SendStateCode::kIdle);
+    EXPECT_FALSE(dlg.m_nTickTimer->isActive());
     dlg.reject();
 }
 

@@ -1,5 +1,6 @@
 // The built program against pelkam-devsim on a pseudo-terminal: the splash probes the device,
-// and SIGTERM ends the program with the full save.
+// SIGTERM ends the program with the full save, and a save that fails after a signal never
+// waits for a person who is not there.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <chrono>
@@ -26,10 +28,11 @@ using std::chrono::steady_clock;
 struct Child {
     pid_t pid = -1;
     int nOut = -1;  // read end of its standard output, or -1
+    int nErr = -1;  // read end of its standard error, or -1
 };
 
 Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const std::string& szDir, bool bPipeOut) {
+            const std::string& szDir, bool bPipeOut, bool bPipeErr = false) {
     std::vector<std::string> env(extraEnv);
     for (char** p = environ; *p; ++p) env.emplace_back(*p);  // the first of a name wins
     std::vector<char*> argv, envp;
@@ -46,14 +49,23 @@ Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addclose(&actions, fds[1]);
     }
+    int errFds[2] = {-1, -1};
+    if (bPipeErr && ::pipe(errFds) == 0) {
+        posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, errFds[0]);
+        posix_spawn_file_actions_addclose(&actions, errFds[1]);
+    }
     if (!szDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, szDir.c_str());
     Child child;
     if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
         child.pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    if (fds[1] >= 0) ::close(fds[1]);
+    for (int fd : {fds[1], errFds[1]}) {
+        if (fd >= 0) ::close(fd);
+    }
     child.nOut = fds[0];
+    child.nErr = errFds[0];
     return child;
 }
 
@@ -69,6 +81,14 @@ std::string ReadLine(int fd, int nTimeoutMs) {
         line += c;
     }
     return line;
+}
+
+// What is left to read from a pipe whose writer has ended.
+std::string ReadRest(int fd) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, n);
+    return text;
 }
 
 // Waits for a child's exit; gives its wait status, or -1 after the time limit.
@@ -87,48 +107,122 @@ std::string ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-TEST(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string szLog = dir.filePath(QStringLiteral("devsim.log")).toStdString();
-    Child sim =
-        Spawn({PELKAM_BIN_DIR "/pelkam-devsim", "--log", szLog, "--seconds", "120"}, {}, "", true);
-    ASSERT_GT(sim.pid, 0);
-    const std::string szSlave = ReadLine(sim.nOut, 10000);
-    ASSERT_FALSE(szSlave.empty());
-
-    Child app =
-        Spawn({PELKAM_BIN_DIR "/pelkam"}, {"PELKAM_COM1=" + szSlave, "QT_QPA_PLATFORM=offscreen"},
-              dir.path().toStdString(), false);
-    ASSERT_GT(app.pid, 0);
-    // The splash asks for the ROM version last; by then it has had "OK" and the product name.
-    const auto limit = steady_clock::now() + std::chrono::seconds(20);
-    while (steady_clock::now() < limit &&
-           ReadAll(QString::fromStdString(szLog)).find("rx 0x30") == std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// The built program with COM1 on a pelkam-devsim pseudo-terminal that logs every byte, in a
+// scratch folder.
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_szLog = m_dir.filePath(QStringLiteral("devsim.log")).toStdString();
+        m_sim = Spawn({PELKAM_BIN_DIR "/pelkam-devsim", "--log", m_szLog, "--seconds", "120"}, {},
+                      "", true);
+        ASSERT_GT(m_sim.pid, 0);
+        m_szSlave = ReadLine(m_sim.nOut, 10000);
+        ASSERT_FALSE(m_szSlave.empty());
     }
-    const std::string szBytes = ReadAll(QString::fromStdString(szLog));
+    void TearDown() override {
+        if (m_app.pid > 0) {  // still running: the test has failed
+            ::kill(m_app.pid, SIGKILL);
+            WaitFor(m_app.pid, 5000);
+        }
+        if (m_app.nErr >= 0) ::close(m_app.nErr);
+        if (m_sim.pid > 0) {
+            ::kill(m_sim.pid, SIGTERM);
+            WaitFor(m_sim.pid, 10000);
+            ::close(m_sim.nOut);
+        }
+    }
+
+    // Starts the program in szDir and waits until its splash has probed the device (it asks
+    // for the ROM version last, after "OK" and the product name); gives the device's log.
+    std::string StartProgram(const std::string& szDir, bool bPipeErr) {
+        m_app = Spawn({PELKAM_BIN_DIR "/pelkam"},
+                      {"PELKAM_COM1=" + m_szSlave, "QT_QPA_PLATFORM=offscreen"}, szDir, false,
+                      bPipeErr);
+        EXPECT_GT(m_app.pid, 0);
+        const QString szLog = QString::fromStdString(m_szLog);
+        const auto limit = steady_clock::now() + std::chrono::seconds(20);
+        while (steady_clock::now() < limit && ReadAll(szLog).find("rx 0x30") == std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ReadAll(szLog);
+    }
+
+    // Waits for the program's exit; gives its wait status, or -1 while it still runs.
+    int WaitForProgram(int nTimeoutMs) {
+        const int nStatus = WaitFor(m_app.pid, nTimeoutMs);
+        if (nStatus != -1) m_app.pid = -1;  // reaped: the number may belong to another process
+        return nStatus;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_szLog, m_szSlave;
+    Child m_sim, m_app;
+};
+
+TEST_F(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
+    const std::string szBytes = StartProgram(m_dir.path().toStdString(), false);
+    ASSERT_GT(m_app.pid, 0);
     EXPECT_NE(szBytes.find("rx 0x40"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x20"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x30"), std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
 
-    ::kill(app.pid, SIGTERM);
-    const int nStatus = WaitFor(app.pid, 30000);
-    if (nStatus == -1) ::kill(app.pid, SIGKILL);
-    ::kill(sim.pid, SIGTERM);
-    WaitFor(sim.pid, 10000);
-    ::close(sim.nOut);
+    ::kill(m_app.pid, SIGTERM);
+    const int nStatus = WaitForProgram(30000);
     ASSERT_NE(nStatus, -1) << "pelkam did not end on SIGTERM";
     ASSERT_TRUE(WIFEXITED(nStatus));
     EXPECT_EQ(WEXITSTATUS(nStatus), 0);
 
     CProfile ini;
-    ASSERT_TRUE(ini.Load(dir.path().toStdString(), "Pelkam.ini").bOk);
+    ASSERT_TRUE(ini.Load(m_dir.path().toStdString(), "Pelkam.ini").bOk);
     EXPECT_EQ(ini.GetInt("Pelkam", "CommPort", 0), 1);
     EXPECT_TRUE(ini.HasKey("Pelkam", "WindowRect"));
     EXPECT_TRUE(ini.HasKey("Timer List", "Comment Width"));
 }
+
+// The working folder is gone when a signal ends the program, so neither file can be saved.
+struct SignalEndCase {
+    const char* szName;
+    int nFirst;
+    int nSecond;  // 0: none
+};
+
+class SignalEndTest : public ProgramTest, public ::testing::WithParamInterface<SignalEndCase> {};
+
+TEST_P(SignalEndTest, FailedSaveIsReportedOnStandardErrorAndEndsWithStatus1) {
+    const SignalEndCase c = GetParam();
+    const QString szWork = m_dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkdir(szWork));
+    StartProgram(szWork.toStdString(), true);
+    ASSERT_GT(m_app.pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
+    ASSERT_TRUE(QDir().rmdir(szWork));
+
+    ::kill(m_app.pid, c.nFirst);
+    int nStatus = -1;
+    if (c.nSecond != 0) {
+        // A person could still answer the Retry/Cancel box; the program waits for one.
+        nStatus = WaitForProgram(1500);
+        EXPECT_EQ(nStatus, -1) << "the program ended without asking";
+        if (nStatus == -1) ::kill(m_app.pid, c.nSecond);
+    }
+    if (nStatus == -1) nStatus = WaitForProgram(5000);
+    ASSERT_NE(nStatus, -1) << "the program still waited 5 s after the last signal";
+    const std::string szErr = ReadRest(m_app.nErr);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 1);
+    EXPECT_NE(szErr.find("Pelkam.Dat"), std::string::npos) << szErr;
+    EXPECT_NE(szErr.find("Pelkam.ini"), std::string::npos) << szErr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalEndTest,
+    ::testing::Values(SignalEndCase{"HangUpAsksNothing", SIGHUP, 0},
+                      SignalEndCase{"SecondTermEndsTheQuestion", SIGTERM, SIGTERM},
+                      SignalEndCase{"HangUpEndsTheQuestionOfInt", SIGINT, SIGHUP},
+                      SignalEndCase{"IntEndsTheQuestionOfTerm", SIGTERM, SIGINT}),
+    [](const ::testing::TestParamInfo<SignalEndCase>& info) { return info.param.szName; });
 
 }  // namespace
 }  // namespace pelkam

@@ -2,10 +2,13 @@
 #include "ui/timer_list_ctrl.h"
 
 #include <gtest/gtest.h>
+#include <QHeaderView>
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "tests/ui/pixels.h"
 
@@ -141,6 +144,42 @@ TEST_F(ListPixels, RightColumnEndsSixPixelsBeforeItsEdgeAndEllipsisStartsAtSix) 
     const int nLeft = LeftmostInk(img, rc, x6, x6 + kWidths[6]);
     EXPECT_GE(nLeft, x6 + 6);
     EXPECT_LE(nLeft, x6 + 8);
+}
+
+// Where the pixels inside rc differ from the colour each line has at rc's left edge, from the
+// first such column to the last; {-1, -1} when there are none.
+std::pair<int, int> InkSpan(const QImage& img, const QRect& rc) {
+    int nLeft = -1, nRight = -1;
+    for (int y = rc.top(); y <= rc.bottom(); ++y) {
+        const QColor bg = img.pixelColor(rc.left(), y);
+        for (int x = rc.left() + 1; x <= rc.right(); ++x) {
+            if (img.pixelColor(x, y) == bg) continue;
+            if (nLeft == -1 || x < nLeft) nLeft = x;
+            nRight = std::max(nRight, x);
+        }
+    }
+    return {nLeft, nRight};
+}
+
+TEST_F(ListPixels, HeadersKeepTheMarginsOfTheirCells) {
+    // Each cell of row 0 holds its column's title, so its text and the header's line up exactly
+    // when both keep the same margins.
+    for (int i = 0; i < kListColumns; ++i)
+        m_pList->SetCell(0, i, m_pList->headerItem()->text(i).toStdString());
+    const QImage cells = Grab();
+    const QImage headers = m_pList->header()->grab().toImage();
+    const QRect rcRow = m_pList->GetRowBounds(0);
+    for (int i = 0; i < kListColumns; ++i) {
+        SCOPED_TRACE(i);
+        const int x = m_pList->header()->sectionViewportPosition(i);
+        // The section's own edges (the separator line) and the row's focus frame stay out.
+        const auto header = InkSpan(headers, QRect(x + 1, 2, kWidths[i] - 3, headers.height() - 4));
+        const auto cell =
+            InkSpan(cells, QRect(x + 1, rcRow.top() + 2, kWidths[i] - 3, rcRow.height() - 4));
+        ASSERT_NE(cell.first, -1);
+        EXPECT_NEAR(header.first, cell.first, 1);
+        EXPECT_NEAR(header.second, cell.second, 1);
+    }
 }
 
 TEST_F(ListPixels, FocusRectangleOnlyWhileTheListHasFocus) {
