@@ -1,10 +1,12 @@
-# Every test runs with the four COM ports pointed away from real devices; a test that needs a
-# line points one of them at a pseudo-terminal itself.
+# Every test runs with the four COM ports pointed away from real devices and without the
+# system's serial ports (any other port number has no device); a test that needs a line points
+# a port at a pseudo-terminal itself.
 set(PELKAM_TEST_ENV
     PELKAM_COM1=/nonexistent/pelkam-com1
     PELKAM_COM2=/nonexistent/pelkam-com2
     PELKAM_COM3=/nonexistent/pelkam-com3
     PELKAM_COM4=/nonexistent/pelkam-com4
+    PELKAM_NO_SYSTEM_PORTS=1
     QT_QPA_PLATFORM=offscreen)
 
 # A hung test fails after two minutes instead of holding the whole run; the slowest ones,

@@ -155,7 +155,12 @@ class BorrowedSerialDevice : public SerialDevice {
 
 // The device path of port nPort ("COMn:"): the environment variable PELKAM_COM<n> if set, else
 // ports[n] (the settings file's "Ports" section) if present, else the platform's n-th serial
-// port. Empty when there is none (n below 1 with nothing configured).
+// port. Empty when there is none: n below 1 with nothing configured, or the platform's ports
+// switched off (SystemSerialPortsOff).
 std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& ports);
+
+// PELKAM_NO_SYSTEM_PORTS set (to anything but "" or "0"): a port without PELKAM_COM<n> or a
+// "Ports" entry has no device, so nothing (a test above all) can reach /dev/ttyS<n-1> by chance.
+bool SystemSerialPortsOff();
 
 }  // namespace pelkam

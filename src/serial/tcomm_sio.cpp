@@ -82,7 +82,11 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
 
     m_szDevicePath = ResolveSerialPortPath(nPort, m_ports);
     if (m_szDevicePath.empty()) {
-        m_szLastError = "no device for this port";
+        m_szLastError = "no device for this port: set PELKAM_COM" + std::to_string(nPort) +
+                        " or key COM" + std::to_string(nPort) + " of [Ports]";
+        if (nPort >= 1 && SystemSerialPortsOff())
+            m_szLastError += " (PELKAM_NO_SYSTEM_PORTS leaves out /dev/ttyS" +
+                             std::to_string(nPort - 1) + ")";
         return 1;
     }
     std::unique_ptr<SerialDevice> pDevice = m_factory ? m_factory(m_szDevicePath) : nullptr;

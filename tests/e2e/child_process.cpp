@@ -1,6 +1,8 @@
 // Child processes with time limits for the end-to-end tests.
 #include "child_process.h"
 
+#include "tests/support/ports_away.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -26,10 +26,12 @@ class DeviceEndToEndTest : public ::testing::Test {
         ASSERT_TRUE(m_device.ReadLine(&m_szSlave, 10s)) << "pelkam-devsim printed no path";
         ASSERT_EQ(m_szSlave.rfind("/dev/", 0), 0u) << m_szSlave;
     }
-    ChildResult Code(const std::vector<std::string>& args) {
+    ChildResult Code(const std::vector<std::string>& args,
+                     std::map<std::string, std::string> env = {}) {
         std::vector<std::string> argv = {ProgramDir() + "/pelkam-code"};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunChild(argv, {{"PELKAM_COM1", m_szSlave}}, m_dir.Path(), 60s);
+        env.emplace("PELKAM_COM1", m_szSlave);
+        return RunChild(argv, env, m_dir.Path(), 60s);
     }
     // The next device line that starts with szPrefix.
     std::string DeviceLine(const std::string& szPrefix) {
@@ -133,6 +135,26 @@ TEST_F(DeviceEndToEndTest, PortThatCannotBeOpenedIsNamedWithTheReason) {
         EXPECT_NE(r.szErr.find("No such file or directory"), std::string::npos) << r.szErr;
         EXPECT_EQ(std::count(r.szErr.begin(), r.szErr.end(), '\n'), 1) << r.szErr;
     }
+}
+
+TEST_F(DeviceEndToEndTest, PortsBeyondCom4AreMappedAndNeverFallBackToTheSystemsPorts) {
+    StartDevice({});
+    // A settings file from the other platform names COM5; COM7 comes from the environment.
+    WriteFileBytes(m_dir.Dir() / "Pelkam.ini", "[Ports]\r\nCOM5=" + m_szSlave + "\r\n");
+    const std::string szOk =
+        "\"connect\":\"OK\",\"product\":\"PK-IF1 Timer Interface\",\"rom\":\"ROM 1.02\"}\n";
+    const ChildResult fromFile = Code({"probe", "--port", "5"});
+    EXPECT_EQ(fromFile.nExit, 0) << fromFile.szErr;
+    EXPECT_EQ(fromFile.szOut, "{\"port\":\"COM5:\"," + szOk);
+    const ChildResult fromEnv = Code({"probe", "--port", "7"}, {{"PELKAM_COM7", m_szSlave}});
+    EXPECT_EQ(fromEnv.nExit, 0) << fromEnv.szErr;
+    EXPECT_EQ(fromEnv.szOut, "{\"port\":\"COM7:\"," + szOk);
+    // The tests switch the system's serial ports off: an unmapped port has no device.
+    const ChildResult unmapped = Code({"probe", "--port", "6"});
+    EXPECT_EQ(unmapped.nExit, 1);
+    EXPECT_NE(unmapped.szErr.find("cannot open COM6: no device for this port: set PELKAM_COM6"),
+              std::string::npos)
+        << unmapped.szErr;
 }
 
 }  // namespace

@@ -22,11 +22,13 @@
 #include "serial/tcomm_sio.h"
 #include "tests/support/ports_away.h"
 #include "tests/support/pty.h"
+#include "tests/support/scoped_env.h"
 
 namespace pelkam {
 namespace {
 
-// A port number with no PELKAM_COM<n> of its own; the port map points it at the pty.
+// The port map points this port at the pty; its PELKAM_COM<n> is cleared for each test, since
+// the variable would win over the map.
 constexpr int kPort = 9;
 
 double ProcessCpuSeconds() {
@@ -104,6 +106,7 @@ class PtyPortTest : public ::testing::Test {
         return got;
     }
 
+    testing::CScopedEnv m_noPortVariable{"PELKAM_COM9", nullptr};
     int m_nMaster = -1;
     std::string m_szSlave;
     std::string m_szLockDir;

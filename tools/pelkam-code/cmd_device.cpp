@@ -75,8 +75,12 @@ bool OpenPort(CTcommSio& sio, const Settings& settings, const char* szCommand) {
     sio.SetPortMap(settings.ports);
     sio.Open(settings.nCommPort, kControlBaud, 'n', 8, 1, 0);
     if (sio.IsOpen()) return true;
-    std::fprintf(stderr, "pelkam-code %s: cannot open %s (%s): %s\n", szCommand, sio.GetPortName(),
-                 sio.GetDevicePath().c_str(), sio.GetLastError().c_str());
+    // "COM1: (/dev/ttyUSB0): reason", or "COM5: reason" for a port that maps to no device.
+    const std::string szPath = sio.GetDevicePath();
+    const std::string szWhere =
+        std::string(sio.GetPortName()) + (szPath.empty() ? "" : " (" + szPath + "):");
+    std::fprintf(stderr, "pelkam-code %s: cannot open %s %s\n", szCommand, szWhere.c_str(),
+                 sio.GetLastError().c_str());
     return false;
 }
 
