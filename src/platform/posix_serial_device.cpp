@@ -62,14 +62,16 @@ std::uint32_t ModemBits(int nTiocm) {
            ((nTiocm & TIOCM_RNG) ? kMsRingOn : 0) | ((nTiocm & TIOCM_CAR) ? kMsRlsdOn : 0);
 }
 
+std::string LockDir(std::string szLockDir) {
+    if (!szLockDir.empty()) return szLockDir;
+    const char* szEnv = std::getenv("PELKAM_LOCK_DIR");
+    return (szEnv && *szEnv) ? szEnv : "/var/lock";
+}
+
 }  // namespace
 
-PosixSerialDevice::PosixSerialDevice(std::string szLockDir) : m_szLockDir(std::move(szLockDir)) {
-    if (m_szLockDir.empty()) {
-        const char* szEnv = std::getenv("PELKAM_LOCK_DIR");
-        m_szLockDir = (szEnv && *szEnv) ? szEnv : "/var/lock";
-    }
-}
+PosixSerialDevice::PosixSerialDevice(std::string szLockDir)
+    : m_lock(LockDir(std::move(szLockDir))) {}
 
 PosixSerialDevice::~PosixSerialDevice() {
     EndWaits();
@@ -86,50 +88,8 @@ bool PosixSerialDevice::Gone() {
     return Fail(EIO);
 }
 
-bool PosixSerialDevice::TakeLockFile(const std::string& szPath) {
-    if (::access(m_szLockDir.c_str(), W_OK) != 0) return true;  // best effort only
-    // Named after the device itself, so a link such as /dev/serial/by-id/... meets the same lock.
-    std::string szDevice = szPath;
-    if (char* szReal = ::realpath(szPath.c_str(), nullptr)) {
-        szDevice = szReal;
-        std::free(szReal);
-    }
-    std::string szName = szDevice.rfind("/dev/", 0) == 0 ? szDevice.substr(5)
-                                                         : szDevice.substr(szDevice.rfind('/') + 1);
-    for (char& c : szName)
-        if (c == '/') c = '_';
-    std::string szFile = m_szLockDir + "/LCK.." + szName;
-    for (int nTry = 0; nTry < 2; ++nTry) {
-        int fd = ::open(szFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            char szPid[16];
-            int n = std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(::getpid()));
-            bool bOk = ::write(fd, szPid, static_cast<size_t>(n)) == n;
-            ::close(fd);
-            if (!bOk) {
-                ::unlink(szFile.c_str());
-                return true;
-            }
-            m_szLockFile = szFile;
-            return true;
-        }
-        if (errno != EEXIST) return true;  // cannot lock here: go without
-        char szText[32] = {};
-        int fdRead = ::open(szFile.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fdRead < 0) continue;
-        ssize_t nRead = ::read(fdRead, szText, sizeof szText - 1);
-        ::close(fdRead);
-        long nPid = nRead > 0 ? std::strtol(szText, nullptr, 10) : 0;
-        if (nPid > 0 && ::kill(static_cast<pid_t>(nPid), 0) != 0 && errno == ESRCH) {
-            ::unlink(szFile.c_str());  // left by a process that is gone
-            continue;
-        }
-        return Fail(EBUSY);
-    }
-    return Fail(EBUSY);
-}
-
 bool PosixSerialDevice::Open(const std::string& szPath) {
+    m_szErrorDetail.clear();
     if (m_nFd >= 0) return Fail(EBUSY);
     int fd = ::open(szPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Fail(errno);
@@ -148,16 +108,16 @@ bool PosixSerialDevice::Open(const std::string& szPath) {
         ::close(fd);
         return Fail(nErr);
     }
-    if (!TakeLockFile(szPath)) {
+    if (!m_lock.Take(szPath)) {
+        m_szErrorDetail = m_lock.Detail();
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
-        return false;
+        return Fail(m_lock.Error());
     }
     m_nAbortFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_nAbortFd < 0) {
         int nErr = errno;
-        if (!m_szLockFile.empty()) ::unlink(m_szLockFile.c_str());
-        m_szLockFile.clear();
+        m_lock.Release();
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         return Fail(nErr);
@@ -193,8 +153,7 @@ void PosixSerialDevice::Close() {
     m_nFd = -1;
     if (m_nAbortFd >= 0) ::close(m_nAbortFd);
     m_nAbortFd = -1;
-    if (!m_szLockFile.empty()) ::unlink(m_szLockFile.c_str());
-    m_szLockFile.clear();
+    m_lock.Release();
 }
 
 bool PosixSerialDevice::SetModemLine(int nLine, bool bOn) {

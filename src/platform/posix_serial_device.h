@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/serial_device.h"
+#include "platform/uucp_lock.h"
 
 namespace pelkam {
 
@@ -36,20 +37,21 @@ class PosixSerialDevice : public SerialDevice {
     bool Read(std::uint8_t* pData, int nMax, int* pRead) override;
     bool Write(const std::uint8_t* pData, int nLength, int* pWritten) override;
     int LastError() const override { return m_nLastError.load(); }
+    // After an Open refused by the lock file: the file and who holds it.
+    std::string LastErrorDetail() const override { return m_szErrorDetail; }
 
     int Fd() const { return m_nFd; }
-    std::string LockFile() const { return m_szLockFile; }
+    std::string LockFile() const { return m_lock.File(); }
 
   private:
     bool Fail(int nErrno);
     bool Gone();  // marks the device hung up; always false
-    bool TakeLockFile(const std::string& szPath);
     bool OutputDrained();
     bool DrainOutput(long long nDeadlineUs);
     bool SetModemLine(int nLine, bool bOn);
 
-    std::string m_szLockDir;
-    std::string m_szLockFile;  // the one we made, removed at Close
+    CUucpLock m_lock;             // released at Close
+    std::string m_szErrorDetail;  // Open only
     int m_nFd = -1;
     int m_nAbortFd = -1;  // eventfd that ends a write (kPurgeTxAbort)
     std::mutex m_waitFdLock;

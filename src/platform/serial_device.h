@@ -119,6 +119,9 @@ class SerialDevice {
     virtual bool Write(const std::uint8_t* pData, int nLength, int* pWritten) = 0;
 
     virtual int LastError() const = 0;
+    // More about the last failure where the errno alone does not tell (a lock file names its
+    // holder); empty otherwise.
+    virtual std::string LastErrorDetail() const { return {}; }
 };
 
 // Forwards every call to a device it does not own (a simulated line that a test keeps).
@@ -148,6 +151,7 @@ class BorrowedSerialDevice : public SerialDevice {
         return m_device.Write(p, n, pWritten);
     }
     int LastError() const override { return m_device.LastError(); }
+    std::string LastErrorDetail() const override { return m_device.LastErrorDetail(); }
 
   private:
     SerialDevice& m_device;

@@ -85,8 +85,8 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
         m_szLastError = "no device for this port: set PELKAM_COM" + std::to_string(nPort) +
                         " or key COM" + std::to_string(nPort) + " of [Ports]";
         if (nPort >= 1 && SystemSerialPortsOff())
-            m_szLastError += " (PELKAM_NO_SYSTEM_PORTS leaves out /dev/ttyS" +
-                             std::to_string(nPort - 1) + ")";
+            m_szLastError +=
+                " (PELKAM_NO_SYSTEM_PORTS leaves out /dev/ttyS" + std::to_string(nPort - 1) + ")";
         return 1;
     }
     std::unique_ptr<SerialDevice> pDevice = m_factory ? m_factory(m_szDevicePath) : nullptr;
@@ -96,6 +96,8 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
     }
     if (!pDevice->Open(m_szDevicePath)) {
         m_szLastError = ErrorText(pDevice->LastError());
+        if (std::string szDetail = pDevice->LastErrorDetail(); !szDetail.empty())
+            m_szLastError += ": " + szDetail;
         return 1;
     }
     pDevice->SetEventMask(kOpenMask);
