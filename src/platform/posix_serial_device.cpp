@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,10 @@ namespace {
 constexpr int kTxEmptyPollMs = 2;
 constexpr int kTxEmptyPollMaxMs = 50;
 constexpr int kModemPollMs = 20;
+// What the kernel's output count does not show: a USB adapter's own buffer, and on a
+// pseudo-terminal the bytes still on their way to the far end. A wait for the end of sending
+// lasts this long after the last byte's time on the line.
+constexpr long long kSentSettleUs = 20000;
 
 long long NowUs() {
     timespec ts;
@@ -178,6 +183,11 @@ bool PosixSerialDevice::SetLine(const SerialLineSettings& settings) {
     line.bXonOut = settings.bOutX;
     line.bXonIn = settings.bInX;
     if (int nErr = SetTtyLine(m_nFd, line); nErr != 0) return Fail(nErr);
+    if (settings.nBaud > 0) {
+        const long long nBits =
+            1 + settings.nDataBits + (settings.cParity == 'n' ? 0 : 1) + settings.nStopBits;
+        m_nCharUs.store((nBits * 1000000 + settings.nBaud - 1) / settings.nBaud);
+    }
 
     bool bToggle = settings.rtsControl == RtsControl::kToggle;
     if (bToggle && !m_bRs485.load()) {
@@ -414,6 +424,34 @@ bool PosixSerialDevice::DrainOutput(long long nDeadlineUs) {
     return true;
 }
 
+void PosixSerialDevice::BookLineTime(long long nStartUs, int nBytes) {
+    // The bytes go out after those still on the line, one character time each.
+    long long nFree = m_nLineFreeUs.load();
+    long long nNew;
+    do {
+        nNew = (nFree > nStartUs ? nFree : nStartUs) + nBytes * m_nCharUs.load();
+    } while (!m_nLineFreeUs.compare_exchange_weak(nFree, nNew));
+}
+
+bool PosixSerialDevice::WaitUntilSent(int nTimeoutMs) {
+    if (m_nFd < 0) return Fail(EBADF);
+    if (m_bGone.load()) return Fail(EIO);
+    const long long nDeadlineUs = NowUs() + static_cast<long long>(std::max(0, nTimeoutMs)) * 1000;
+    if (!DrainOutput(nDeadlineUs)) return Fail(ETIMEDOUT);
+    const long long nSentUs = m_nLineFreeUs.load() + kSentSettleUs;
+    unsigned nGen = m_nAbortGen.load();
+    for (long long nNow; (nNow = NowUs()) < nSentUs;) {
+        if (nNow >= nDeadlineUs) return Fail(ETIMEDOUT);
+        pollfd fd = {m_nAbortFd, POLLIN, 0};
+        const long long nUntil = nSentUs < nDeadlineUs ? nSentUs : nDeadlineUs;
+        if (::poll(&fd, 1, MsUntil(nUntil)) > 0) {
+            Drain(m_nAbortFd);
+            if (m_nAbortGen.load() != nGen) return Fail(ETIMEDOUT);
+        }
+    }
+    return true;
+}
+
 bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWritten) {
     *pWritten = 0;
     if (m_nFd < 0) return Fail(EBADF);
@@ -422,7 +460,8 @@ bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWrit
     unsigned nGen = m_nAbortGen.load();
     long long nLimit = static_cast<long long>(m_timeouts.nWriteTotalMultiplier) * nLength +
                        m_timeouts.nWriteTotalConstant;
-    long long nDeadline = nLimit > 0 ? NowUs() + nLimit * 1000 : -1;
+    const long long nStartUs = NowUs();
+    long long nDeadline = nLimit > 0 ? nStartUs + nLimit * 1000 : -1;
     bool bToggle = m_bManualToggle.load();
     if (bToggle) SetModemLine(TIOCM_RTS, true);
     int nDone = 0;
@@ -466,6 +505,7 @@ bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWrit
         SetModemLine(TIOCM_RTS, false);
     }
     if (nDone > 0) {
+        BookLineTime(nStartUs, nDone);
         m_bTxEmptyOwed.store(true);
         // A wait under way looks for transmit-empty only once woken.
         std::lock_guard<std::mutex> lock(m_waitFdLock);

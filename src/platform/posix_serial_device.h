@@ -36,6 +36,7 @@ class PosixSerialDevice : public SerialDevice {
     bool ClearErrors(std::uint32_t* pErrors, int* pInQueue) override;
     bool Read(std::uint8_t* pData, int nMax, int* pRead) override;
     bool Write(const std::uint8_t* pData, int nLength, int* pWritten) override;
+    bool WaitUntilSent(int nTimeoutMs) override;
     int LastError() const override { return m_nLastError.load(); }
     // After an Open refused by the lock file: the file and who holds it.
     std::string LastErrorDetail() const override { return m_szErrorDetail; }
@@ -48,6 +49,8 @@ class PosixSerialDevice : public SerialDevice {
     bool Gone();  // marks the device hung up; always false
     bool OutputDrained();
     bool DrainOutput(long long nDeadlineUs);
+    // Books nBytes written at nStartUs on the line's time (m_nLineFreeUs).
+    void BookLineTime(long long nStartUs, int nBytes);
     bool SetModemLine(int nLine, bool bOn);
 
     CUucpLock m_lock;             // released at Close
@@ -64,7 +67,9 @@ class PosixSerialDevice : public SerialDevice {
     std::atomic<bool> m_bManualToggle{false};  // RTS raised around each write by us
     std::atomic<bool> m_bRs485{false};         // the driver raises RTS while sending
     std::atomic<int> m_nLastError{0};
-    SerialTimeouts m_timeouts;  // set before the worker starts
+    std::atomic<long long> m_nCharUs{1042};   // one character's time on the line (10 bits)
+    std::atomic<long long> m_nLineFreeUs{0};  // when the last byte written has left, at best
+    SerialTimeouts m_timeouts;                // set before the worker starts
     // Modem lines as last seen by a wait (worker only); polled only when the driver answers.
     bool m_bModemPoll = false;
     std::uint32_t m_nLastModem = 0;

@@ -117,6 +117,9 @@ class SerialDevice {
     // succeeds with *pWritten short; one ended by kPurgeTxAbort or an error fails, with
     // *pWritten the bytes that went before.
     virtual bool Write(const std::uint8_t* pData, int nLength, int* pWritten) = 0;
+    // Waits until the bytes written so far have left the line, at most nTimeoutMs; false
+    // (ETIMEDOUT) when time ran out, also when kPurgeTxAbort ended the wait or the port failed.
+    virtual bool WaitUntilSent(int nTimeoutMs) = 0;
 
     virtual int LastError() const = 0;
     // More about the last failure where the errno alone does not tell (a lock file names its
@@ -150,6 +153,7 @@ class BorrowedSerialDevice : public SerialDevice {
     bool Write(const std::uint8_t* p, int n, int* pWritten) override {
         return m_device.Write(p, n, pWritten);
     }
+    bool WaitUntilSent(int nTimeoutMs) override { return m_device.WaitUntilSent(nTimeoutMs); }
     int LastError() const override { return m_device.LastError(); }
     std::string LastErrorDetail() const override { return m_device.LastErrorDetail(); }
 

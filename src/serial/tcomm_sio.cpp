@@ -1,6 +1,8 @@
 // CTcommSio: port management, the transmit and receive rings and the worker thread.
 #include "serial/tcomm_sio.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -215,6 +217,28 @@ int CTcommSio::RtsOff() {
 int CTcommSio::Purge() {
     TraceEvent("purge");
     return m_hComm && m_hComm->Purge(kPurgeTxClear | kPurgeRxClear) ? 1 : 0;
+}
+
+bool CTcommSio::WaitUntilSent(int nTimeoutMs) {
+    if (!IsOpen()) return false;
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    // What a short write left in the ring goes out with the worker's next Flush.
+    for (int nLeft; (nLeft = GetTxCount()) > 0;) {
+        if (std::chrono::steady_clock::now() >= tEnd) {
+            TraceEvent("drain ended, %d bytes not sent", nLeft);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(tEnd - std::chrono::steady_clock::now());
+    const bool bSent =
+        m_hComm->WaitUntilSent(static_cast<int>(std::max<long long>(0, left.count())));
+    if (bSent)
+        TraceEvent("drained");
+    else
+        TraceEvent("drain ended: %s", ErrorText(m_hComm->LastError()).c_str());
+    return bSent;
 }
 
 void CTcommSio::PutChar(std::uint8_t c) {

@@ -47,6 +47,11 @@ class CTcommSio {
     int RtsOn();
     int RtsOff();
     int Purge();
+    // Waits until every byte put so far has left the line, at most nTimeoutMs; false when time
+    // ran out or no port is open. Called before Close, whose purge throws away what is still
+    // queued: the device must see the last bytes of a transfer.
+    static constexpr int kDrainLimitMs = 500;  // the last chunk of a code takes 67 ms at most
+    bool WaitUntilSent(int nTimeoutMs = kDrainLimitMs);
 
     void PutChar(std::uint8_t c);
     void PutBlock(const std::uint8_t* pData, int nLength);

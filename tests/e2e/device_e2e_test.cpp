@@ -42,6 +42,13 @@ class DeviceEndToEndTest : public ::testing::Test {
         return "(no line starting with '" + szPrefix + "')";
     }
 
+    // Every line the device has still to give, up to its end.
+    std::vector<std::string> RemainingDeviceLines() {
+        std::vector<std::string> lines;
+        for (std::string sz; m_device.ReadLine(&sz, 10s);) lines.push_back(sz);
+        return lines;
+    }
+
     CTempDir m_dir{"pelkam-e2e"};
     CChild m_device;
     std::string m_szSlave;
@@ -58,6 +65,35 @@ TEST_F(DeviceEndToEndTest, SentEntryIsTheOneTheDeviceDecodes) {
               "fields: variant=0 day=3 target=? start=21:00 end=21:54 channel=4 bs=0 triple=0 "
               "ab=0 weekly=0 weeks=0 baud=38400");
     EXPECT_EQ(m_device.Stop(10s), 0);
+}
+
+TEST_F(DeviceEndToEndTest, EveryTransferEndsWithAAndThen0x01At9600) {
+    StartDevice({"--strict"});
+    WriteFileBytes(m_dir.Dir() / "Pelkam.ini", "[Pelkam]\r\nTimerSendWait=0\r\n");
+    WriteFileBytes(m_dir.Dir() / "my.dat",
+                   Utf8ToCp932("[Pelkam List]\r\n"
+                               "Timer0=火,6:30,7:00,3,３倍,ﾋﾞｸﾀｰ1[B],\r\n"
+                               "Timer1=木,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n")
+                       .szBytes);
+    const std::vector<std::string> kSendOne = {
+        "send", "--day",        "3",  "--start-hour", "21", "--start-minute", "0", "--end-hour",
+        "21",   "--end-minute", "54", "--channel",    "4"};
+    for (int i = 0; i < 2; ++i) {
+        const ChildResult r = Code(kSendOne);
+        EXPECT_EQ(r.nExit, 0) << r.szErr;
+    }
+    const ChildResult list = Code({"send", "--list", "my.dat"});
+    EXPECT_EQ(list.nExit, 0) << list.szErr;
+    // With --strict the device ends with status 3 when a transfer lacked its closing bytes.
+    const int nDeviceExit = m_device.Stop(10s);
+    std::string szReport;
+    for (const std::string& sz : RemainingDeviceLines()) {
+        if (sz.find("transfer") != std::string::npos) szReport += sz + "\n";
+    }
+    EXPECT_EQ(nDeviceExit, 0) << szReport;
+    EXPECT_EQ(szReport.find("transfer not ended"), std::string::npos) << szReport;
+    EXPECT_NE(szReport.find("] 4 transfers, 0 not ended with 'a' and 0x01"), std::string::npos)
+        << szReport;
 }
 
 TEST_F(DeviceEndToEndTest, ProbeShowsTheDeviceTextsAfterASend) {

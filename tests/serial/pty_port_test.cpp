@@ -370,6 +370,33 @@ TEST_F(PtyPortTest, SomethingElseInTheLocksPlaceIsReportedAndLeftAlone) {
     }
 }
 
+TEST_F(PtyPortTest, BytesLeftBeforeCloseReachTheFarEnd) {
+    // Close's purge throws away what the line still holds; on a pseudo-terminal that is often
+    // the last bytes written a moment before.
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+        ASSERT_EQ(m_sio.Reconfigure(kPort, 9600, 'n', 8, 1), 0);
+        m_sio.PutChar('a');
+        m_sio.PutChar(0x01);
+        EXPECT_TRUE(m_sio.WaitUntilSent());
+        m_sio.Close();
+        EXPECT_EQ(ReadMaster(2), (std::vector<std::uint8_t>{'a', 0x01}));
+    }
+}
+
+TEST_F(PtyPortTest, WaitUntilSentGivesUpOnAHeldLine) {
+    EXPECT_FALSE(m_sio.WaitUntilSent());  // no port
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);
+    FillUntilHeld();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_sio.WaitUntilSent(200));
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(200));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));  // a bound, not a speed figure
+}
+
 TEST_F(PtyPortTest, CloseDuringAHeldWriteReturnsPromptly) {
     ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
     ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);

@@ -84,6 +84,13 @@ bool OpenPort(CTcommSio& sio, const Settings& settings, const char* szCommand) {
     return false;
 }
 
+// Closes the port once the bytes written have left: the close throws away what is still queued,
+// and the device must see the end of a transfer ('a', 0x01).
+void ClosePort(CTcommSio& sio) {
+    sio.WaitUntilSent();
+    sio.Close();
+}
+
 void ApplyLinkSettings(const Settings& settings, CDeviceLink& link, CTransferScheduler& sched) {
     link.m_nCommSpeed = settings.nCommSpeed;
     link.m_nCommandWait = settings.nCommandWait;
@@ -190,7 +197,7 @@ int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& se
         scheduler.Tick();
         return link.SendState != SendStateCode::kIdle && loop.GetTickCount() < kTickLimitPerRow;
     });
-    sio.Close();
+    ClosePort(sio);
     return 0;
 }
 
@@ -241,7 +248,7 @@ int SendList(const std::string& szFile, const std::vector<int>& rows, const Sett
         const bool bBusy = scheduler.IsBatchRunning() || link.SendState != SendStateCode::kIdle;
         return bBusy && loop.GetTickCount() < nLimit;
     });
-    sio.Close();
+    ClosePort(sio);
     return 0;
 }
 
@@ -318,7 +325,7 @@ int RunProbe(int argc, char** argv) {
         .String("rom", probe.GetFieldText(ProbeField::kRomVersion))
         .EndObject();
     std::printf("%s\n", w.Text().c_str());
-    sio.Close();
+    ClosePort(sio);
     return bOpen ? 0 : 1;
 }
 
