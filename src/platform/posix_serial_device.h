@@ -22,7 +22,7 @@ class PosixSerialDevice : public SerialDevice {
 
     bool Open(const std::string& szPath) override;
     void Close() override;
-    bool IsOpen() const override { return m_nFd >= 0; }
+    bool IsOpen() const override { return m_nFd >= 0 && !m_bGone.load(); }
     bool SetLine(const SerialLineSettings& settings) override;
     bool SetQueueSizes(int nInput, int nOutput) override;
     bool SetTimeouts(const SerialTimeouts& timeouts) override;

@@ -87,6 +87,7 @@ class SerialDevice {
     // this process or another, fails (EBUSY).
     virtual bool Open(const std::string& szPath) = 0;
     virtual void Close() = 0;
+    // False once closed, and once the device hung up or vanished (Close is still due then).
     virtual bool IsOpen() const = 0;
 
     virtual bool SetLine(const SerialLineSettings& settings) = 0;

@@ -54,6 +54,7 @@ void CTcommSio::TraceEvent(const char* szFormat, ...) {
 int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStopBits,
                     std::uint32_t nOwner) {
     if (IsOpen()) return 2;
+    m_bLost = false;
     m_nOwner = nOwner;
     m_nPortNo = nPort;
     m_szDevicePath.clear();
@@ -191,6 +192,7 @@ int CTcommSio::Reconfigure(int /*nPort*/, int nBaud, char cParity, int nDataBits
     if (!m_hComm->SetLine(settings)) {
         m_szLastError = ErrorText(m_hComm->LastError());
         TraceEvent("speed change failed: %s", m_szLastError.c_str());
+        m_bLost = true;
         Close();
         return 1;
     }
@@ -200,6 +202,16 @@ int CTcommSio::Reconfigure(int /*nPort*/, int nBaud, char cParity, int nDataBits
 }
 
 bool CTcommSio::IsOpen() const { return m_hComm != nullptr; }
+bool CTcommSio::IsLost() {
+    // The device tells by no longer being open once it hung up or vanished (every call on it
+    // fails with EIO from then on).
+    if (!m_bLost && m_hComm && !m_hComm->IsOpen()) {
+        m_bLost = true;
+        m_szLastError = ErrorText(EIO);
+        TraceEvent("port lost: %s", m_szLastError.c_str());
+    }
+    return m_bLost;
+}
 int CTcommSio::GetPortNo() const { return m_nPortNo; }
 const char* CTcommSio::GetPortName() const { return m_szPortName; }
 std::uint32_t CTcommSio::GetOwner() const { return m_nOwner; }
@@ -224,7 +236,7 @@ bool CTcommSio::WaitUntilSent(int nTimeoutMs) {
     const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
     // What a short write left in the ring goes out with the worker's next Flush.
     for (int nLeft; (nLeft = GetTxCount()) > 0;) {
-        if (std::chrono::steady_clock::now() >= tEnd) {
+        if (std::chrono::steady_clock::now() >= tEnd || !m_hComm->IsOpen()) {
             TraceEvent("drain ended, %d bytes not sent", nLeft);
             return false;
         }

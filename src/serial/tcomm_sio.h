@@ -41,6 +41,10 @@ class CTcommSio {
     void Close();
     int Reconfigure(int nPort, int nBaud, char cParity, int nDataBits, int nStopBits);
     bool IsOpen() const;
+    // True once the port that Open opened failed under use: a speed change it refused (which
+    // closed it) or a device that hung up or vanished. Stays so until the next Open;
+    // GetLastError() says why.
+    bool IsLost();
     int GetPortNo() const;
     const char* GetPortName() const;
     std::uint32_t GetOwner() const;
@@ -128,6 +132,7 @@ class CTcommSio {
     std::map<int, std::string> m_ports;
     std::string m_szDevicePath;
     std::string m_szLastError;
+    bool m_bLost = false;  // owner's thread only
     std::unique_ptr<SerialTrace> m_pTrace;
 };
 

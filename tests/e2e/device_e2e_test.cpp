@@ -148,12 +148,51 @@ TEST_F(DeviceEndToEndTest, ListRowsAreSentInTurnAndSkippedRowsReported) {
               std::string::npos);
 }
 
-TEST_F(DeviceEndToEndTest, SilentDeviceTimesOutAndProbeShowsError) {
+TEST_F(DeviceEndToEndTest, SilentDeviceTimesOutAndProbeShowsErrorBothWithExitStatus3) {
     StartDevice({"--behaviour", "silent"});
     const ChildResult probe = Code({"probe"});
-    EXPECT_EQ(probe.nExit, 0) << probe.szErr;
+    EXPECT_EQ(probe.nExit, 3) << probe.szErr;
     EXPECT_EQ(probe.szOut,
               "{\"port\":\"COM1:\",\"connect\":\"エラー\",\"product\":\"\",\"rom\":\"\"}\n");
+    const ChildResult send =
+        Code({"send", "--day", "3", "--start-hour", "21", "--start-minute", "0", "--end-hour", "21",
+              "--end-minute", "54", "--channel", "4"});
+    EXPECT_EQ(send.nExit, 3) << send.szErr;
+    EXPECT_EQ(send.szOut.rfind("{\"sent\":true,\"answered\":false,\"ticks\":", 0), 0u)
+        << send.szOut;
+    EXPECT_EQ(send.szErr, "");
+}
+
+TEST_F(DeviceEndToEndTest, DeviceThatVanishesIsToldOnceAndEndsTheSend) {
+    WriteFileBytes(m_dir.Dir() / "my.dat",
+                   Utf8ToCp932("[Pelkam List]\r\n"
+                               "Timer0=火,6:30,7:00,3,３倍,ﾋﾞｸﾀｰ1[B],\r\n"
+                               "Timer1=木,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n"
+                               "Timer2=金,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n")
+                       .szBytes);
+    struct Case {
+        std::vector<std::string> args;
+        const char* szWhile;
+    };
+    const Case kCases[] = {
+        {{"send", "--day", "3", "--start-hour", "21", "--start-minute", "0", "--end-hour", "21",
+          "--end-minute", "54", "--channel", "4"},
+         ""},
+        {{"send", "--list", "my.dat"}, " while sending row 0"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args.at(1));
+        m_device.Stop(10s);
+        StartDevice({"--behaviour", "vanish"});  // closes its terminal inside the first code
+        const auto t0 = std::chrono::steady_clock::now();
+        const ChildResult r = Code(c.args);
+        // Not 10 s of waiting for an answer per row: the loss ends it at once.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 8s);
+        EXPECT_EQ(r.nExit, 1);
+        EXPECT_EQ(r.szOut, "");  // the row under way has no line, the rows after it were not sent
+        EXPECT_EQ(r.szErr, "pelkam-code send: lost COM1: (" + m_szSlave + ")" + c.szWhile +
+                               ": Input/output error\n");
+    }
 }
 
 TEST_F(DeviceEndToEndTest, PortThatCannotBeOpenedIsNamedWithTheReason) {

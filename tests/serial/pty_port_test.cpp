@@ -430,6 +430,8 @@ TEST_F(PtyPortTest, FarEndClosingEndsTheWaitsWithoutSpinning) {
     double dCpu = ProcessCpuSeconds() - dStart;
     // A fault check, not a speed figure: a worker spinning on the hang-up burns the whole second.
     EXPECT_LT(dCpu, 0.3);
+    EXPECT_TRUE(m_sio.IsLost());
+    EXPECT_EQ(m_sio.GetLastError(), "Input/output error");
     std::uint8_t c = 0x40;
     m_sio.PutBlock(&c, 1);  // fails at once on the dead line
     auto t0 = std::chrono::steady_clock::now();

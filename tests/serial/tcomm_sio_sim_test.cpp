@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -459,6 +460,47 @@ TEST_F(SimPortTest, WorkerEventFailureWarnsAndLeavesSendingWorking) {
     EXPECT_EQ(m_pLine->Written(), std::vector<std::uint8_t>{0x40});
     m_sio.Close();
     EXPECT_FALSE(m_sio.IsOpen());
+}
+
+TEST_F(SimPortTest, PortThatFailsUnderUseIsLostUntilTheNextOpen) {
+    struct Case {
+        const char* szWhat;
+        std::function<void()> fault;
+        bool bLost;
+        const char* szError;
+    };
+    const Case kCases[] = {
+        {"device vanished", [this] { m_pLine->Vanish(); }, true, "Input/output error"},
+        {"speed change refused",
+         [this] {
+             m_pLine->FailNextSetLine();
+             m_sio.Reconfigure(1, 38400, 'n', 8, 1);
+         },
+         true, "Invalid argument"},
+        {"one write failed",
+         [this] {
+             m_pLine->FailNextWrite();
+             m_sio.PutChar(0x40);
+         },
+         false, ""},
+        {"closed by its owner", [this] { m_sio.Close(); }, false, ""},
+    };
+    EXPECT_FALSE(m_sio.IsLost());  // never opened
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.szWhat);
+        OpenPort();
+        EXPECT_FALSE(m_sio.IsLost());
+        c.fault();
+        EXPECT_EQ(m_sio.IsLost(), c.bLost);
+        if (c.bLost) {
+            EXPECT_EQ(m_sio.GetLastError(), c.szError);
+        }
+        m_sio.Close();
+        EXPECT_EQ(m_sio.IsLost(), c.bLost);  // a later Close does not hide it
+        m_pLine->Reappear();
+    }
+    OpenPort();
+    EXPECT_FALSE(m_sio.IsLost());
 }
 
 TEST_F(SimPortTest, VanishedDeviceLetsTheWorkerRestAndCloseReturn) {

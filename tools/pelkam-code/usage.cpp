@@ -34,12 +34,16 @@ const char* const kUsageText =
     "      other with the TimerSendWait pause; rows are numbered from 0 as 'list' gives their\n"
     "      index; one JSON line per row: {\"row\":1,\"sent\":true,\"answered\":true,\"ticks\":14},\n"
     "      or {\"row\":3,\"sent\":false} for a separator or a row that fails the row check\n"
+    "      either form of send: a port that fails during it (the device unplugged): one-line\n"
+    "      error naming the device and the reason, nothing more is sent, exit 1 (the row under\n"
+    "      way gets no line); a device that did not answer a code: exit 3\n"
     "  probe [--port N]\n"
     "      probe the interface device as the device information dialog does; print\n"
     "      {\"port\":\"COM1:\",\"connect\":\"OK\",\"product\":\"...\",\"rom\":\"...\"} with the "
     "dialog's\n"
     "      texts (\"未接続\", \"エラー\") where it would show them; a port that cannot be\n"
-    "      opened: one-line error with the device path and the reason, exit 1\n"
+    "      opened: one-line error with the device path and the reason, exit 1; a field that\n"
+    "      ends on \"エラー\": exit 3\n"
     "\n"
     "ENTRY: --variant N --day N --start-hour T --start-minute T --end-hour T --end-minute T\n"
     "       --channel T --weeks-ahead N --ab-code N [--bs] [--triple] [--weekly]\n"
@@ -54,8 +58,10 @@ const char* const kUsageText =
     "of section [Ports] in Pelkam.ini, else the system's n-th serial port /dev/ttyS<n-1>; with\n"
     "PELKAM_NO_SYSTEM_PORTS=1 that last fallback is off and such a port has no device.\n"
     "\n"
-    "exit status: 0 success; 1 a malformed code, a file that cannot be read or a port that\n"
-    "cannot be opened; 2 a bad flag or a missing or non-numeric value.\n";
+    "exit status: 0 success; 1 a malformed code, a file that cannot be read, a port that\n"
+    "cannot be opened or one lost during send or probe; 2 a bad flag or a missing or\n"
+    "non-numeric value; 3 send: the device did not answer a code sent, probe: it ended on\n"
+    "\"エラー\".\n";
 
 void PrintUsage(std::FILE* out) {
     std::fputs("usage: pelkam-code COMMAND [ARGS]\ncommands:\n", out);
