@@ -1,10 +1,12 @@
-# Every test runs with the four COM ports pointed away from real devices; a test that needs a
-# line points one of them at a pseudo-terminal itself.
+# Every test runs with the four COM ports pointed away from real devices and without the
+# system's serial ports (any other port number has no device); a test that needs a line points
+# a port at a pseudo-terminal itself.
 set(PELKAM_TEST_ENV
     PELKAM_COM1=/nonexistent/pelkam-com1
     PELKAM_COM2=/nonexistent/pelkam-com2
     PELKAM_COM3=/nonexistent/pelkam-com3
     PELKAM_COM4=/nonexistent/pelkam-com4
+    PELKAM_NO_SYSTEM_PORTS=1
     QT_QPA_PLATFORM=offscreen)
 
 # A hung test fails after two minutes instead of holding the whole run; the slowest ones,
@@ -17,8 +19,17 @@ function(pelkam_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "${PELKAM_TEST_ENV}" LABELS "${T_LABELS}" TIMEOUT ${PELKAM_TEST_TIMEOUT}
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${PELKAM_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 30
     # Parameters are structs; their byte dumps would only make the names unreadable.
     NO_PRETTY_VALUES)
+  # gtest_discover_tests flattens a list among its PROPERTIES, so of an ENVIRONMENT given there
+  # only the first variable would arrive. The discovered tests (listed in ${name}_TESTS) get it
+  # from a file that CTest reads after theirs.
+  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${env_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${PELKAM_TEST_ENV}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()

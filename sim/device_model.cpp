@@ -97,7 +97,38 @@ void CDeviceModel::OnReceive(const std::uint8_t* pData, std::size_t nLength, int
     }
 }
 
+void CDeviceModel::NoteUnended(SimTime t, const std::string& szWhy) {
+    ++m_nUnendedTransfers;
+    Note(t, std::string(kUnendedTransferNote) + " at 9600 bit/s: " + szWhy);
+}
+
+void CDeviceModel::CheckTransferEnd(std::uint8_t c, SimTime t) {
+    if (m_transferEnd == TransferEnd::kOpen && c == kCmdEnd) {
+        m_transferEnd = TransferEnd::kClosing;
+    } else if (m_transferEnd == TransferEnd::kClosing && c == kCmdReset) {
+        m_transferEnd = TransferEnd::kNone;
+    } else if (m_transferEnd != TransferEnd::kNone) {
+        NoteUnended(t, m_transferEnd == TransferEnd::kOpen
+                           ? Hex(c) + " came where 'a' belongs"
+                           : "'a' came, then " + Hex(c) + " where 0x01 belongs");
+        m_transferEnd = TransferEnd::kNone;
+    }
+    if (c == kCmdCode) {
+        m_transferEnd = TransferEnd::kOpen;
+        ++m_nTransfers;
+    }
+}
+
+void CDeviceModel::Finish(SimTime t) {
+    if (!m_bVanished && m_transferEnd != TransferEnd::kNone) {
+        NoteUnended(
+            t, m_transferEnd == TransferEnd::kOpen ? "neither came" : "'a' came, 0x01 did not");
+    }
+    m_transferEnd = TransferEnd::kNone;
+}
+
 void CDeviceModel::OnCommand(std::uint8_t c, SimTime t) {
+    CheckTransferEnd(c, t);
     const bool bAfterEnd = std::exchange(m_bAfterEnd, false);
     const Behaviour b = m_config.behaviour;
     switch (c) {

@@ -84,6 +84,13 @@ class CDeviceModel {
     // Notes since the last call.
     std::vector<DeviceNote> TakeNotes();
 
+    // The end of the run: a transfer still open is noted as not ended.
+    void Finish(SimTime t);
+    // Transfers begun ('Q' taken), and those not ended by 'a' and then 0x01 at 9600 bit/s (each
+    // noted with kUnendedTransferNote and why, when the next command or Finish shows it).
+    int GetTransferCount() const { return m_nTransfers; }
+    int GetUnendedTransferCount() const { return m_nUnendedTransfers; }
+
     bool IsVanished() const { return m_bVanished; }
     const std::vector<ReceivedCode>& GetCodes() const { return m_codes; }
     const DeviceConfig& GetConfig() const { return m_config; }
@@ -92,7 +99,12 @@ class CDeviceModel {
     bool IsAwaitingCode() const { return m_bArmed; }
 
   private:
+    // Where the transfer begun by the last 'Q' stands.
+    enum class TransferEnd { kNone, kOpen, kClosing /* 'a' taken */ };
+
     void OnCommand(std::uint8_t c, SimTime t);
+    void CheckTransferEnd(std::uint8_t c, SimTime t);
+    void NoteUnended(SimTime t, const std::string& szWhy);
     void OnCodeByte(std::uint8_t c, SimTime t);
     void EndCode(SimTime t);
     void Answer(const std::string& szBytes, SimTime t);
@@ -104,12 +116,18 @@ class CDeviceModel {
     int m_nArmedBaud = 9600;
     bool m_bAfterEnd = false;  // the last command was 'a': a 0x01 now closes a transfer
     bool m_bVanished = false;
+    TransferEnd m_transferEnd = TransferEnd::kNone;
+    int m_nTransfers = 0;
+    int m_nUnendedTransfers = 0;
     std::vector<std::uint8_t> m_code;
     SimTime m_codeStart{};
     std::vector<ReceivedCode> m_codes;
     std::deque<ScheduledByte> m_out;
     std::vector<DeviceNote> m_notes;
 };
+
+// How the note of a transfer that was not ended begins.
+inline constexpr const char* kUnendedTransferNote = "transfer not ended with 'a' and 0x01";
 
 // The entry of a decoded code in words, e.g. "ビクター１ 水 21:00-21:54 CH4 標準 Ａ".
 std::string DescribeEntry(const DecodedTimerCode& code);

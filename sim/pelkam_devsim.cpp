@@ -33,15 +33,15 @@ const char kHelp[] =
     "SYNOPSIS\n"
     "    pelkam-devsim [--behaviour NAME] [--product TEXT] [--rom TEXT] [--code-answer TEXT]\n"
     "                  [--delay MS] [--byte-gap MS] [--vanish-after N] [--log FILE]\n"
-    "                  [--seconds N]\n"
+    "                  [--seconds N] [--strict]\n"
     "    pelkam-devsim --help\n"
     "\n"
     "DESCRIPTION\n"
     "    Opens a pseudo-terminal and plays the interface device of a video cassette recorder's\n"
     "    timer on its master side, so that pelkam and pelkam-code can be tried without\n"
     "    hardware. The first line on standard output is the path of the slave side (for\n"
-    "    example /dev/pts/3); point the program at it with PELKAM_COM1=PATH (or COM2..COM4),\n"
-    "    or with the key COMn of section [Ports] in Pelkam.ini.\n"
+    "    example /dev/pts/3); point the program at it with PELKAM_COM1=PATH (PELKAM_COMn for\n"
+    "    port n), or with the key COMn of section [Ports] in Pelkam.ini.\n"
     "\n"
     "    The device listens at 9600 bit/s. It answers the connection check 0x40 with \"OK\",\n"
     "    0x20 with its product name and 0x30 with its ROM version. 'R', 'b' and 'r' choose\n"
@@ -51,6 +51,12 @@ const char kHelp[] =
     "    one chosen is reported as not understood. Each complete code is decoded and the entry\n"
     "    it programs is printed in words, followed by a line of fields, then the device answers\n"
     "    it. The slave side stays usable while the program closes and reopens it.\n"
+    "\n"
+    "    Every transfer ('Q' on) must end with 'a' and then 0x01 at 9600 bit/s. One that does\n"
+    "    not (a byte lost, another command first, or the run ends before them) is reported with\n"
+    "    a line \"[seconds] transfer not ended with 'a' and 0x01 at 9600 bit/s: why\" as soon as\n"
+    "    the next command or the end of the run shows it. At the end of the run a line tells\n"
+    "    how many transfers there were and how many were not ended.\n"
     "\n"
     "OPTIONS\n"
     "    --behaviour NAME\n"
@@ -82,6 +88,8 @@ const char kHelp[] =
     "        the device's notes are logged as lines starting with '#'.\n"
     "    --seconds N\n"
     "        Ends after N seconds (default: runs until SIGTERM or SIGINT).\n"
+    "    --strict\n"
+    "        Exits with status 3 when a transfer was not ended with 'a' and 0x01.\n"
     "    --help\n"
     "        Prints this text.\n"
     "\n"
@@ -94,7 +102,7 @@ const char kHelp[] =
     "\n"
     "EXIT STATUS\n"
     "    0 after --seconds or a signal, 1 when the pseudo-terminal or the log file cannot be\n"
-    "    opened, 2 for a usage error.\n"
+    "    opened, 2 for a usage error, 3 with --strict when a transfer was not ended.\n"
     "\n"
     "EXAMPLES\n"
     "    pelkam-devsim --log /tmp/dev.log > /tmp/dev.out &\n"
@@ -108,6 +116,7 @@ struct Options {
     DeviceConfig config;
     std::string szLog;
     double dSeconds = -1;
+    bool bStrict = false;
 };
 
 // UTF-8 text to cp932 bytes; texts that cp932 cannot hold are sent as given.
@@ -136,6 +145,10 @@ int ParseArgs(int argc, char** argv, Options* pOpt) {
         if (szArg == "--help" || szArg == "-h") {
             std::fputs(kHelp, stdout);
             return 0;
+        }
+        if (szArg == "--strict") {
+            pOpt->bStrict = true;
+            continue;
         }
         static const char* const kValueOptions[] = {
             "--behaviour", "--behavior", "--product", "--rom",      "--code-answer",
@@ -193,7 +206,13 @@ class CRun {
   private:
     double Seconds(SimTime t) const { return std::chrono::duration<double>(t - m_start).count(); }
     void LogBytes(const char* szDir, const std::uint8_t* p, long n, int nBaud, SimTime t);
+    // The slave's line speed now (logged when it changed): the speed of the bytes that follow.
+    void ReadLineSpeed();
+    // Takes what the program wrote; false when nothing came.
+    bool Receive();
     void PrintNotes();
+    // The run's end: what the program wrote last, the transfer check, the summary line.
+    int Finish();
 
     const Options& m_opt;
     CPtyLine& m_line;
@@ -231,7 +250,6 @@ int CRun::Loop() {
         end = m_start + std::chrono::duration_cast<Clock::duration>(
                             std::chrono::duration<double>(m_opt.dSeconds));
     }
-    std::vector<std::uint8_t> buffer(4096);
     while (!g_bStop) {
         SimTime now = Clock::now();
         if (end && now >= *end) break;
@@ -250,22 +268,11 @@ int CRun::Loop() {
         }
         pollfd pfd{m_line.GetMasterFd(), POLLIN, 0};
         const int nReady = poll(&pfd, 1, static_cast<int>(wait.count()));
-        now = Clock::now();
-        const int nBaud = m_line.GetBaud();
-        if (nBaud != m_nBaud) {
-            if (m_pLog) std::fprintf(m_pLog, "%.6f # line %d bit/s\n", Seconds(now), nBaud);
-            m_nBaud = nBaud;
-        }
-        if (nReady > 0 && (pfd.revents & POLLIN)) {
-            const long n = m_line.Read(buffer.data(), buffer.size());
-            if (n > 0) {
-                LogBytes("rx", buffer.data(), n, nBaud, now);
-                m_model.OnReceive(buffer.data(), static_cast<std::size_t>(n), nBaud, now);
-            }
-        }
+        ReadLineSpeed();
+        if (nReady > 0 && (pfd.revents & POLLIN)) Receive();
         const std::vector<std::uint8_t> out = m_model.TakeOutput(Clock::now());
         if (!out.empty()) {
-            LogBytes("tx", out.data(), static_cast<long>(out.size()), nBaud, Clock::now());
+            LogBytes("tx", out.data(), static_cast<long>(out.size()), m_nBaud, Clock::now());
             m_line.Write(out.data(), out.size());
         }
         PrintNotes();
@@ -277,7 +284,40 @@ int CRun::Loop() {
         }
         m_line.KeepReopenable();
     }
-    return 0;
+    return Finish();
+}
+
+void CRun::ReadLineSpeed() {
+    const int nBaud = m_line.GetBaud();
+    if (nBaud == m_nBaud) return;
+    if (m_pLog) std::fprintf(m_pLog, "%.6f # line %d bit/s\n", Seconds(Clock::now()), nBaud);
+    m_nBaud = nBaud;
+}
+
+bool CRun::Receive() {
+    const SimTime now = Clock::now();
+    std::uint8_t buffer[4096];
+    const long n = m_line.Read(buffer, sizeof buffer);
+    if (n <= 0) return false;
+    LogBytes("rx", buffer, n, m_nBaud, now);
+    m_model.OnReceive(buffer, static_cast<std::size_t>(n), m_nBaud, now);
+    return true;
+}
+
+int CRun::Finish() {
+    if (m_line.IsOpen()) ReadLineSpeed();
+    while (m_line.IsOpen() && !m_model.IsVanished() && Receive()) {
+    }
+    m_model.Finish(Clock::now());
+    PrintNotes();
+    const int nTransfers = m_model.GetTransferCount();
+    const int nUnended = m_model.GetUnendedTransferCount();
+    if (nTransfers > 0) {
+        std::printf("[%.3f] %d transfer%s, %d not ended with 'a' and 0x01\n", Seconds(Clock::now()),
+                    nTransfers, nTransfers == 1 ? "" : "s", nUnended);
+        std::fflush(stdout);
+    }
+    return m_opt.bStrict && nUnended > 0 ? 3 : 0;
 }
 
 }  // namespace

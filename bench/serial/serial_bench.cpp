@@ -159,6 +159,7 @@ void Idle(pelkam::CTcommSio&, int nSeconds) {
 int main(int argc, char** argv) {
     for (const char* szVar : {"PELKAM_COM1", "PELKAM_COM2", "PELKAM_COM3", "PELKAM_COM4"})
         setenv(szVar, "/nonexistent/pelkam-bench", 0);
+    setenv("PELKAM_NO_SYSTEM_PORTS", "1", 1);
     int nIdleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
     char szDir[] = "/tmp/pelkam-bench-XXXXXX";
     if (!mkdtemp(szDir)) return 1;

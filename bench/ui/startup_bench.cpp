@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
         const std::string szName = "PELKAM_COM" + std::to_string(n);
         setenv(szName.c_str(), ("/nonexistent/pelkam-bench-com" + std::to_string(n)).c_str(), 1);
     }
+    setenv("PELKAM_NO_SYSTEM_PORTS", "1", 1);
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const double dStart = ProcessStartSeconds();
 

@@ -121,6 +121,8 @@ void CDeviceProbe::Tick() {
 void CDeviceProbe::Reopen(int nPortIndex, int nSpeed) {
     const std::uint32_t nOwner = m_pSio->GetOwner();
     m_nCommSpeed = nSpeed;
+    // The close's purge would throw away what is still queued (the end of a transfer).
+    m_pSio->WaitUntilSent();
     m_pSio->Close();
     m_pSio->Open(nPortIndex + 1, kControlBaud, 'n', 8, 1, nOwner);
     SetField(ProbeField::kPort, m_pSio->GetPortName());

@@ -66,7 +66,8 @@ void ReadSettings(const CProfile& profile, Settings* pSettings) {
         std::string szValue = profile.GetString(kTimerListSection, kColumnWidthKeys[i]);
         if (!szValue.empty()) s.columnWidths[i] = LeadingInt(szValue);
     }
-    for (int n = 1; n <= 4; ++n) {
+    // Every port number a port name can hold; the other platform's files may name COM5 and on.
+    for (int n = 1; n <= kMaxPortsKey; ++n) {
         std::string szPath = profile.GetString(kPortsSection, "COM" + std::to_string(n));
         if (!szPath.empty()) s.ports[n] = Cp932ToUtf8(szPath);
     }

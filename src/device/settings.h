@@ -17,6 +17,8 @@ inline constexpr const char* kSettingsFileName = "Pelkam.ini";
 inline constexpr const char* kSettingsSection = "Pelkam";
 inline constexpr const char* kTimerListSection = "Timer List";
 inline constexpr const char* kPortsSection = "Ports";
+// Keys COM1 to COM999 of "Ports" are read (COM999: is the longest port name).
+inline constexpr int kMaxPortsKey = 999;
 
 // Keys of the column widths in section "Timer List", column 0 to 6.
 extern const char* const kColumnWidthKeys[kListColumns];
@@ -40,7 +42,7 @@ struct Settings {
     std::optional<WindowRect> windowRect;  // none: the window keeps its initial place and size
     // Widths read from the file; a column without one takes the caller's measured default.
     std::array<std::optional<int>, kListColumns> columnWidths;
-    // Section "Ports": COM port number (1..4) -> device path. Read only; kept in the file.
+    // Section "Ports": COM port number (1..999) -> device path. Read only; kept in the file.
     std::map<int, std::string> ports;
     // Set when the file exists but could not be read; SaveSettings then leaves it alone.
     bool bFileUnreadable = false;

@@ -36,7 +36,25 @@ void CTransferScheduler::EndWait() {
     if (m_nBatchRow != -1) m_link.SendState = SendStateCode::kBatch;
 }
 
+void CTransferScheduler::StopOnLostPort() {
+    const bool bWindowLocked = m_nBatchRow != -1;
+    m_nBatchRow = -1;
+    m_nBatchCountdown = 0;
+    m_link.SendState = SendStateCode::kIdle;
+    if (m_pHost) {
+        if (bWindowLocked) m_pHost->EnableBatchWindow(true);
+        m_pHost->OnPortLost();
+    }
+}
+
 void CTransferScheduler::Tick() {
+    // Nothing sent on a port that failed can arrive: waiting out 100 ticks a row would only
+    // hold the batch up. A port that was never open is no loss; that wait runs as ever.
+    if ((m_link.SendState != SendStateCode::kIdle || m_nBatchRow != -1) &&
+        m_link.GetSio().IsLost()) {
+        StopOnLostPort();
+        return;
+    }
     if (m_link.SendState != SendStateCode::kIdle) CollectAnswer();
     if (m_link.m_nTimeoutCount > 0) --m_link.m_nTimeoutCount;
 

@@ -24,6 +24,9 @@ class CTransferHost {
     // The wait after a transfer ended with EndTransfer; bAnswered when the device's answer was
     // complete (false: the 100 ticks ran out). Called once per tick that ends a wait.
     virtual void OnTransferEnd(bool bAnswered) { (void)bAnswered; }
+    // The port failed under a transfer or a batch (CTcommSio::IsLost): the scheduler has
+    // stopped, without a wait or EndTransfer, and ended the batch.
+    virtual void OnPortLost() {}
 };
 
 // Polling state machine on SendState of the link (0 idle, 5 waiting, 6 batch). Tick() is the
@@ -67,6 +70,7 @@ class CTransferScheduler {
   private:
     void CollectAnswer();
     void EndWait();
+    void StopOnLostPort();
     void ProcessBatchRow();
     int CountSelectedFrom(int nRow) const;
 

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,10 @@ namespace {
 constexpr int kTxEmptyPollMs = 2;
 constexpr int kTxEmptyPollMaxMs = 50;
 constexpr int kModemPollMs = 20;
+// What the kernel's output count does not show: a USB adapter's own buffer, and on a
+// pseudo-terminal the bytes still on their way to the far end. A wait for the end of sending
+// lasts this long after the last byte's time on the line.
+constexpr long long kSentSettleUs = 20000;
 
 long long NowUs() {
     timespec ts;
@@ -62,14 +67,16 @@ std::uint32_t ModemBits(int nTiocm) {
            ((nTiocm & TIOCM_RNG) ? kMsRingOn : 0) | ((nTiocm & TIOCM_CAR) ? kMsRlsdOn : 0);
 }
 
+std::string LockDir(std::string szLockDir) {
+    if (!szLockDir.empty()) return szLockDir;
+    const char* szEnv = std::getenv("PELKAM_LOCK_DIR");
+    return (szEnv && *szEnv) ? szEnv : "/var/lock";
+}
+
 }  // namespace
 
-PosixSerialDevice::PosixSerialDevice(std::string szLockDir) : m_szLockDir(std::move(szLockDir)) {
-    if (m_szLockDir.empty()) {
-        const char* szEnv = std::getenv("PELKAM_LOCK_DIR");
-        m_szLockDir = (szEnv && *szEnv) ? szEnv : "/var/lock";
-    }
-}
+PosixSerialDevice::PosixSerialDevice(std::string szLockDir)
+    : m_lock(LockDir(std::move(szLockDir))) {}
 
 PosixSerialDevice::~PosixSerialDevice() {
     EndWaits();
@@ -86,50 +93,8 @@ bool PosixSerialDevice::Gone() {
     return Fail(EIO);
 }
 
-bool PosixSerialDevice::TakeLockFile(const std::string& szPath) {
-    if (::access(m_szLockDir.c_str(), W_OK) != 0) return true;  // best effort only
-    // Named after the device itself, so a link such as /dev/serial/by-id/... meets the same lock.
-    std::string szDevice = szPath;
-    if (char* szReal = ::realpath(szPath.c_str(), nullptr)) {
-        szDevice = szReal;
-        std::free(szReal);
-    }
-    std::string szName = szDevice.rfind("/dev/", 0) == 0 ? szDevice.substr(5)
-                                                         : szDevice.substr(szDevice.rfind('/') + 1);
-    for (char& c : szName)
-        if (c == '/') c = '_';
-    std::string szFile = m_szLockDir + "/LCK.." + szName;
-    for (int nTry = 0; nTry < 2; ++nTry) {
-        int fd = ::open(szFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            char szPid[16];
-            int n = std::snprintf(szPid, sizeof szPid, "%10d\n", static_cast<int>(::getpid()));
-            bool bOk = ::write(fd, szPid, static_cast<size_t>(n)) == n;
-            ::close(fd);
-            if (!bOk) {
-                ::unlink(szFile.c_str());
-                return true;
-            }
-            m_szLockFile = szFile;
-            return true;
-        }
-        if (errno != EEXIST) return true;  // cannot lock here: go without
-        char szText[32] = {};
-        int fdRead = ::open(szFile.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fdRead < 0) continue;
-        ssize_t nRead = ::read(fdRead, szText, sizeof szText - 1);
-        ::close(fdRead);
-        long nPid = nRead > 0 ? std::strtol(szText, nullptr, 10) : 0;
-        if (nPid > 0 && ::kill(static_cast<pid_t>(nPid), 0) != 0 && errno == ESRCH) {
-            ::unlink(szFile.c_str());  // left by a process that is gone
-            continue;
-        }
-        return Fail(EBUSY);
-    }
-    return Fail(EBUSY);
-}
-
 bool PosixSerialDevice::Open(const std::string& szPath) {
+    m_szErrorDetail.clear();
     if (m_nFd >= 0) return Fail(EBUSY);
     int fd = ::open(szPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Fail(errno);
@@ -148,16 +113,16 @@ bool PosixSerialDevice::Open(const std::string& szPath) {
         ::close(fd);
         return Fail(nErr);
     }
-    if (!TakeLockFile(szPath)) {
+    if (!m_lock.Take(szPath)) {
+        m_szErrorDetail = m_lock.Detail();
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
-        return false;
+        return Fail(m_lock.Error());
     }
     m_nAbortFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_nAbortFd < 0) {
         int nErr = errno;
-        if (!m_szLockFile.empty()) ::unlink(m_szLockFile.c_str());
-        m_szLockFile.clear();
+        m_lock.Release();
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         return Fail(nErr);
@@ -193,8 +158,7 @@ void PosixSerialDevice::Close() {
     m_nFd = -1;
     if (m_nAbortFd >= 0) ::close(m_nAbortFd);
     m_nAbortFd = -1;
-    if (!m_szLockFile.empty()) ::unlink(m_szLockFile.c_str());
-    m_szLockFile.clear();
+    m_lock.Release();
 }
 
 bool PosixSerialDevice::SetModemLine(int nLine, bool bOn) {
@@ -219,6 +183,11 @@ bool PosixSerialDevice::SetLine(const SerialLineSettings& settings) {
     line.bXonOut = settings.bOutX;
     line.bXonIn = settings.bInX;
     if (int nErr = SetTtyLine(m_nFd, line); nErr != 0) return Fail(nErr);
+    if (settings.nBaud > 0) {
+        const long long nBits =
+            1 + settings.nDataBits + (settings.cParity == 'n' ? 0 : 1) + settings.nStopBits;
+        m_nCharUs.store((nBits * 1000000 + settings.nBaud - 1) / settings.nBaud);
+    }
 
     bool bToggle = settings.rtsControl == RtsControl::kToggle;
     if (bToggle && !m_bRs485.load()) {
@@ -455,6 +424,34 @@ bool PosixSerialDevice::DrainOutput(long long nDeadlineUs) {
     return true;
 }
 
+void PosixSerialDevice::BookLineTime(long long nStartUs, int nBytes) {
+    // The bytes go out after those still on the line, one character time each.
+    long long nFree = m_nLineFreeUs.load();
+    long long nNew;
+    do {
+        nNew = (nFree > nStartUs ? nFree : nStartUs) + nBytes * m_nCharUs.load();
+    } while (!m_nLineFreeUs.compare_exchange_weak(nFree, nNew));
+}
+
+bool PosixSerialDevice::WaitUntilSent(int nTimeoutMs) {
+    if (m_nFd < 0) return Fail(EBADF);
+    if (m_bGone.load()) return Fail(EIO);
+    const long long nDeadlineUs = NowUs() + static_cast<long long>(std::max(0, nTimeoutMs)) * 1000;
+    if (!DrainOutput(nDeadlineUs)) return Fail(ETIMEDOUT);
+    const long long nSentUs = m_nLineFreeUs.load() + kSentSettleUs;
+    unsigned nGen = m_nAbortGen.load();
+    for (long long nNow; (nNow = NowUs()) < nSentUs;) {
+        if (nNow >= nDeadlineUs) return Fail(ETIMEDOUT);
+        pollfd fd = {m_nAbortFd, POLLIN, 0};
+        const long long nUntil = nSentUs < nDeadlineUs ? nSentUs : nDeadlineUs;
+        if (::poll(&fd, 1, MsUntil(nUntil)) > 0) {
+            Drain(m_nAbortFd);
+            if (m_nAbortGen.load() != nGen) return Fail(ETIMEDOUT);
+        }
+    }
+    return true;
+}
+
 bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWritten) {
     *pWritten = 0;
     if (m_nFd < 0) return Fail(EBADF);
@@ -463,7 +460,8 @@ bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWrit
     unsigned nGen = m_nAbortGen.load();
     long long nLimit = static_cast<long long>(m_timeouts.nWriteTotalMultiplier) * nLength +
                        m_timeouts.nWriteTotalConstant;
-    long long nDeadline = nLimit > 0 ? NowUs() + nLimit * 1000 : -1;
+    const long long nStartUs = NowUs();
+    long long nDeadline = nLimit > 0 ? nStartUs + nLimit * 1000 : -1;
     bool bToggle = m_bManualToggle.load();
     if (bToggle) SetModemLine(TIOCM_RTS, true);
     int nDone = 0;
@@ -507,6 +505,7 @@ bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWrit
         SetModemLine(TIOCM_RTS, false);
     }
     if (nDone > 0) {
+        BookLineTime(nStartUs, nDone);
         m_bTxEmptyOwed.store(true);
         // A wait under way looks for transmit-empty only once woken.
         std::lock_guard<std::mutex> lock(m_waitFdLock);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/serial_device.h"
+#include "platform/uucp_lock.h"
 
 namespace pelkam {
 
@@ -21,7 +22,7 @@ class PosixSerialDevice : public SerialDevice {
 
     bool Open(const std::string& szPath) override;
     void Close() override;
-    bool IsOpen() const override { return m_nFd >= 0; }
+    bool IsOpen() const override { return m_nFd >= 0 && !m_bGone.load(); }
     bool SetLine(const SerialLineSettings& settings) override;
     bool SetQueueSizes(int nInput, int nOutput) override;
     bool SetTimeouts(const SerialTimeouts& timeouts) override;
@@ -35,21 +36,25 @@ class PosixSerialDevice : public SerialDevice {
     bool ClearErrors(std::uint32_t* pErrors, int* pInQueue) override;
     bool Read(std::uint8_t* pData, int nMax, int* pRead) override;
     bool Write(const std::uint8_t* pData, int nLength, int* pWritten) override;
+    bool WaitUntilSent(int nTimeoutMs) override;
     int LastError() const override { return m_nLastError.load(); }
+    // After an Open refused by the lock file: the file and who holds it.
+    std::string LastErrorDetail() const override { return m_szErrorDetail; }
 
     int Fd() const { return m_nFd; }
-    std::string LockFile() const { return m_szLockFile; }
+    std::string LockFile() const { return m_lock.File(); }
 
   private:
     bool Fail(int nErrno);
     bool Gone();  // marks the device hung up; always false
-    bool TakeLockFile(const std::string& szPath);
     bool OutputDrained();
     bool DrainOutput(long long nDeadlineUs);
+    // Books nBytes written at nStartUs on the line's time (m_nLineFreeUs).
+    void BookLineTime(long long nStartUs, int nBytes);
     bool SetModemLine(int nLine, bool bOn);
 
-    std::string m_szLockDir;
-    std::string m_szLockFile;  // the one we made, removed at Close
+    CUucpLock m_lock;             // released at Close
+    std::string m_szErrorDetail;  // Open only
     int m_nFd = -1;
     int m_nAbortFd = -1;  // eventfd that ends a write (kPurgeTxAbort)
     std::mutex m_waitFdLock;
@@ -62,7 +67,9 @@ class PosixSerialDevice : public SerialDevice {
     std::atomic<bool> m_bManualToggle{false};  // RTS raised around each write by us
     std::atomic<bool> m_bRs485{false};         // the driver raises RTS while sending
     std::atomic<int> m_nLastError{0};
-    SerialTimeouts m_timeouts;  // set before the worker starts
+    std::atomic<long long> m_nCharUs{1042};   // one character's time on the line (10 bits)
+    std::atomic<long long> m_nLineFreeUs{0};  // when the last byte written has left, at best
+    SerialTimeouts m_timeouts;                // set before the worker starts
     // Modem lines as last seen by a wait (worker only); polled only when the driver answers.
     bool m_bModemPoll = false;
     std::uint32_t m_nLastModem = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace pelkam {
 
@@ -34,11 +35,16 @@ std::string FormatLineSettings(const SerialLineSettings& settings) {
     return szText;
 }
 
+bool SystemSerialPortsOff() {
+    const char* szOff = std::getenv("PELKAM_NO_SYSTEM_PORTS");
+    return szOff && *szOff && std::string_view(szOff) != "0";
+}
+
 std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& ports) {
     std::string szVar = "PELKAM_COM" + std::to_string(nPort);
     if (const char* szEnv = std::getenv(szVar.c_str()); szEnv && *szEnv) return szEnv;
     if (auto it = ports.find(nPort); it != ports.end() && !it->second.empty()) return it->second;
-    if (nPort < 1) return {};
+    if (nPort < 1 || SystemSerialPortsOff()) return {};
     return "/dev/ttyS" + std::to_string(nPort - 1);
 }
 

@@ -87,6 +87,7 @@ class SerialDevice {
     // this process or another, fails (EBUSY).
     virtual bool Open(const std::string& szPath) = 0;
     virtual void Close() = 0;
+    // False once closed, and once the device hung up or vanished (Close is still due then).
     virtual bool IsOpen() const = 0;
 
     virtual bool SetLine(const SerialLineSettings& settings) = 0;
@@ -117,8 +118,14 @@ class SerialDevice {
     // succeeds with *pWritten short; one ended by kPurgeTxAbort or an error fails, with
     // *pWritten the bytes that went before.
     virtual bool Write(const std::uint8_t* pData, int nLength, int* pWritten) = 0;
+    // Waits until the bytes written so far have left the line, at most nTimeoutMs; false
+    // (ETIMEDOUT) when time ran out, also when kPurgeTxAbort ended the wait or the port failed.
+    virtual bool WaitUntilSent(int nTimeoutMs) = 0;
 
     virtual int LastError() const = 0;
+    // More about the last failure where the errno alone does not tell (a lock file names its
+    // holder); empty otherwise.
+    virtual std::string LastErrorDetail() const { return {}; }
 };
 
 // Forwards every call to a device it does not own (a simulated line that a test keeps).
@@ -147,7 +154,9 @@ class BorrowedSerialDevice : public SerialDevice {
     bool Write(const std::uint8_t* p, int n, int* pWritten) override {
         return m_device.Write(p, n, pWritten);
     }
+    bool WaitUntilSent(int nTimeoutMs) override { return m_device.WaitUntilSent(nTimeoutMs); }
     int LastError() const override { return m_device.LastError(); }
+    std::string LastErrorDetail() const override { return m_device.LastErrorDetail(); }
 
   private:
     SerialDevice& m_device;
@@ -155,7 +164,12 @@ class BorrowedSerialDevice : public SerialDevice {
 
 // The device path of port nPort ("COMn:"): the environment variable PELKAM_COM<n> if set, else
 // ports[n] (the settings file's "Ports" section) if present, else the platform's n-th serial
-// port. Empty when there is none (n below 1 with nothing configured).
+// port. Empty when there is none: n below 1 with nothing configured, or the platform's ports
+// switched off (SystemSerialPortsOff).
 std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& ports);
+
+// PELKAM_NO_SYSTEM_PORTS set (to anything but "" or "0"): a port without PELKAM_COM<n> or a
+// "Ports" entry has no device, so nothing (a test above all) can reach /dev/ttyS<n-1> by chance.
+bool SystemSerialPortsOff();
 
 }  // namespace pelkam

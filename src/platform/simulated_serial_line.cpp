@@ -570,6 +570,14 @@ bool SimulatedSerialLine::Write(const std::uint8_t* pData, int nLength, int* pWr
     return bOk;
 }
 
+bool SimulatedSerialLine::WaitUntilSent(int nTimeoutMs) {
+    Lock lock(m_mutex);
+    Clock::MonoTime t = EnterLocked(lock);
+    bool bOk = UsableLocked();
+    LogLocked(t, "WaitUntilSent", nTimeoutMs, bOk);
+    return bOk;
+}
+
 int SimulatedSerialLine::LastError() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nLastError;

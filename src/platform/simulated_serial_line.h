@@ -41,12 +41,13 @@ struct SimulatedCall {
     Clock::MonoTime t{};
     // "Open", "Close", "SetLine", "SetQueueSizes", "SetTimeouts", "BeginWaits", "EndWaits",
     // "SetEventMask", "WaitEvent", "Purge", "SetRts", "ClrRts", "SetDtr", "ClrDtr",
-    // "GetModemStatus", "ClearErrors", "Read", "Write"
+    // "GetModemStatus", "ClearErrors", "Read", "Write", "WaitUntilSent"
     std::string szName;
     // Read: the bytes taken; Write: the bytes the device received.
     std::vector<std::uint8_t> data;
     // SetEventMask: the mask; WaitEvent: the events; Purge: the flags; SetLine: the baud rate;
-    // ClearErrors: the errors; GetModemStatus: the status; Write: the length asked for.
+    // ClearErrors: the errors; GetModemStatus: the status; Write: the length asked for;
+    // WaitUntilSent: its time limit.
     std::int64_t nValue = 0;
     bool bOk = true;
     // Write: "timeout" (ended short by its time-out), "held" (CTS held it back, then it went on
@@ -149,6 +150,8 @@ class SimulatedSerialLine : public SerialDevice {
     bool ClearErrors(std::uint32_t* pErrors, int* pInQueue) override;
     bool Read(std::uint8_t* pData, int nMax, int* pRead) override;
     bool Write(const std::uint8_t* pData, int nLength, int* pWritten) override;
+    // The device has every byte a write accepted at once: true unless the line is closed or gone.
+    bool WaitUntilSent(int nTimeoutMs) override;
     int LastError() const override;
 
   private:

@@ -1,6 +1,8 @@
 // CTcommSio: port management, the transmit and receive rings and the worker thread.
 #include "serial/tcomm_sio.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +54,7 @@ void CTcommSio::TraceEvent(const char* szFormat, ...) {
 int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStopBits,
                     std::uint32_t nOwner) {
     if (IsOpen()) return 2;
+    m_bLost = false;
     m_nOwner = nOwner;
     m_nPortNo = nPort;
     m_szDevicePath.clear();
@@ -82,7 +85,11 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
 
     m_szDevicePath = ResolveSerialPortPath(nPort, m_ports);
     if (m_szDevicePath.empty()) {
-        m_szLastError = "no device for this port";
+        m_szLastError = "no device for this port: set PELKAM_COM" + std::to_string(nPort) +
+                        " or key COM" + std::to_string(nPort) + " of [Ports]";
+        if (nPort >= 1 && SystemSerialPortsOff())
+            m_szLastError +=
+                " (PELKAM_NO_SYSTEM_PORTS leaves out /dev/ttyS" + std::to_string(nPort - 1) + ")";
         return 1;
     }
     std::unique_ptr<SerialDevice> pDevice = m_factory ? m_factory(m_szDevicePath) : nullptr;
@@ -92,6 +99,8 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
     }
     if (!pDevice->Open(m_szDevicePath)) {
         m_szLastError = ErrorText(pDevice->LastError());
+        if (std::string szDetail = pDevice->LastErrorDetail(); !szDetail.empty())
+            m_szLastError += ": " + szDetail;
         return 1;
     }
     pDevice->SetEventMask(kOpenMask);
@@ -183,6 +192,7 @@ int CTcommSio::Reconfigure(int /*nPort*/, int nBaud, char cParity, int nDataBits
     if (!m_hComm->SetLine(settings)) {
         m_szLastError = ErrorText(m_hComm->LastError());
         TraceEvent("speed change failed: %s", m_szLastError.c_str());
+        m_bLost = true;
         Close();
         return 1;
     }
@@ -192,6 +202,16 @@ int CTcommSio::Reconfigure(int /*nPort*/, int nBaud, char cParity, int nDataBits
 }
 
 bool CTcommSio::IsOpen() const { return m_hComm != nullptr; }
+bool CTcommSio::IsLost() {
+    // The device tells by no longer being open once it hung up or vanished (every call on it
+    // fails with EIO from then on).
+    if (!m_bLost && m_hComm && !m_hComm->IsOpen()) {
+        m_bLost = true;
+        m_szLastError = ErrorText(EIO);
+        TraceEvent("port lost: %s", m_szLastError.c_str());
+    }
+    return m_bLost;
+}
 int CTcommSio::GetPortNo() const { return m_nPortNo; }
 const char* CTcommSio::GetPortName() const { return m_szPortName; }
 std::uint32_t CTcommSio::GetOwner() const { return m_nOwner; }
@@ -209,6 +229,28 @@ int CTcommSio::RtsOff() {
 int CTcommSio::Purge() {
     TraceEvent("purge");
     return m_hComm && m_hComm->Purge(kPurgeTxClear | kPurgeRxClear) ? 1 : 0;
+}
+
+bool CTcommSio::WaitUntilSent(int nTimeoutMs) {
+    if (!IsOpen()) return false;
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    // What a short write left in the ring goes out with the worker's next Flush.
+    for (int nLeft; (nLeft = GetTxCount()) > 0;) {
+        if (std::chrono::steady_clock::now() >= tEnd || !m_hComm->IsOpen()) {
+            TraceEvent("drain ended, %d bytes not sent", nLeft);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(tEnd - std::chrono::steady_clock::now());
+    const bool bSent =
+        m_hComm->WaitUntilSent(static_cast<int>(std::max<long long>(0, left.count())));
+    if (bSent)
+        TraceEvent("drained");
+    else
+        TraceEvent("drain ended: %s", ErrorText(m_hComm->LastError()).c_str());
+    return bSent;
 }
 
 void CTcommSio::PutChar(std::uint8_t c) {

@@ -41,12 +41,21 @@ class CTcommSio {
     void Close();
     int Reconfigure(int nPort, int nBaud, char cParity, int nDataBits, int nStopBits);
     bool IsOpen() const;
+    // True once the port that Open opened failed under use: a speed change it refused (which
+    // closed it) or a device that hung up or vanished. Stays so until the next Open;
+    // GetLastError() says why.
+    bool IsLost();
     int GetPortNo() const;
     const char* GetPortName() const;
     std::uint32_t GetOwner() const;
     int RtsOn();
     int RtsOff();
     int Purge();
+    // Waits until every byte put so far has left the line, at most nTimeoutMs; false when time
+    // ran out or no port is open. Called before Close, whose purge throws away what is still
+    // queued: the device must see the last bytes of a transfer.
+    static constexpr int kDrainLimitMs = 500;  // the last chunk of a code takes 67 ms at most
+    bool WaitUntilSent(int nTimeoutMs = kDrainLimitMs);
 
     void PutChar(std::uint8_t c);
     void PutBlock(const std::uint8_t* pData, int nLength);
@@ -123,6 +132,7 @@ class CTcommSio {
     std::map<int, std::string> m_ports;
     std::string m_szDevicePath;
     std::string m_szLastError;
+    bool m_bLost = false;  // owner's thread only
     std::unique_ptr<SerialTrace> m_pTrace;
 };
 

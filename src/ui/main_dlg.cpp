@@ -478,6 +478,7 @@ void CMainDlg::OnDestroy() {
     bOk = SaveSettingsWithRetry() && bOk;
     m_bSaveOk = bOk;
     // 7
+    m_sio.WaitUntilSent();  // the close's purge would cut the end of a transfer
     m_sio.Close();
 }
 

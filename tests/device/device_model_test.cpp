@@ -135,6 +135,64 @@ TEST_F(DeviceModelTest, WithoutSpeedLetterTheCodeGoesAt9600) {
     EXPECT_EQ(Text(m.TakeOutput(At(1000))), "OKOK");
 }
 
+struct TransferEndCase {
+    const char* szName;
+    // After a code at 38400 bit/s: bytes with the line speed each came at.
+    std::vector<std::pair<std::uint8_t, int>> after;
+    int nUnended;
+    const char* szWhy;  // in the note; "" when none
+};
+
+class TransferEndTest : public DeviceModelTest,
+                        public ::testing::WithParamInterface<TransferEndCase> {};
+
+TEST_P(TransferEndTest, EveryTransferMustEndWithAAndThen0x01At9600) {
+    const TransferEndCase& c = GetParam();
+    CDeviceModel m;
+    SendCode(m, 'r', 38400, 0);
+    int nMs = 2000;
+    for (const auto& [cByte, nBaud] : c.after) Send(m, cByte, nBaud, nMs += 50);
+    m.Finish(At(nMs + 1000));
+    EXPECT_EQ(m.GetUnendedTransferCount(), c.nUnended);
+    std::string szNotes;
+    for (const DeviceNote& note : m.TakeNotes()) {
+        if (note.szText.rfind(kUnendedTransferNote, 0) == 0) szNotes += note.szText + "\n";
+    }
+    if (c.nUnended == 0) {
+        EXPECT_EQ(szNotes, "");
+    } else {
+        EXPECT_NE(szNotes.find(c.szWhy), std::string::npos) << szNotes;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransferEndTest,
+    ::testing::Values(
+        TransferEndCase{"Ended", {{'a', 9600}, {0x01, 9600}}, 0, ""},
+        TransferEndCase{"LastByteLost", {{'a', 9600}}, 1, "'a' came, 0x01 did not"},
+        TransferEndCase{"NothingAfterTheCode", {}, 1, "neither came"},
+        TransferEndCase{
+            "ClosingBytesAtTheCodesSpeed", {{'a', 38400}, {0x01, 38400}}, 1, "neither came"},
+        TransferEndCase{"NextTransferBeforeThe01",
+                        {{'a', 9600}, {'r', 9600}, {'Q', 9600}, {'a', 9600}, {0x01, 9600}},
+                        1,
+                        "'a' came, then 0x72 where 0x01 belongs"},
+        TransferEndCase{"ResetWithoutEnd", {{0x01, 9600}}, 1, "0x01 came where 'a' belongs"},
+        TransferEndCase{
+            "TwoTransfersEnded",
+            {{'a', 9600}, {0x01, 9600}, {'r', 9600}, {'Q', 9600}, {'a', 9600}, {0x01, 9600}},
+            0,
+            ""}),
+    [](const ::testing::TestParamInfo<TransferEndCase>& info) { return info.param.szName; });
+
+TEST_F(DeviceModelTest, VanishedDeviceReportsNoUnendedTransfer) {
+    CDeviceModel m(DeviceConfig::ForBehaviour(Behaviour::kVanish));
+    SendCode(m, 'r', 38400, 0);
+    m.Finish(At(5000));
+    EXPECT_EQ(m.GetTransferCount(), 1);
+    EXPECT_EQ(m.GetUnendedTransferCount(), 0);  // it could not have seen them
+}
+
 TEST_F(DeviceModelTest, VanishingDeviceGoesMidCodeAndAnswersNothing) {
     CDeviceModel m(DeviceConfig::ForBehaviour(Behaviour::kVanish));
     SendCode(m, 'r', 38400, 0);

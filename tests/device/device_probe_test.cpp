@@ -184,6 +184,14 @@ TEST_F(DeviceProbeTest, ReopenWithoutChangeClosesOpensAndProbesAgain) {
     m_line.ClearLog();
     m_probe.Reopen(0, 2);
     EXPECT_TRUE(m_sio.IsOpen());
+    // Close's purge throws away what is still queued: the wait for the bytes comes first.
+    std::vector<std::string> closing;
+    for (const SimulatedCall& c : m_line.Log()) {
+        if (c.szName == "Open") break;
+        if (c.szName == "WaitUntilSent" || c.szName == "Purge" || c.szName == "Close")
+            closing.push_back(c.szName);
+    }
+    EXPECT_EQ(closing, (std::vector<std::string>{"WaitUntilSent", "Purge", "Close"}));
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kConnect), "");
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kRomVersion), "");
     EXPECT_EQ(m_probe.m_nProbePhase, 1);

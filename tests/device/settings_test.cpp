@@ -52,6 +52,19 @@ TEST_F(SettingsTest, ExitWritesAllThirteenKeysAndTheNextStartReadsThem) {
     EXPECT_EQ(again.columnWidths, s.columnWidths);
 }
 
+TEST_F(SettingsTest, PortsSectionMapsEveryPortNumber) {
+    // A file from the other platform may name ports beyond COM4; keys match without case.
+    WriteFile("Pelkam.ini",
+              "[Ports]\nCOM1=/dev/ttyUSB0\nCOM5=/dev/ttyUSB1\ncom12=/dev/serial/by-id/x\n"
+              "COM999=/tmp/last\nCOM1000=/tmp/too-far\nCOM0=/tmp/none\nCOM3=\n");
+    Settings s;
+    ASSERT_TRUE(LoadSettings(m_dir.string(), &s).bOk);
+    EXPECT_EQ(s.ports, (std::map<int, std::string>{{1, "/dev/ttyUSB0"},
+                                                   {5, "/dev/ttyUSB1"},
+                                                   {12, "/dev/serial/by-id/x"},
+                                                   {999, "/tmp/last"}}));
+}
+
 TEST_F(SettingsTest, ValuesAreReadAsTheirLeadingNumber) {
     WriteFile("Pelkam.ini",
               "[pelkam]\ncommport=3x\nCommSpeed=fast\nDataWait= 80 ms\nWindowRect=1,2,3\n"

@@ -24,6 +24,7 @@ class RecordingTransferHost : public CTransferHost {
         m_rows.push_back({nRow, bSent, nRowsLeft});
     }
     void OnTransferEnd(bool bAnswered) override { m_ends.push_back(bAnswered); }
+    void OnPortLost() override { ++m_nLost; }
     struct Row {
         int nRow;
         bool bSent;
@@ -33,6 +34,7 @@ class RecordingTransferHost : public CTransferHost {
     std::vector<bool> m_enables;
     std::vector<Row> m_rows;
     std::vector<bool> m_ends;
+    int m_nLost = 0;
 };
 
 class TransferSchedulerTest : public LineTest {
@@ -225,18 +227,55 @@ TEST_F(TransferSchedulerTest, TimeoutAndCompleteAnswerOnOneTickEndTheTransferTwi
     EXPECT_EQ(m_host.m_ends, std::vector<bool>{true});
 }
 
-TEST_F(TransferSchedulerTest, DeviceThatVanishesMidCodeEndsByTheTimeout) {
-    UseModel(sim::DeviceConfig::ForBehaviour(sim::Behaviour::kVanish));
+struct LostPortCase {
+    const char* szName;
+    enum Fault { kVanishMidCode, kSpeedRefused, kClosedBefore } fault;
+};
+
+class LostPortTest : public TransferSchedulerTest,
+                     public ::testing::WithParamInterface<LostPortCase> {};
+
+TEST_P(LostPortTest, PortThatFailsUnderABatchStopsIt) {
+    const LostPortCase& c = GetParam();
+    if (c.fault == LostPortCase::kVanishMidCode) {
+        UseModel(sim::DeviceConfig::ForBehaviour(sim::Behaviour::kVanish));
+    } else {
+        UseModel({});
+    }
+    if (c.fault == LostPortCase::kSpeedRefused) m_line.FailNextSetLine();
+    if (c.fault == LostPortCase::kClosedBefore) m_sio.Close();
     MakeList(2, {0, 1});
     m_sched.m_nTimerSendWait = 0;
     m_sched.OnSendList();
     TickUntil(203);
-    EXPECT_EQ(m_endTicks, (std::vector<int>{101, 202}));
     EXPECT_EQ(m_link.SendState, 0);
-    EXPECT_EQ(m_host.m_ends, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(m_sched.IsBatchRunning());
     EXPECT_EQ(m_host.m_enables, (std::vector<bool>{false, true}));
     EXPECT_TRUE(m_model.GetCodes().empty());
+    if (c.fault == LostPortCase::kClosedBefore) {
+        // No port is no loss: each row waits out its 100 ticks, as the window always did.
+        EXPECT_FALSE(m_sio.IsLost());
+        EXPECT_EQ(m_host.m_nLost, 0);
+        EXPECT_EQ(m_endTicks, (std::vector<int>{101, 202}));
+        return;
+    }
+    // The loss is seen on the tick after the row: nothing more is sent, no wait is made.
+    EXPECT_TRUE(m_sio.IsLost());
+    EXPECT_EQ(m_host.m_nLost, 1);
+    EXPECT_TRUE(m_endTicks.empty());
+    ASSERT_EQ(m_host.m_rows.size(), 1u);
+    EXPECT_EQ(CountWritten(0x51), 1);
+    EXPECT_EQ(CountWritten(0x61), 0);
+    EXPECT_EQ(m_sio.GetLastError(),
+              c.fault == LostPortCase::kVanishMidCode ? "Input/output error" : "Invalid argument");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LostPortTest,
+    ::testing::Values(LostPortCase{"VanishMidCode", LostPortCase::kVanishMidCode},
+                      LostPortCase{"SpeedRefused", LostPortCase::kSpeedRefused},
+                      LostPortCase{"ClosedBefore", LostPortCase::kClosedBefore}),
+    [](const auto& info) { return std::string(info.param.szName); });
 
 TEST_F(TransferSchedulerTest, IdleSchedulerLeavesReceivedBytesToOthers) {
     Answer("OK");

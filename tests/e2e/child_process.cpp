@@ -1,6 +1,8 @@
 // Child processes with time limits for the end-to-end tests.
 #include "child_process.h"
 
+#include "tests/support/ports_away.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -98,7 +100,10 @@ ChildResult RunChild(const std::vector<std::string>& argv,
     return result;
 }
 
-CChild::~CChild() { Stop(std::chrono::milliseconds(5000)); }
+CChild::~CChild() {
+    Stop(std::chrono::milliseconds(5000));
+    if (m_nOut >= 0) close(m_nOut);
+}
 
 bool CChild::Start(const std::vector<std::string>& argv) {
     int out[2];
@@ -146,8 +151,6 @@ int CChild::Stop(std::chrono::milliseconds limit) {
     kill(m_nPid, SIGTERM);
     const int nExit = Reap(m_nPid, Steady::now() + limit, nullptr);
     m_nPid = -1;
-    if (m_nOut >= 0) close(m_nOut);
-    m_nOut = -1;
     return nExit;
 }
 

@@ -37,7 +37,8 @@ class CChild {
     bool Start(const std::vector<std::string>& argv);
     // The next line of its standard output, false when none came within limit.
     bool ReadLine(std::string* pszLine, std::chrono::milliseconds limit);
-    // SIGTERM and the exit code (-1 when it had to be killed).
+    // SIGTERM and the exit code (-1 when it had to be killed). The lines it wrote before it
+    // ended can still be read.
     int Stop(std::chrono::milliseconds limit);
 
   private:

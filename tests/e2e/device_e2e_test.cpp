@@ -26,10 +26,12 @@ class DeviceEndToEndTest : public ::testing::Test {
         ASSERT_TRUE(m_device.ReadLine(&m_szSlave, 10s)) << "pelkam-devsim printed no path";
         ASSERT_EQ(m_szSlave.rfind("/dev/", 0), 0u) << m_szSlave;
     }
-    ChildResult Code(const std::vector<std::string>& args) {
+    ChildResult Code(const std::vector<std::string>& args,
+                     std::map<std::string, std::string> env = {}) {
         std::vector<std::string> argv = {ProgramDir() + "/pelkam-code"};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunChild(argv, {{"PELKAM_COM1", m_szSlave}}, m_dir.Path(), 60s);
+        env.emplace("PELKAM_COM1", m_szSlave);
+        return RunChild(argv, env, m_dir.Path(), 60s);
     }
     // The next device line that starts with szPrefix.
     std::string DeviceLine(const std::string& szPrefix) {
@@ -38,6 +40,13 @@ class DeviceEndToEndTest : public ::testing::Test {
             if (sz.rfind(szPrefix, 0) == 0) return sz;
         }
         return "(no line starting with '" + szPrefix + "')";
+    }
+
+    // Every line the device has still to give, up to its end.
+    std::vector<std::string> RemainingDeviceLines() {
+        std::vector<std::string> lines;
+        for (std::string sz; m_device.ReadLine(&sz, 10s);) lines.push_back(sz);
+        return lines;
     }
 
     CTempDir m_dir{"pelkam-e2e"};
@@ -56,6 +65,35 @@ TEST_F(DeviceEndToEndTest, SentEntryIsTheOneTheDeviceDecodes) {
               "fields: variant=0 day=3 target=? start=21:00 end=21:54 channel=4 bs=0 triple=0 "
               "ab=0 weekly=0 weeks=0 baud=38400");
     EXPECT_EQ(m_device.Stop(10s), 0);
+}
+
+TEST_F(DeviceEndToEndTest, EveryTransferEndsWithAAndThen0x01At9600) {
+    StartDevice({"--strict"});
+    WriteFileBytes(m_dir.Dir() / "Pelkam.ini", "[Pelkam]\r\nTimerSendWait=0\r\n");
+    WriteFileBytes(m_dir.Dir() / "my.dat",
+                   Utf8ToCp932("[Pelkam List]\r\n"
+                               "Timer0=火,6:30,7:00,3,３倍,ﾋﾞｸﾀｰ1[B],\r\n"
+                               "Timer1=木,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n")
+                       .szBytes);
+    const std::vector<std::string> kSendOne = {
+        "send", "--day",        "3",  "--start-hour", "21", "--start-minute", "0", "--end-hour",
+        "21",   "--end-minute", "54", "--channel",    "4"};
+    for (int i = 0; i < 2; ++i) {
+        const ChildResult r = Code(kSendOne);
+        EXPECT_EQ(r.nExit, 0) << r.szErr;
+    }
+    const ChildResult list = Code({"send", "--list", "my.dat"});
+    EXPECT_EQ(list.nExit, 0) << list.szErr;
+    // With --strict the device ends with status 3 when a transfer lacked its closing bytes.
+    const int nDeviceExit = m_device.Stop(10s);
+    std::string szReport;
+    for (const std::string& sz : RemainingDeviceLines()) {
+        if (sz.find("transfer") != std::string::npos) szReport += sz + "\n";
+    }
+    EXPECT_EQ(nDeviceExit, 0) << szReport;
+    EXPECT_EQ(szReport.find("transfer not ended"), std::string::npos) << szReport;
+    EXPECT_NE(szReport.find("] 4 transfers, 0 not ended with 'a' and 0x01"), std::string::npos)
+        << szReport;
 }
 
 TEST_F(DeviceEndToEndTest, ProbeShowsTheDeviceTextsAfterASend) {
@@ -110,12 +148,51 @@ TEST_F(DeviceEndToEndTest, ListRowsAreSentInTurnAndSkippedRowsReported) {
               std::string::npos);
 }
 
-TEST_F(DeviceEndToEndTest, SilentDeviceTimesOutAndProbeShowsError) {
+TEST_F(DeviceEndToEndTest, SilentDeviceTimesOutAndProbeShowsErrorBothWithExitStatus3) {
     StartDevice({"--behaviour", "silent"});
     const ChildResult probe = Code({"probe"});
-    EXPECT_EQ(probe.nExit, 0) << probe.szErr;
+    EXPECT_EQ(probe.nExit, 3) << probe.szErr;
     EXPECT_EQ(probe.szOut,
               "{\"port\":\"COM1:\",\"connect\":\"エラー\",\"product\":\"\",\"rom\":\"\"}\n");
+    const ChildResult send =
+        Code({"send", "--day", "3", "--start-hour", "21", "--start-minute", "0", "--end-hour", "21",
+              "--end-minute", "54", "--channel", "4"});
+    EXPECT_EQ(send.nExit, 3) << send.szErr;
+    EXPECT_EQ(send.szOut.rfind("{\"sent\":true,\"answered\":false,\"ticks\":", 0), 0u)
+        << send.szOut;
+    EXPECT_EQ(send.szErr, "");
+}
+
+TEST_F(DeviceEndToEndTest, DeviceThatVanishesIsToldOnceAndEndsTheSend) {
+    WriteFileBytes(m_dir.Dir() / "my.dat",
+                   Utf8ToCp932("[Pelkam List]\r\n"
+                               "Timer0=火,6:30,7:00,3,３倍,ﾋﾞｸﾀｰ1[B],\r\n"
+                               "Timer1=木,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n"
+                               "Timer2=金,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n")
+                       .szBytes);
+    struct Case {
+        std::vector<std::string> args;
+        const char* szWhile;
+    };
+    const Case kCases[] = {
+        {{"send", "--day", "3", "--start-hour", "21", "--start-minute", "0", "--end-hour", "21",
+          "--end-minute", "54", "--channel", "4"},
+         ""},
+        {{"send", "--list", "my.dat"}, " while sending row 0"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args.at(1));
+        m_device.Stop(10s);
+        StartDevice({"--behaviour", "vanish"});  // closes its terminal inside the first code
+        const auto t0 = std::chrono::steady_clock::now();
+        const ChildResult r = Code(c.args);
+        // Not 10 s of waiting for an answer per row: the loss ends it at once.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 8s);
+        EXPECT_EQ(r.nExit, 1);
+        EXPECT_EQ(r.szOut, "");  // the row under way has no line, the rows after it were not sent
+        EXPECT_EQ(r.szErr, "pelkam-code send: lost COM1: (" + m_szSlave + ")" + c.szWhile +
+                               ": Input/output error\n");
+    }
 }
 
 TEST_F(DeviceEndToEndTest, PortThatCannotBeOpenedIsNamedWithTheReason) {
@@ -133,6 +210,26 @@ TEST_F(DeviceEndToEndTest, PortThatCannotBeOpenedIsNamedWithTheReason) {
         EXPECT_NE(r.szErr.find("No such file or directory"), std::string::npos) << r.szErr;
         EXPECT_EQ(std::count(r.szErr.begin(), r.szErr.end(), '\n'), 1) << r.szErr;
     }
+}
+
+TEST_F(DeviceEndToEndTest, PortsBeyondCom4AreMappedAndNeverFallBackToTheSystemsPorts) {
+    StartDevice({});
+    // A settings file from the other platform names COM5; COM7 comes from the environment.
+    WriteFileBytes(m_dir.Dir() / "Pelkam.ini", "[Ports]\r\nCOM5=" + m_szSlave + "\r\n");
+    const std::string szOk =
+        "\"connect\":\"OK\",\"product\":\"PK-IF1 Timer Interface\",\"rom\":\"ROM 1.02\"}\n";
+    const ChildResult fromFile = Code({"probe", "--port", "5"});
+    EXPECT_EQ(fromFile.nExit, 0) << fromFile.szErr;
+    EXPECT_EQ(fromFile.szOut, "{\"port\":\"COM5:\"," + szOk);
+    const ChildResult fromEnv = Code({"probe", "--port", "7"}, {{"PELKAM_COM7", m_szSlave}});
+    EXPECT_EQ(fromEnv.nExit, 0) << fromEnv.szErr;
+    EXPECT_EQ(fromEnv.szOut, "{\"port\":\"COM7:\"," + szOk);
+    // The tests switch the system's serial ports off: an unmapped port has no device.
+    const ChildResult unmapped = Code({"probe", "--port", "6"});
+    EXPECT_EQ(unmapped.nExit, 1);
+    EXPECT_NE(unmapped.szErr.find("cannot open COM6: no device for this port: set PELKAM_COM6"),
+              std::string::npos)
+        << unmapped.szErr;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "serial/tcomm_sio.h"
 #include "tests/support/ports_away.h"
 #include "tests/support/pty.h"
+#include "tests/support/scoped_env.h"
 
 // The replacement pairs malloc with free correctly; g++ misreads the inlined pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -49,6 +50,8 @@ TEST(DataPathAllocationTest, TwoWayMegabyteAllocatesNothing) {
     ASSERT_NE(mkdtemp(szDir), nullptr);
     std::string szLockDir = szDir;
 
+    // The map below points port 9 at the pty; a PELKAM_COM9 would win over it.
+    testing::CScopedEnv noPortVariable("PELKAM_COM9", nullptr);
     CTcommSio sio;
     sio.SetPortMap({{9, szSlave}});
     sio.SetDeviceFactory(

@@ -137,6 +137,37 @@ TEST_F(PosixDeviceTest, TxAbortEndsAHeldWrite) {
     EXPECT_LT(nWritten, static_cast<int>(data.size()));
 }
 
+TEST_F(PosixDeviceTest, PurgeEmptiesTheInputQueueWhenAskedTo) {
+    struct Case {
+        std::uint32_t nFlags;
+        int nLeft;
+    };
+    const Case kCases[] = {
+        {kPurgeTxClear | kPurgeRxClear, 0},
+        {kPurgeRxClear, 0},
+        {kPurgeTxClear, 3},
+        {kPurgeTxAbort | kPurgeTxClear, 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.nFlags);
+        ASSERT_EQ(write(m_nMaster, "abc", 3), 3);
+        int nQueued = 0;
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (nQueued < 3 && std::chrono::steady_clock::now() < tEnd) {
+            ASSERT_TRUE(m_pDevice->ClearErrors(nullptr, &nQueued));
+            if (nQueued < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(nQueued, 3);  // unread input at the port
+        ASSERT_TRUE(m_pDevice->Purge(c.nFlags));
+        ASSERT_TRUE(m_pDevice->ClearErrors(nullptr, &nQueued));
+        EXPECT_EQ(nQueued, c.nLeft);
+        std::uint8_t buf[8];
+        int nRead = 0;
+        ASSERT_TRUE(m_pDevice->Read(buf, sizeof buf, &nRead));
+        EXPECT_EQ(nRead, c.nLeft);
+    }
+}
+
 TEST_F(PosixDeviceTest, HangUpIsReportedByEveryWaitWithoutBlocking) {
     ASSERT_TRUE(m_pDevice->SetEventMask(kEvRxChar | kEvTxEmpty));
     close(m_nMaster);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,7 +13,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iomanip>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,11 +26,13 @@
 #include "serial/tcomm_sio.h"
 #include "tests/support/ports_away.h"
 #include "tests/support/pty.h"
+#include "tests/support/scoped_env.h"
 
 namespace pelkam {
 namespace {
 
-// A port number with no PELKAM_COM<n> of its own; the port map points it at the pty.
+// The port map points this port at the pty; its PELKAM_COM<n> is cleared for each test, since
+// the variable would win over the map.
 constexpr int kPort = 9;
 
 double ProcessCpuSeconds() {
@@ -91,6 +97,50 @@ class PtyPortTest : public ::testing::Test {
         EXPECT_TRUE(bHeld);
         return all;
     }
+    // Opens kPort with a port object of a child process: an open that hangs then fails the test
+    // instead of holding it, and the child can first become another user (nobody).
+    struct ChildOpen {
+        bool bFinished = false;
+        int nResult = -1;  // Open's result; 99: the child could not become nobody
+        std::string szError;
+    };
+    ChildOpen OpenInChild(bool bAsNobody) {
+        ChildOpen outcome;
+        int fds[2];
+        if (pipe(fds) != 0) return outcome;
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            if (bAsNobody && (setgid(65534) != 0 || setuid(65534) != 0 || getuid() != 65534))
+                _exit(99);
+            CTcommSio sio;
+            Attach(sio);
+            const int nResult = sio.Open(kPort, 9600, 'n', 8, 1, 0);
+            const std::string szError = sio.GetLastError();
+            sio.Close();
+            (void)!write(fds[1], szError.data(), szError.size());
+            _exit(nResult);
+        }
+        close(fds[1]);
+        int nStatus = 0;
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (pid > 0 && std::chrono::steady_clock::now() < tEnd) {
+            if (waitpid(pid, &nStatus, WNOHANG) == pid) {
+                outcome.bFinished = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (pid > 0 && !outcome.bFinished) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &nStatus, 0);
+        }
+        char buf[512];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) outcome.szError.append(buf, n);
+        close(fds[0]);
+        if (outcome.bFinished && WIFEXITED(nStatus)) outcome.nResult = WEXITSTATUS(nStatus);
+        return outcome;
+    }
     std::vector<std::uint8_t> ReadMaster(size_t nCount) {
         std::vector<std::uint8_t> got;
         std::uint8_t buf[4096];
@@ -104,6 +154,7 @@ class PtyPortTest : public ::testing::Test {
         return got;
     }
 
+    testing::CScopedEnv m_noPortVariable{"PELKAM_COM9", nullptr};
     int m_nMaster = -1;
     std::string m_szSlave;
     std::string m_szLockDir;
@@ -172,7 +223,7 @@ TEST_F(PtyPortTest, SecondOpenOfTheSamePortIsRefused) {
     other.Close();
 }
 
-TEST_F(PtyPortTest, UucpLockFileIsHeldWhileOpenAndStaleOnesAreTakenOver) {
+TEST_F(PtyPortTest, UucpLockFileIsHeldWhileOpen) {
     ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
     std::ifstream in(LockFile());
     int nPid = 0;
@@ -180,24 +231,170 @@ TEST_F(PtyPortTest, UucpLockFileIsHeldWhileOpenAndStaleOnesAreTakenOver) {
     EXPECT_EQ(nPid, getpid());
     m_sio.Close();
     EXPECT_NE(access(LockFile().c_str(), F_OK), 0);
+}
 
-    // A lock left by a process that has ended is removed; one of a live process refuses.
+TEST_F(PtyPortTest, LeftoverLockFileIsTakenOverUnlessALiveProcessHoldsIt) {
     pid_t dead = fork();
     if (dead == 0) _exit(0);
     waitpid(dead, nullptr, 0);
-    struct Case {
-        pid_t pid;
-        int nResult;
+    const pid_t live = getppid();
+    auto ascii = [](long n) {
+        char sz[16];
+        std::snprintf(sz, sizeof sz, "%10ld\n", n);
+        return std::string(sz);
     };
-    for (Case c : {Case{dead, 0}, Case{getppid(), 1}}) {
-        SCOPED_TRACE(c.pid);
-        FILE* f = std::fopen(LockFile().c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "%10d\n", static_cast<int>(c.pid));
-        std::fclose(f);
-        EXPECT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), c.nResult);
+    auto binary = [](std::int32_t n) {
+        return std::string(reinterpret_cast<const char*>(&n), sizeof n);
+    };
+    struct Case {
+        const char* szWhat;
+        std::string szBytes;
+        bool bHeld;  // by `live`
+    };
+    const Case kCases[] = {
+        {"a process that is gone", ascii(dead), false},
+        {"a live process", ascii(live), true},
+        {"an empty file", "", false},
+        {"random bytes", std::string("\x9c\xff\x00\x13zq\x80\x01\x02", 9), false},
+        {"a binary PID of a process that is gone", binary(dead), false},
+        {"a binary PID of a live process", binary(live), true},
+        {"a PID, a program and a user (minicom's form)",
+         "  " + std::to_string(live) + " minicom root\n", true},
+        {"digits run into letters", std::to_string(live) + "abc\n", false},
+        {"PID 0 (kill would reach the process group)", ascii(0), false},
+        {"PID -1 (kill would reach every process)", ascii(-1), false},
+        {"this process's own PID, left over", ascii(getpid()), false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.szWhat);
+        {
+            std::ofstream out(LockFile(), std::ios::binary | std::ios::trunc);
+            out << c.szBytes;
+        }
+        EXPECT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), c.bHeld ? 1 : 0) << m_sio.GetLastError();
+        if (c.bHeld) {
+            // The message names the lock file and the process that holds it.
+            const std::string szError = m_sio.GetLastError();
+            EXPECT_EQ(szError.rfind("Device or resource busy", 0), 0u) << szError;
+            EXPECT_NE(szError.find(LockFile()), std::string::npos) << szError;
+            EXPECT_NE(szError.find("process " + std::to_string(live)), std::string::npos)
+                << szError;
+        } else {
+            std::ifstream in(LockFile());
+            int nPid = 0;
+            in >> nPid;
+            EXPECT_EQ(nPid, getpid());  // the stale file was replaced by ours
+        }
         m_sio.Close();
+        unlink(LockFile().c_str());
     }
+}
+
+TEST_F(PtyPortTest, LockOfALiveProcessOfAnotherUserIsHeld) {
+    // kill(pid, 0) on a process of another user fails with EPERM: it exists, the lock is held.
+    // Root may signal anyone, so as root the open is made by a child running as nobody.
+    const bool bRoot = geteuid() == 0;
+    struct stat init {};
+    if (!bRoot && (stat("/proc/1", &init) != 0 || init.st_uid == getuid()))
+        GTEST_SKIP() << "no process of another user to point the lock at";
+    const pid_t holder = bRoot ? getpid() : 1;
+    {
+        std::ofstream out(LockFile());
+        out << std::setw(10) << holder << "\n";
+    }
+    std::string szError;
+    int nResult = -1;
+    if (!bRoot) {
+        nResult = m_sio.Open(kPort, 9600, 'n', 8, 1, 0);
+        szError = m_sio.GetLastError();
+    } else {
+        ASSERT_EQ(chmod(m_szSlave.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(m_szLockDir.c_str(), 01777), 0);
+        ASSERT_EQ(chmod(LockFile().c_str(), 0644), 0);
+        const ChildOpen outcome = OpenInChild(true);
+        ASSERT_TRUE(outcome.bFinished);
+        ASSERT_NE(outcome.nResult, 99) << "could not become nobody";
+        nResult = outcome.nResult;
+        szError = outcome.szError;
+    }
+    EXPECT_EQ(nResult, 1) << szError;
+    EXPECT_NE(szError.find("held by process " + std::to_string(holder)), std::string::npos)
+        << szError;
+    std::ifstream in(LockFile());
+    int nPid = 0;
+    in >> nPid;
+    EXPECT_EQ(nPid, holder);  // left as it was
+}
+
+TEST_F(PtyPortTest, SomethingElseInTheLocksPlaceIsReportedAndLeftAlone) {
+    const std::string szTarget = m_szLockDir + "/target";
+    {
+        std::ofstream out(szTarget);
+        out << std::setw(10) << getppid() << "\n";
+    }
+    struct Case {
+        const char* szWhat;  // as the message names it
+        std::function<int(const std::string&)> make;
+        mode_t nType;
+    };
+    const Case kCases[] = {
+        {"FIFO", [](const std::string& sz) { return mkfifo(sz.c_str(), 0644); }, S_IFIFO},
+        {"directory", [](const std::string& sz) { return mkdir(sz.c_str(), 0755); }, S_IFDIR},
+        {"symbolic link",
+         [&](const std::string& sz) { return symlink(szTarget.c_str(), sz.c_str()); }, S_IFLNK},
+        {"symbolic link",
+         [&](const std::string& sz) { return symlink("/nonexistent/pelkam", sz.c_str()); },
+         S_IFLNK},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.szWhat);
+        ASSERT_EQ(c.make(LockFile()), 0) << std::strerror(errno);
+        const ChildOpen outcome = OpenInChild(false);
+        ASSERT_TRUE(outcome.bFinished) << "the open hung";
+        EXPECT_EQ(outcome.nResult, 1) << outcome.szError;
+        EXPECT_NE(outcome.szError.find(LockFile()), std::string::npos) << outcome.szError;
+        EXPECT_NE(outcome.szError.find(c.szWhat), std::string::npos) << outcome.szError;
+        // Nothing was removed or followed: the thing is still there, the link's target intact.
+        struct stat st {};
+        ASSERT_EQ(lstat(LockFile().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.nType);
+        std::ifstream in(szTarget);
+        int nPid = 0;
+        in >> nPid;
+        EXPECT_EQ(nPid, getppid());
+        if (c.nType == S_IFDIR) {
+            rmdir(LockFile().c_str());
+        } else {
+            unlink(LockFile().c_str());
+        }
+    }
+}
+
+TEST_F(PtyPortTest, BytesLeftBeforeCloseReachTheFarEnd) {
+    // Close's purge throws away what the line still holds; on a pseudo-terminal that is often
+    // the last bytes written a moment before.
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+        ASSERT_EQ(m_sio.Reconfigure(kPort, 9600, 'n', 8, 1), 0);
+        m_sio.PutChar('a');
+        m_sio.PutChar(0x01);
+        EXPECT_TRUE(m_sio.WaitUntilSent());
+        m_sio.Close();
+        EXPECT_EQ(ReadMaster(2), (std::vector<std::uint8_t>{'a', 0x01}));
+    }
+}
+
+TEST_F(PtyPortTest, WaitUntilSentGivesUpOnAHeldLine) {
+    EXPECT_FALSE(m_sio.WaitUntilSent());  // no port
+    ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+    ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);
+    FillUntilHeld();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_sio.WaitUntilSent(200));
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(200));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));  // a bound, not a speed figure
 }
 
 TEST_F(PtyPortTest, CloseDuringAHeldWriteReturnsPromptly) {
@@ -233,6 +430,8 @@ TEST_F(PtyPortTest, FarEndClosingEndsTheWaitsWithoutSpinning) {
     double dCpu = ProcessCpuSeconds() - dStart;
     // A fault check, not a speed figure: a worker spinning on the hang-up burns the whole second.
     EXPECT_LT(dCpu, 0.3);
+    EXPECT_TRUE(m_sio.IsLost());
+    EXPECT_EQ(m_sio.GetLastError(), "Input/output error");
     std::uint8_t c = 0x40;
     m_sio.PutBlock(&c, 1);  // fails at once on the dead line
     auto t0 = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/simulated_serial_line.h"
 #include "serial/tcomm_sio.h"
 #include "tests/support/ports_away.h"
+#include "tests/support/scoped_env.h"
 
 namespace pelkam {
 namespace {
@@ -123,6 +125,8 @@ TEST_F(SimPortTest, FailedOpenKeepsTheAttemptedPortAndLeavesNothingOpen) {
         const char* szName;
     };
     const Case kCases[] = {{5, "COM5:"}, {999, "COM999:"}, {-99, "COM-99:"}, {1000, ""}};
+    // The two ports that have a device reach the line, which has gone.
+    m_sio.SetPortMap({{5, "/dev/sim-5"}, {999, "/dev/sim-999"}});
     m_pLine->Vanish();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.nPort);
@@ -148,11 +152,53 @@ TEST_F(SimPortTest, MissingDeviceGivesTheSystemsReason) {
     EXPECT_STREQ(sio.GetPortName(), "COM3:");
 }
 
-TEST(SerialPortPathTest, EnvironmentThenSettingsMap) {
-    std::map<int, std::string> ports = {{2, "/tmp/from-settings-2"}, {7, "/tmp/from-settings-7"}};
-    EXPECT_EQ(ResolveSerialPortPath(2, ports), std::getenv("PELKAM_COM2"));
-    EXPECT_EQ(ResolveSerialPortPath(7, ports), "/tmp/from-settings-7");
-    EXPECT_EQ(ResolveSerialPortPath(0, ports), "");
+TEST(SerialPortPathTest, EnvironmentThenSettingsMapThenTheSystemsPorts) {
+    const std::map<int, std::string> ports = {
+        {2, "/tmp/from-settings-2"}, {7, "/tmp/from-settings-7"}, {12, "/tmp/from-settings-12"}};
+    struct Case {
+        int nPort;
+        const char* szVariable;       // PELKAM_COM<n>; nullptr: not set
+        const char* szNoSystemPorts;  // PELKAM_NO_SYSTEM_PORTS; nullptr: not set
+        const char* szPath;
+    };
+    const Case kCases[] = {
+        {2, "/tmp/from-env-2", nullptr, "/tmp/from-env-2"},
+        {7, nullptr, nullptr, "/tmp/from-settings-7"},
+        {7, "", nullptr, "/tmp/from-settings-7"},  // an empty variable counts as not set
+        {12, "/tmp/from-env-12", "1", "/tmp/from-env-12"},
+        {12, nullptr, "1", "/tmp/from-settings-12"},
+        {5, nullptr, nullptr, "/dev/ttyS4"},
+        {5, nullptr, "1", ""},
+        {5, nullptr, "0", "/dev/ttyS4"},
+        {5, nullptr, "", "/dev/ttyS4"},
+        {0, nullptr, nullptr, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "COM" << c.nPort << " variable "
+                     << (c.szVariable ? c.szVariable : "(unset)") << " no-system "
+                     << (c.szNoSystemPorts ? c.szNoSystemPorts : "(unset)"));
+        const std::string szName = "PELKAM_COM" + std::to_string(c.nPort);
+        testing::CScopedEnv variable(szName.c_str(), c.szVariable);
+        testing::CScopedEnv noSystem("PELKAM_NO_SYSTEM_PORTS", c.szNoSystemPorts);
+        EXPECT_EQ(ResolveSerialPortPath(c.nPort, ports), c.szPath);
+    }
+}
+
+TEST(SerialPortPathTest, PortWithoutADeviceOpensNothingWhenTheSystemsPortsAreOff) {
+    testing::CScopedEnv variable("PELKAM_COM5", nullptr);
+    testing::CScopedEnv noSystem("PELKAM_NO_SYSTEM_PORTS", "1");
+    std::vector<std::string> asked;
+    CTcommSio sio;
+    sio.SetDeviceFactory([&asked](const std::string& szPath) -> std::unique_ptr<SerialDevice> {
+        asked.push_back(szPath);
+        return nullptr;
+    });
+    EXPECT_EQ(sio.Open(5, 9600, 'n', 8, 1, 0), 1);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_STREQ(sio.GetPortName(), "COM5:");
+    EXPECT_EQ(sio.GetDevicePath(), "");
+    EXPECT_NE(sio.GetLastError().find("PELKAM_COM5"), std::string::npos) << sio.GetLastError();
 }
 
 TEST_F(SimPortTest, BlockLongerThanTheRingKeepsItsFirst5120Bytes) {
@@ -414,6 +460,47 @@ TEST_F(SimPortTest, WorkerEventFailureWarnsAndLeavesSendingWorking) {
     EXPECT_EQ(m_pLine->Written(), std::vector<std::uint8_t>{0x40});
     m_sio.Close();
     EXPECT_FALSE(m_sio.IsOpen());
+}
+
+TEST_F(SimPortTest, PortThatFailsUnderUseIsLostUntilTheNextOpen) {
+    struct Case {
+        const char* szWhat;
+        std::function<void()> fault;
+        bool bLost;
+        const char* szError;
+    };
+    const Case kCases[] = {
+        {"device vanished", [this] { m_pLine->Vanish(); }, true, "Input/output error"},
+        {"speed change refused",
+         [this] {
+             m_pLine->FailNextSetLine();
+             m_sio.Reconfigure(1, 38400, 'n', 8, 1);
+         },
+         true, "Invalid argument"},
+        {"one write failed",
+         [this] {
+             m_pLine->FailNextWrite();
+             m_sio.PutChar(0x40);
+         },
+         false, ""},
+        {"closed by its owner", [this] { m_sio.Close(); }, false, ""},
+    };
+    EXPECT_FALSE(m_sio.IsLost());  // never opened
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.szWhat);
+        OpenPort();
+        EXPECT_FALSE(m_sio.IsLost());
+        c.fault();
+        EXPECT_EQ(m_sio.IsLost(), c.bLost);
+        if (c.bLost) {
+            EXPECT_EQ(m_sio.GetLastError(), c.szError);
+        }
+        m_sio.Close();
+        EXPECT_EQ(m_sio.IsLost(), c.bLost);  // a later Close does not hide it
+        m_pLine->Reappear();
+    }
+    OpenPort();
+    EXPECT_FALSE(m_sio.IsLost());
 }
 
 TEST_F(SimPortTest, VanishedDeviceLetsTheWorkerRestAndCloseReturn) {

@@ -196,5 +196,24 @@ TEST_F(AboutDlgTest, AnswersThatAreNoCp932AreShownByteForByte) {
     }
 }
 
+TEST_F(AboutDlgTest, EndOfTheProgramLetsTheLastBytesLeaveBeforeThePortCloses) {
+    AboutWatcher splash(-1);
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    PlugInto(dlg.m_sio, 1);
+    Start(dlg);
+    ASSERT_TRUE(dlg.m_sio.IsOpen());
+    m_line.ClearLog();
+    dlg.m_sio.PutChar(0x01);  // as the end of a transfer leaves it
+    dlg.reject();
+    // Close's purge throws away what is still queued: the wait for the bytes comes first.
+    std::vector<std::string> calls;
+    for (const SimulatedCall& c : m_line.Log()) {
+        if (c.szName == "Write" || c.szName == "WaitUntilSent" || c.szName == "Purge" ||
+            c.szName == "Close")
+            calls.push_back(c.szName);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"Write", "WaitUntilSent", "Purge", "Close"}));
+}
+
 }  // namespace
 }  // namespace pelkam

@@ -56,9 +56,29 @@ bool OpenPort(CTcommSio& sio, const Settings& settings, const char* szCommand) {
     sio.SetPortMap(settings.ports);
     sio.Open(settings.nCommPort, kControlBaud, 'n', 8, 1, 0);
     if (sio.IsOpen()) return true;
-    std::fprintf(stderr, "pelkam-code %s: cannot open %s (%s): %s\n", szCommand, sio.GetPortName(),
-                 sio.GetDevicePath().c_str(), sio.GetLastError().c_str());
+    // "COM1: (/dev/ttyUSB0): reason", or "COM5: reason" for a port that maps to no device.
+    const std::string szPath = sio.GetDevicePath();
+    const std::string szWhere =
+        std::string(sio.GetPortName()) + (szPath.empty() ? "" : " (" + szPath + "):");
+    std::fprintf(stderr, "pelkam-code %s: cannot open %s %s\n", szCommand, szWhere.c_str(),
+                 sio.GetLastError().c_str());
     return false;
+}
+
+// The exit status of a send without an answer and of a probe that ended on "エラー".
+constexpr int kExitNoAnswer = 3;
+
+// "pelkam-code send: lost COM1: (/dev/ttyUSB0) while sending row 2: Input/output error"
+void ReportLostPort(CTcommSio& sio, const char* szCommand, const std::string& szWhile) {
+    std::fprintf(stderr, "pelkam-code %s: lost COM%d: (%s)%s: %s\n", szCommand, sio.GetPortNo(),
+                 sio.GetDevicePath().c_str(), szWhile.c_str(), sio.GetLastError().c_str());
+}
+
+// Closes the port once the bytes written have left: the close throws away what is still queued,
+// and the device must see the end of a transfer ('a', 0x01).
+void ClosePort(CTcommSio& sio) {
+    sio.WaitUntilSent();
+    sio.Close();
 }
 
 void ApplyLinkSettings(const Settings& settings, CDeviceLink& link, CTransferScheduler& sched) {
@@ -86,7 +106,7 @@ class CSendReport : public CTransferHost {
     void OnTransferEnd(bool bAnswered) override {
         if (!m_bWaiting) return;
         m_bWaiting = false;
-        m_bAnswered = bAnswered;
+        if (!bAnswered) m_bUnanswered = true;
         Print(true, bAnswered, m_nTick - m_nStartTick);
     }
 
@@ -98,6 +118,18 @@ class CSendReport : public CTransferHost {
     void CountTick() { ++m_nTick; }
     bool IsWaiting() const { return m_bWaiting; }
     int GetRowsPrinted() const { return m_nPrinted; }
+
+    // 1 after a lost port (told in one line), 3 when a row the device was sent got no
+    // answer, else 0.
+    int ExitStatus(CTcommSio& sio) const {
+        if (sio.IsLost()) {
+            const std::string szRow =
+                m_bBatch && m_bWaiting ? " while sending row " + std::to_string(m_nRow) : "";
+            ReportLostPort(sio, "send", szRow);
+            return 1;
+        }
+        return m_bUnanswered ? kExitNoAnswer : 0;
+    }
 
   private:
     void Print(bool bSent, bool bAnswered, long long nTicks) {
@@ -117,7 +149,7 @@ class CSendReport : public CTransferHost {
     long long m_nTick = 0;
     long long m_nStartTick = 0;
     bool m_bWaiting = false;
-    bool m_bAnswered = false;
+    bool m_bUnanswered = false;
     int m_nPrinted = 0;
 };
 
@@ -152,8 +184,9 @@ int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& se
         scheduler.Tick();
         return link.SendState != SendStateCode::kIdle && loop.GetTickCount() < kTickLimitPerRow;
     });
-    sio.Close();
-    return 0;
+    const int nStatus = report.ExitStatus(sio);
+    ClosePort(sio);
+    return nStatus;
 }
 
 int SendList(const std::string& szFile, const std::vector<int>& rows, const Settings& settings) {
@@ -203,8 +236,9 @@ int SendList(const std::string& szFile, const std::vector<int>& rows, const Sett
         const bool bBusy = scheduler.IsBatchRunning() || link.SendState != SendStateCode::kIdle;
         return bBusy && loop.GetTickCount() < nLimit;
     });
-    sio.Close();
-    return 0;
+    const int nStatus = report.ExitStatus(sio);
+    ClosePort(sio);
+    return nStatus;
 }
 
 }  // namespace
@@ -258,8 +292,17 @@ int RunProbe(int argc, char** argv) {
         .String("rom", probe.GetFieldText(ProbeField::kRomVersion))
         .EndObject();
     WriteLine(w.Text());
-    sio.Close();
-    return bOpen ? 0 : 1;
+    int nStatus = bOpen ? 0 : 1;
+    if (bOpen && sio.IsLost()) {
+        ReportLostPort(sio, "probe", "");
+        nStatus = 1;
+    } else if (bOpen) {
+        for (ProbeField field :
+             {ProbeField::kConnect, ProbeField::kProduct, ProbeField::kRomVersion})
+            if (probe.GetFieldText(field) == kTextError) nStatus = kExitNoAnswer;
+    }
+    ClosePort(sio);
+    return nStatus;
 }
 
 }  // namespace pelkam::tools
