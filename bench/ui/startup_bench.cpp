@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 
-#include "device/about_dlg.h"
+#include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <QtWidgets/QStyle>
 #include <cstdio>
 
-#include "device/about_dlg.h"
 #include "res/resource.h"
 #include "timer/list_row.h"
+#include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/input_lock.h"
 #include "ui/tab_ctrl.h"

@@ -1,5 +1,5 @@
 // The device information dialog against the simulated device: splash, port change, tooltip.
-#include "device/about_dlg.h"
+#include "ui/about_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <QtWidgets/QPushButton>
 #include <cerrno>
 
-#include "device/comm_set_dlg.h"
 #include "platform/serial_device.h"
 #include "platform/simulated_serial_line.h"
 #include "platform/text.h"
@@ -18,6 +17,7 @@
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/comm_set_dlg.h"
 
 namespace pelkam {
 namespace {

@@ -7,14 +7,14 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include "device/about_dlg.h"
-#include "device/comm_set_dlg.h"
 #include "platform/serial_device.h"
 #include "platform/simulated_serial_line.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/about_dlg.h"
+#include "ui/comm_set_dlg.h"
 #include "ui/timer_list_ctrl.h"
 
 namespace pelkam {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "device/about_dlg.h"
 #include "tests/support/ports_away.h"
+#include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
 
 namespace pelkam::testing {
