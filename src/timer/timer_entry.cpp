@@ -117,4 +117,21 @@ int CheckListRow(int /*nVariant*/, int nDay, int nStartHour, int nStartMinute, i
 
 int TextToInt(const std::string& sz) { return LeadingInt(sz); }
 
+TimerEntry ToTimerEntry(const EditorEntry& entry) {
+    return {.nVariant = entry.nVariant,
+            .nDay = entry.nDay,
+            .nStartHour = TextToInt(entry.szStartHour),
+            .nStartMinute = TextToInt(entry.szStartMinute),
+            .nEndHour = TextToInt(entry.szEndHour),
+            .nEndMinute = TextToInt(entry.szEndMinute),
+            .nChannel = TextToInt(entry.szChannel),
+            .bTriple = entry.bTriple,
+            .bBs = entry.bBs,
+            .bWeekly = entry.bWeekly,
+            .nWeeksAhead = entry.nWeeksAhead,
+            .nAbCode = entry.nAbCode,
+            .nTargetMonth = entry.nTargetMonth,
+            .nTargetDay = entry.nTargetDay};
+}
+
 }  // namespace pelkam

@@ -98,6 +98,10 @@ struct EditorEntry {
 // -1, so neither passes. A day outside -1..9 (-2 while the window starts) is never valid.
 bool CheckEditorEntry(EditorEntry& entry);
 
+// The editor's entry as values: the texts as TextToInt reads them (an empty one gives 0), the
+// target date as the last check left it.
+TimerEntry ToTimerEntry(const EditorEntry& entry);
+
 // The row check: 1 valid, 0 not; *pnTargetDay (may be null) receives the target day of the month
 // or -1. A row with a day pattern never passes. Besides the editor's rules it refuses negative
 // times and a channel outside 0..99, which only a hand-edited list file can hold.

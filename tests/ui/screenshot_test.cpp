@@ -9,6 +9,7 @@
 
 #include "platform/serial_device.h"
 #include "platform/simulated_serial_line.h"
+#include "res/resource.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
@@ -80,9 +81,9 @@ TEST_F(ScreenshotTest, MainWindowWithRows) {
         {"水[二週間後]", "23:30", "24:00", "4", "標準", "ﾋﾞｸﾀｰ2[A]", "映画"},
     };
     for (const ListCells& cells : rows) {
-        const int n = dlg.m_pListTimer->GetRowCount();
-        dlg.m_pListTimer->InsertRow(n);
-        dlg.m_pListTimer->SetRow(n, cells);
+        const int n = testing::TimerList(dlg).GetRowCount();
+        testing::TimerList(dlg).InsertRow(n);
+        testing::TimerList(dlg).SetRow(n, cells);
     }
     Save(dlg, "main_dlg.png");
     dlg.reject();
