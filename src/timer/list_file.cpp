@@ -12,18 +12,21 @@ namespace {
 
 // Splits a value into the cells of a new row: every piece closed by ",", then the last piece
 // when it is not empty; pieces beyond the seventh cell are dropped. ',' is never part of a
-// double-byte character, so the bytes can be split as they are.
+// double-byte character, nor of the code a damaged byte converts to, so the value converts as
+// a whole and its UTF-8 text splits into the cells that converting each piece would give.
 bool SplitListValue(std::string_view value, ListCells* pCells) {
     if (value.find(',') == std::string_view::npos) return false;
+    const std::string szUtf8 = Cp932ToUtf8(value);
+    std::string_view rest = szUtf8;
     int nCell = 0;
     while (nCell < kListColumns) {
-        std::size_t nComma = value.find(',');
+        std::size_t nComma = rest.find(',');
         if (nComma == std::string_view::npos) {
-            if (!value.empty()) (*pCells)[nCell] = Cp932ToUtf8(value);
+            if (!rest.empty()) (*pCells)[nCell] = rest;
             break;
         }
-        (*pCells)[nCell++] = Cp932ToUtf8(value.substr(0, nComma));
-        value.remove_prefix(nComma + 1);
+        (*pCells)[nCell++] = rest.substr(0, nComma);
+        rest.remove_prefix(nComma + 1);
     }
     return true;
 }
@@ -34,13 +37,14 @@ std::string ListKey(int nRow) { return "Timer" + std::to_string(nRow); }
 
 std::string FormatListValue(const ListCells& cells, int* pnBadChars) {
     if (IsSeparatorRow(cells)) return kSeparatorCell;
+    std::size_t nLength = kListColumns - 1;
+    for (const std::string& szCell : cells) nLength += szCell.size();
     std::string szValue;
+    szValue.reserve(nLength);  // cp932 never takes more bytes than UTF-8
     int nBad = 0;
     for (int i = 0; i < kListColumns; ++i) {
         if (i > 0) szValue += ',';
-        Cp932Text text = Utf8ToCp932(cells[i]);
-        nBad += text.nBadCount;
-        szValue += text.szBytes;
+        nBad += AppendUtf8ToCp932(szValue, cells[i]);
     }
     if (pnBadChars != nullptr) *pnBadChars = nBad;
     return szValue;
@@ -49,8 +53,8 @@ std::string FormatListValue(const ListCells& cells, int* pnBadChars) {
 void LoadListFile(const CProfile& profile, ListModel& list, int* pnLoadedKeys) {
     int n = 0;
     for (;; ++n) {
-        std::string szRaw = profile.GetString(kListSection, ListKey(n));
-        std::string_view value = CutCp932(szRaw, kListValueLimit);
+        std::string_view value =
+            CutCp932(profile.GetStringView(kListSection, ListKey(n)), kListValueLimit);
         if (value.empty()) break;
         ListCells cells;
         if (value[0] == '-') {
@@ -82,6 +86,7 @@ FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKey
                                    ": not saved, since it could not be read at start-up");
     }
     int nRows = list.GetRowCount();
+    if (nRows > nLoadedKeys) profile.ReserveKeys(static_cast<std::size_t>(nRows - nLoadedKeys));
     std::string szBadRows;
     for (int i = 0; i < nRows; ++i) {
         int nBad = 0;

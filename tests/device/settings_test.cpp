@@ -1,6 +1,7 @@
 #include "device/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +51,23 @@ TEST_F(SettingsTest, ExitWritesAllThirteenKeysAndTheNextStartReadsThem) {
     EXPECT_EQ(again.nCommSpeed, 0);
     EXPECT_EQ(again.windowRect, s.windowRect);
     EXPECT_EQ(again.columnWidths, s.columnWidths);
+}
+
+TEST_F(SettingsTest, UnchangedSettingsAreNotWrittenBack) {
+    const std::string kFile =
+        "[Pelkam]\nWindowRect=10,20,400,500\nCommPort=2\nCommSpeed=0\nCommandWait=50\n"
+        "DataWait=75\nTimerSendWait=15\n[Timer List]\nWeek Width=80\nStart Width=40\n"
+        "End Width=40\nCh Width=40\nMode Width=32\nMaker Width=56\nComment Width=200\n";
+    WriteFile("Pelkam.ini", kFile);
+    struct stat before {};
+    ASSERT_EQ(::stat((m_dir / "Pelkam.ini").c_str(), &before), 0);
+    Settings s;
+    ASSERT_TRUE(LoadSettings(m_dir.string(), &s).bOk);
+    ASSERT_TRUE(SaveSettings(m_dir.string(), s).bOk);
+    struct stat after {};
+    ASSERT_EQ(::stat((m_dir / "Pelkam.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile("Pelkam.ini"), kFile);
 }
 
 TEST_F(SettingsTest, ValuesAreReadAsTheirLeadingNumber) {

@@ -1,7 +1,9 @@
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <optional>
 #include <string>
 
 namespace pelkam {
@@ -56,6 +58,57 @@ TEST(TextTest, DamagedBytesRoundTripByteForByte) {
         std::string one(1, static_cast<char>(b));
         EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(one)).szBytes, one) << b;
     }
+}
+
+// iconv converts a byte, a pair or a character the way it did the first time: the converter
+// keeps what it learnt from iconv, and every result must still be iconv's own.
+TEST(TextTest, EveryByteCharacterAndPairConvertsAsIconvConvertsIt) {
+    iconv_t from = iconv_open("UTF-8", "CP932");
+    iconv_t to = iconv_open("CP932", "UTF-8");
+    ASSERT_NE(from, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(to, reinterpret_cast<iconv_t>(-1));
+    // The whole input through iconv, or nothing when iconv stops on it.
+    auto byIconv = [](iconv_t cd, const std::string& in) -> std::optional<std::string> {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* pIn = const_cast<char*>(in.data());
+        std::size_t nIn = in.size();
+        char out[16];
+        char* pOut = out;
+        std::size_t nOut = sizeof out;
+        if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1)) return {};
+        return std::string(out, pOut);
+    };
+    int nMismatches = 0;
+    for (int nLead = 0; nLead < 256; ++nLead) {
+        for (int nTrail = -1; nTrail < 256; ++nTrail) {
+            std::string in(1, static_cast<char>(nLead));
+            if (nTrail >= 0) in += static_cast<char>(nTrail);
+            std::string utf8 = Cp932ToUtf8(in);
+            std::optional<std::string> expected = byIconv(from, in);
+            // What iconv takes must come out as iconv gives it; what it refuses comes back.
+            bool bOk = expected ? utf8 == *expected : Utf8ToCp932(utf8).szBytes == in;
+            if (!bOk && ++nMismatches < 10) ADD_FAILURE() << std::hex << nLead << " " << nTrail;
+        }
+    }
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xF740 && cp <= 0xF7FF)) continue;
+        std::string utf8;
+        if (cp < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xE0 | (cp >> 12)),
+                    static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (cp & 0x3F))};
+        }
+        Cp932Text cp932 = Utf8ToCp932("a" + utf8);
+        std::optional<std::string> expected = byIconv(to, utf8);
+        bool bOk = expected ? cp932.IsExact() && cp932.szBytes == "a" + *expected
+                            : cp932.nBadCount == 1 && cp932.nFirstBad == 1 && cp932.szBytes == "a?";
+        if (!bOk && ++nMismatches < 10) ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp);
+    }
+    EXPECT_EQ(nMismatches, 0);
+    iconv_close(from);
+    iconv_close(to);
 }
 
 TEST(TextTest, CharactersCp932CannotHoldAreReported) {
