@@ -335,11 +335,7 @@ int LeadingInt(std::string_view text) {
     return nValue > INT_MAX ? INT_MAX : static_cast<int>(nValue);
 }
 
-void CProfile::ReserveKeys(std::size_t nKeys) {
-    m_lines.reserve(m_lines.size() + nKeys);
-    m_addedKeys.reserve(m_addedKeys.size() + nKeys);
-    GrowIndex(m_nIndexed + nKeys);
-}
+void CProfile::ReserveKeys(std::size_t nKeys) { GrowIndex(nKeys + 16); }
 
 void CProfile::Reset() {
     m_szFile.clear();
@@ -500,10 +496,17 @@ void CProfile::GrowIndex(std::size_t nEntries) {
     if (nSlots <= m_slots.size()) return;
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(nSlots, Slot{kNoLine, 0, 0});
-    m_nIndexed = 0;
+    // The tag gives the home slot, so no name needs reading again; the names are distinct.
     for (const Slot& slot : old) {
-        if (slot.nLine != kNoLine) IndexLine(slot.nLine, slot.nSection, NameOf(slot));
+        if (slot.nLine == kNoLine) continue;
+        std::size_t i = HomeSlot(slot.nTag);
+        while (m_slots[i].nLine != kNoLine) i = i + 1 == nSlots ? 0 : i + 1;
+        m_slots[i] = slot;
     }
+}
+
+std::size_t CProfile::HomeSlot(std::uint32_t nTag) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(nTag) * m_slots.size()) >> 32);
 }
 
 std::string_view CProfile::NameOf(const Slot& slot) const {
@@ -516,11 +519,9 @@ std::string_view CProfile::NameOf(const Slot& slot) const {
 
 std::size_t CProfile::Probe(std::uint32_t nSection, std::string_view name,
                             std::uint32_t* pnTag) const {
-    std::uint64_t h = HashName(name, nSection);
-    *pnTag = static_cast<std::uint32_t>(h);
+    *pnTag = static_cast<std::uint32_t>(HashName(name, nSection) >> 32);
     std::size_t n = m_slots.size();
-    auto i = static_cast<std::size_t>((static_cast<unsigned __int128>(h) * n) >> 64);
-    for (;; i = i + 1 == n ? 0 : i + 1) {
+    for (std::size_t i = HomeSlot(*pnTag);; i = i + 1 == n ? 0 : i + 1) {
         const Slot& slot = m_slots[i];
         if (slot.nLine == kNoLine) return i;
         if (slot.nSection == nSection && slot.nTag == *pnTag && SameName(NameOf(slot), name)) {

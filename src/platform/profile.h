@@ -61,7 +61,7 @@ class CProfile {
         WriteString(szSection, szKey, {});
     }
 
-    // Room for nKeys more keys, for a writer that knows how many it is going to add.
+    // Room in the index for nKeys keys in all, for a writer that knows how many there will be.
     void ReserveKeys(std::size_t nKeys);
 
     // Whether the writes since the load changed a value, added a key or removed one.
@@ -90,8 +90,8 @@ class CProfile {
         std::uint8_t nFlags = 0;
     };
     // The key index, open addressing: a section header (nSection kHeaderSlot) or a key line of
-    // the section whose header is line nSection. nTag, bits of the name's hash, spares most
-    // comparisons of names. The first of equal names wins.
+    // the section whose header is line nSection. nTag, the high bits of the name's hash, gives
+    // its home slot and spares most comparisons of names. The first of equal names wins.
     struct Slot {
         std::uint32_t nLine;
         std::uint32_t nSection;
@@ -112,6 +112,7 @@ class CProfile {
     std::string_view NameOf(const Slot& slot) const;
     // The slot that holds the name, or the empty one where it would go.
     std::size_t Probe(std::uint32_t nSection, std::string_view name, std::uint32_t* pnTag) const;
+    std::size_t HomeSlot(std::uint32_t nTag) const;
     std::uint32_t FindHeader(std::string_view szSection) const;
     // The key line and its value, or kNoLine.
     std::uint32_t FindKeyLine(std::uint32_t nHeader, std::string_view szKey,

@@ -86,7 +86,7 @@ FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKey
                                    ": not saved, since it could not be read at start-up");
     }
     int nRows = list.GetRowCount();
-    if (nRows > nLoadedKeys) profile.ReserveKeys(static_cast<std::size_t>(nRows - nLoadedKeys));
+    profile.ReserveKeys(static_cast<std::size_t>(nRows));
     std::string szBadRows;
     for (int i = 0; i < nRows; ++i) {
         int nBad = 0;
