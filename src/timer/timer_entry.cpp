@@ -1,6 +1,7 @@
 // The checks of a timer entry and the date of its next recording.
 #include "timer/timer_entry.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -54,15 +55,15 @@ TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWe
     if (nWeeksAhead > 0) nDaysAhead += 7 * nWeeksAhead;
 
     // Calendar days, not multiples of 86,400 s: across a daylight-saving change a day is 23 or 25
-    // hours long. Noon keeps the normalisation clear of any change-over hour.
-    std::tm target = now;
-    target.tm_mday += nDaysAhead;
-    target.tm_hour = 12;
-    target.tm_min = 0;
-    target.tm_sec = 0;
-    target.tm_isdst = -1;
-    if (std::mktime(&target) == static_cast<std::time_t>(-1)) return {};
-    return {target.tm_mon + 1, target.tm_mday};
+    // hours long. Counted on the date alone, which needs no mktime (and its time-zone file
+    // check, which cost more than the rest of reading a list row).
+    using namespace std::chrono;
+    const year_month_day today{year{now.tm_year + 1900},
+                               month{static_cast<unsigned>(now.tm_mon + 1)},
+                               day{static_cast<unsigned>(now.tm_mday)}};
+    const year_month_day target{sys_days{today} + days{nDaysAhead}};
+    return {static_cast<int>(static_cast<unsigned>(target.month())),
+            static_cast<int>(static_cast<unsigned>(target.day()))};
 }
 
 bool CheckEditorEntry(EditorEntry& entry) {
