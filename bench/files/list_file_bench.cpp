@@ -148,7 +148,8 @@ int RunTable(const std::string& szDir) {
 }
 
 // One file of nKeys keys "TimerN=x,y", written directly; then the profile alone, the list and
-// a save of the unchanged list, each timed once with its peak memory.
+// a save of that list (which writes each value anew, as seven cells), each timed once with its
+// peak memory.
 int RunKeys(const std::string& szDir, long nKeys) {
     const fs::path path = fs::path(szDir) / pelkam::kListFileName;
     {
@@ -184,7 +185,7 @@ int RunKeys(const std::string& szDir, long nKeys) {
         bOk = bOk && pelkam::SaveListFile(szDir, list, nLoadedKeys).bOk;
         s = Seconds(std::chrono::steady_clock::now() - t0);
     });
-    report("save of the unchanged list", s, mb);
+    report("save (every value to seven cells)", s, mb);
     if (!bOk || nLoadedKeys != nKeys) {
         std::fprintf(stderr, "bench_list_file: load or save failed at %ld keys\n", nKeys);
         return 1;

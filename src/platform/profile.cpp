@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,7 +192,8 @@ bool WriteAll(int fd, std::string_view data) {
 // Reads a regular file whole; a file that grows while it is read is read to its end.
 int ReadWhole(int fd, std::size_t nSize, std::string* pBytes) {
     std::string& bytes = *pBytes;
-    bytes.resize(nSize);
+    // One byte more than the file, so that seeing its end takes no second buffer.
+    bytes.resize(nSize + 1);
     std::size_t nHave = 0;
     for (;;) {
         if (nHave == bytes.size()) bytes.resize(bytes.size() + 65536);
@@ -421,6 +423,27 @@ void CProfile::ParseText() {
     m_lines.reserve(nLines);
     // Room for a few more keys, as the exit save of a list that grew adds them.
     GrowIndex(nLines + nLines / 16 + 16);
+    // Each name's slot is far from the last one's: the names of a few lines are hashed and
+    // their slots fetched ahead, then they are indexed in the file's order.
+    struct Pending {
+        std::uint32_t nLine, nSection, nTag;
+        std::string_view name;
+    };
+    Pending pending[32];
+    std::size_t nPending = 0;
+    auto index = [&]() {
+        for (std::size_t i = 0; i < nPending; ++i) {
+            const Pending& p = pending[i];
+            IndexLine(p.nLine, p.nSection, p.name, p.nTag);
+        }
+        nPending = 0;
+    };
+    auto queue = [&](std::uint32_t nLine, std::uint32_t nSection, std::string_view name) {
+        std::uint32_t nTag = TagOf(nSection, name);
+        __builtin_prefetch(&m_slots[HomeSlot(nTag)], 1);
+        pending[nPending++] = {nLine, nSection, nTag, name};
+        if (nPending == std::size(pending)) index();
+    };
     std::uint32_t nHeader = kNoLine;
     while (nAt < bytes.size()) {
         std::size_t nEnd = bytes.find('\n', nAt);
@@ -435,18 +458,18 @@ void CProfile::ParseText() {
         if (ParseSectionHeader(text, &name)) {
             line.nFlags = kHeaderLine;
             m_lines.push_back(line);
-            IndexLine(nLine, kHeaderSlot, name);
+            queue(nLine, kHeaderSlot, name);
             nHeader = nLine;
         } else if (nHeader != kNoLine && ParseKeyLine(text, &parts)) {
             line.nFlags = kKeyLine;
             m_lines.push_back(line);
-            IndexLine(nLine, nHeader,
-                      text.substr(parts.nKeyBegin, parts.nKeyEnd - parts.nKeyBegin));
+            queue(nLine, nHeader, text.substr(parts.nKeyBegin, parts.nKeyEnd - parts.nKeyBegin));
         } else {
             m_lines.push_back(line);
         }
         nAt = nNext;
     }
+    index();
     m_nLastHeader = nHeader;
     m_nLastLine = m_lines.empty() ? kNoLine : static_cast<std::uint32_t>(m_lines.size() - 1);
 }
@@ -495,6 +518,14 @@ void CProfile::GrowIndex(std::size_t nEntries) {
     std::size_t nSlots = nEntries + nEntries * 3 / 7 + 8;
     if (nSlots <= m_slots.size()) return;
     std::vector<Slot> old = std::move(m_slots);
+    m_slots = {};
+    m_slots.reserve(nSlots);
+    // A large index is read at random: huge pages spare most of the page-table walks.
+    constexpr std::uintptr_t kHugePage = 2 << 20;
+    auto nBegin =
+        (reinterpret_cast<std::uintptr_t>(m_slots.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    auto nEnd = (reinterpret_cast<std::uintptr_t>(m_slots.data() + nSlots)) & ~(kHugePage - 1);
+    if (nEnd > nBegin) madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_HUGEPAGE);
     m_slots.assign(nSlots, Slot{kNoLine, 0, 0});
     // The tag gives the home slot, so no name needs reading again; the names are distinct.
     for (const Slot& slot : old) {
@@ -517,23 +548,26 @@ std::string_view CProfile::NameOf(const Slot& slot) const {
     return name;
 }
 
+std::uint32_t CProfile::TagOf(std::uint32_t nSection, std::string_view name) {
+    return static_cast<std::uint32_t>(HashName(name, nSection) >> 32);
+}
+
 std::size_t CProfile::Probe(std::uint32_t nSection, std::string_view name,
-                            std::uint32_t* pnTag) const {
-    *pnTag = static_cast<std::uint32_t>(HashName(name, nSection) >> 32);
+                            std::uint32_t nTag) const {
     std::size_t n = m_slots.size();
-    for (std::size_t i = HomeSlot(*pnTag);; i = i + 1 == n ? 0 : i + 1) {
+    for (std::size_t i = HomeSlot(nTag);; i = i + 1 == n ? 0 : i + 1) {
         const Slot& slot = m_slots[i];
         if (slot.nLine == kNoLine) return i;
-        if (slot.nSection == nSection && slot.nTag == *pnTag && SameName(NameOf(slot), name)) {
+        if (slot.nSection == nSection && slot.nTag == nTag && SameName(NameOf(slot), name)) {
             return i;
         }
     }
 }
 
-void CProfile::IndexLine(std::uint32_t nLine, std::uint32_t nSection, std::string_view name) {
+void CProfile::IndexLine(std::uint32_t nLine, std::uint32_t nSection, std::string_view name,
+                         std::uint32_t nTag) {
     if ((m_nIndexed + 1) * 10 > m_slots.size() * 7) GrowIndex(m_nIndexed + m_nIndexed / 2 + 16);
-    std::uint32_t nTag = 0;
-    Slot& slot = m_slots[Probe(nSection, name, &nTag)];
+    Slot& slot = m_slots[Probe(nSection, name, nTag)];
     if (slot.nLine != kNoLine) return;  // the first of equal names is the one found
     slot = Slot{nLine, nSection, nTag};
     m_lines[nLine].nFlags |= kIndexed;
@@ -544,8 +578,8 @@ std::uint32_t CProfile::FindHeader(std::string_view szSection) const {
     // A reader or writer of many keys names the same section each time.
     if (m_nFoundHeader != kNoLine && szSection == m_szFoundSection) return m_nFoundHeader;
     if (m_slots.empty()) return kNoLine;
-    std::uint32_t nTag = 0;
-    std::uint32_t nLine = m_slots[Probe(kHeaderSlot, szSection, &nTag)].nLine;
+    std::uint32_t nLine =
+        m_slots[Probe(kHeaderSlot, szSection, TagOf(kHeaderSlot, szSection))].nLine;
     if (nLine != kNoLine) {
         m_szFoundSection = szSection;
         m_nFoundHeader = nLine;
@@ -565,8 +599,7 @@ std::uint32_t CProfile::FindKeyLine(std::uint32_t nHeader, std::string_view szKe
         (m_lines[nLine].nFlags & (kKeyLine | kIndexed | kAddedKey)) == (kKeyLine | kIndexed) &&
         SameName(KeyOf(TextOf(m_lines[nLine])), szKey);
     if (!bNext) {
-        std::uint32_t nTag = 0;
-        nLine = m_slots[Probe(nHeader, szKey, &nTag)].nLine;
+        nLine = m_slots[Probe(nHeader, szKey, TagOf(nHeader, szKey))].nLine;
         if (nLine == kNoLine) return kNoLine;
     }
     std::string_view text = TextOf(m_lines[nLine]);

@@ -111,13 +111,18 @@ class CProfile {
     std::uint32_t AppendLine(std::string_view text, std::uint8_t nFlags);
     std::string_view NameOf(const Slot& slot) const;
     // The slot that holds the name, or the empty one where it would go.
-    std::size_t Probe(std::uint32_t nSection, std::string_view name, std::uint32_t* pnTag) const;
+    static std::uint32_t TagOf(std::uint32_t nSection, std::string_view name);
+    std::size_t Probe(std::uint32_t nSection, std::string_view name, std::uint32_t nTag) const;
     std::size_t HomeSlot(std::uint32_t nTag) const;
     std::uint32_t FindHeader(std::string_view szSection) const;
     // The key line and its value, or kNoLine.
     std::uint32_t FindKeyLine(std::uint32_t nHeader, std::string_view szKey,
                               std::string_view* pValue) const;
-    void IndexLine(std::uint32_t nLine, std::uint32_t nSection, std::string_view name);
+    void IndexLine(std::uint32_t nLine, std::uint32_t nSection, std::string_view name) {
+        IndexLine(nLine, nSection, name, TagOf(nSection, name));
+    }
+    void IndexLine(std::uint32_t nLine, std::uint32_t nSection, std::string_view name,
+                   std::uint32_t nTag);
     void GrowIndex(std::size_t nEntries);
     template <class Sink>
     void Emit(Sink& sink) const;
