@@ -44,12 +44,15 @@ TEST(ProfileTest, ReadsByThePrivateProfileRules) {
         "Timer0 = 月[毎],21:00 \t\r\n"
         "timer1=first\n"
         "TIMER1=second\n"
+        "Size Z = zz\n"  // Z and A: the ends of the letters that are folded
         "  Empty =\n"
         "no equals sign\n"
         "[ \x83\x5d ]\n"  // a header whose name ends in a double-byte character with ']'
         "k=v\n"
         "[Pelkam List]\n"
-        "Timer2=in a second section of the same name\n");
+        "Timer2=in a second section of the same name\n"
+        "[ZONE]\n"
+        "azimuth=270\n");
     const struct {
         const char* szSection;
         const char* szKey;
@@ -57,6 +60,8 @@ TEST(ProfileTest, ReadsByThePrivateProfileRules) {
     } cases[] = {
         {"pelkam list", "timer0", "月[毎],21:00"},
         {"PELKAM LIST", "Timer1", "first"},
+        {"Pelkam List", "size z", "zz"},
+        {"zone", "AZIMUTH", "270"},
         {"Pelkam List", "Empty", ""},
         {"Pelkam List", "Missing", ""},
         {"Pelkam List", "no equals sign", ""},

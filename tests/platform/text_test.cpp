@@ -104,7 +104,8 @@ TEST(TextTest, EveryByteCharacterAndPairConvertsAsIconvConvertsIt) {
         std::optional<std::string> expected = byIconv(to, utf8);
         bool bOk = expected ? cp932.IsExact() && cp932.szBytes == "a" + *expected
                             : cp932.nBadCount == 1 && cp932.nFirstBad == 1 && cp932.szBytes == "a?";
-        if (!bOk && ++nMismatches < 10) ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp);
+        if (!bOk && ++nMismatches < 10)
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp);
     }
     EXPECT_EQ(nMismatches, 0);
     iconv_close(from);
@@ -138,13 +139,31 @@ TEST(TextTest, SearchMatchesWholeCharactersOnly) {
 }
 
 TEST(TextTest, CutNeverSplitsACharacter) {
-    const std::string cp932 = Utf8ToCp932("a日本").szBytes;  // 1 + 2 + 2 bytes
+    const std::string kJapanese = Utf8ToCp932("a日本").szBytes;  // 1 + 2 + 2 bytes
     const struct {
+        std::string cp932;
         std::size_t nMax;
         std::size_t nLength;
-    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {9, 5}};
+    } cases[] = {
+        {kJapanese, 0, 0},
+        {kJapanese, 1, 1},
+        {kJapanese, 2, 1},
+        {kJapanese, 3, 3},
+        {kJapanese, 4, 3},
+        {kJapanese, 5, 5},
+        {kJapanese, 9, 5},
+        // 9F is the last first byte of the lower range, A0 a byte of its own.
+        {"\x9f\x40z", 1, 0},
+        {"\x9f\x40z", 2, 2},
+        {"\xa0\x40z", 1, 1},
+        // 7F cannot be a second byte: 81 stands alone, and 81 80 is a pair.
+        {"\x81\x7fz", 1, 1},
+        {"\x81\x7fz", 2, 2},
+        {"\x81\x80z", 1, 0},
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(CutCp932(cp932, c.nMax).size(), c.nLength) << c.nMax;
+        EXPECT_EQ(CutCp932(c.cp932, c.nMax).size(), c.nLength)
+            << ::testing::PrintToString(c.cp932) << " " << c.nMax;
     }
 }
 
