@@ -480,23 +480,27 @@ std::string_view CProfile::TextOf(const Line& line) const {
     return std::string_view(block).substr(line.nAt & (kTextBlock - 1), line.nLength);
 }
 
-bool CProfile::StoreText(std::string_view text, Line* pLine) {
-    // An offset in a block stays below kTextBlock, so that it fits its 16 bits.
-    if (m_blocks.empty() || m_blocks.back().size() + text.size() >= kTextBlock) {
+bool CProfile::StoreText(std::initializer_list<std::string_view> pieces, Line* pLine) {
+    std::size_t nLength = 0;
+    for (std::string_view piece : pieces) nLength += piece.size();
+    // An offset in a block stays below kTextBlock, so that it fits its 16 bits. A block never
+    // grows past what it reserved, so texts in it (a piece may be one) stay where they are.
+    if (m_blocks.empty() || m_blocks.back().size() + nLength >= kTextBlock) {
         if (m_blocks.size() == kMaxBlocks) return false;
-        m_blocks.emplace_back().reserve(std::max(kTextBlock, text.size()));
+        m_blocks.emplace_back().reserve(std::max(kTextBlock, nLength));
     }
     std::string& block = m_blocks.back();
     pLine->nAt = static_cast<std::uint32_t>(((m_blocks.size() - 1) << kBlockShift) | block.size());
-    pLine->nLength = static_cast<std::uint32_t>(text.size());
+    pLine->nLength = static_cast<std::uint32_t>(nLength);
     pLine->nFlags |= kInBlock;
-    block.append(text);
+    for (std::string_view piece : pieces) block.append(piece);
     return true;
 }
 
-std::uint32_t CProfile::AppendLine(std::string_view text, std::uint8_t nFlags) {
+std::uint32_t CProfile::AppendLine(std::initializer_list<std::string_view> pieces,
+                                   std::uint8_t nFlags) {
     Line line;
-    if (!StoreText(text, &line)) return kNoLine;
+    if (!StoreText(pieces, &line)) return kNoLine;
     m_lines.push_back(line);
     SetFlags(m_lines.back(), line.nFlags | nFlags);
     return static_cast<std::uint32_t>(m_lines.size() - 1);
@@ -588,7 +592,7 @@ std::uint32_t CProfile::FindHeader(std::string_view szSection) const {
 }
 
 std::uint32_t CProfile::FindKeyLine(std::uint32_t nHeader, std::string_view szKey,
-                                    std::string_view* pValue) const {
+                                    std::string_view* pValue, FreeSlot* pFree) const {
     // Keys are mostly asked for in the order of the file (Timer0, Timer1, ...): the line after
     // the last one found is tried first, which spares a cache miss in the index. It is in the
     // same section when it is a key line of the file, and the one the index gives when it is
@@ -599,8 +603,13 @@ std::uint32_t CProfile::FindKeyLine(std::uint32_t nHeader, std::string_view szKe
         (m_lines[nLine].nFlags & (kKeyLine | kIndexed | kAddedKey)) == (kKeyLine | kIndexed) &&
         SameName(KeyOf(TextOf(m_lines[nLine])), szKey);
     if (!bNext) {
-        nLine = m_slots[Probe(nHeader, szKey, TagOf(nHeader, szKey))].nLine;
-        if (nLine == kNoLine) return kNoLine;
+        const std::uint32_t nTag = TagOf(nHeader, szKey);
+        const std::size_t nSlot = Probe(nHeader, szKey, nTag);
+        nLine = m_slots[nSlot].nLine;
+        if (nLine == kNoLine) {
+            if (pFree != nullptr) *pFree = {nSlot, nTag};
+            return kNoLine;
+        }
     }
     std::string_view text = TextOf(m_lines[nLine]);
     KeyLineParts parts;
@@ -655,21 +664,26 @@ void CProfile::WriteString(std::string_view szSection, std::string_view szKey,
         if (m_nLastLine != kNoLine && !IsBlankLine(TextOf(m_lines[m_nLastLine]))) {
             AppendLine({}, 0);
         }
-        nHeader = AppendLine("[" + std::string(szSection) + "]", kHeaderLine);
+        nHeader = AppendLine({"[", szSection, "]"}, kHeaderLine);
         if (nHeader == kNoLine) return;
         IndexLine(nHeader, kHeaderSlot, szSection);
         m_nLastHeader = m_nLastLine = nHeader;
     }
     std::string_view value;
-    std::uint32_t nLine = FindKeyLine(nHeader, szKey, &value);
+    FreeSlot free;
+    std::uint32_t nLine = FindKeyLine(nHeader, szKey, &value, &free);
     if (nLine == kNoLine) {
         if (bRemove) return;
-        std::string szText;
-        szText.reserve(szKey.size() + 1 + szValue.size());
-        szText.append(szKey).append("=").append(szValue);
-        nLine = AppendLine(szText, kKeyLine | kAddedKey);
+        nLine = AppendLine({szKey, "=", szValue}, kKeyLine | kAddedKey);
         if (nLine == kNoLine) return;
-        IndexLine(nLine, nHeader, szKey);
+        // The slot the search ended on takes the key, unless the index has to grow first.
+        if ((m_nIndexed + 1) * 10 <= m_slots.size() * 7) {
+            m_slots[free.nSlot] = Slot{nLine, nHeader, free.nTag};
+            m_lines[nLine].nFlags |= kIndexed;
+            ++m_nIndexed;
+        } else {
+            IndexLine(nLine, nHeader, szKey, free.nTag);
+        }
         m_addedKeys.push_back({nHeader, nLine});
         if (nHeader == m_nLastHeader) m_nLastLine = nLine;
         return;
@@ -682,10 +696,8 @@ void CProfile::WriteString(std::string_view szSection, std::string_view szKey,
     // The same value (blanks around it aside) keeps the line as the file has it.
     std::uint8_t nFlags = line.nFlags & ~kRemoved;
     if (value != Trim(szValue)) {
-        std::string szText(KeyOf(TextOf(line)));  // the file's spelling of the name
-        szText += '=';
-        szText += szValue;
-        if (!StoreText(szText, &line)) return;
+        // The file's spelling of the name.
+        if (!StoreText({KeyOf(TextOf(line)), "=", szValue}, &line)) return;
         nFlags = (line.nFlags & ~kRemoved) | kModified;
     }
     SetFlags(line, nFlags);

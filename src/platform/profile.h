@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,17 +108,22 @@ class CProfile {
     void SetFlags(Line& line, std::uint8_t nFlags);
     std::string_view TextOf(const Line& line) const;
     // Stores a written line's text in the text blocks; false when they are full (4 GiB).
-    bool StoreText(std::string_view text, Line* pLine);
-    std::uint32_t AppendLine(std::string_view text, std::uint8_t nFlags);
+    bool StoreText(std::initializer_list<std::string_view> pieces, Line* pLine);
+    std::uint32_t AppendLine(std::initializer_list<std::string_view> pieces, std::uint8_t nFlags);
     std::string_view NameOf(const Slot& slot) const;
     // The slot that holds the name, or the empty one where it would go.
     static std::uint32_t TagOf(std::uint32_t nSection, std::string_view name);
     std::size_t Probe(std::uint32_t nSection, std::string_view name, std::uint32_t nTag) const;
     std::size_t HomeSlot(std::uint32_t nTag) const;
     std::uint32_t FindHeader(std::string_view szSection) const;
-    // The key line and its value, or kNoLine.
+    // Where a missing name would go in the index.
+    struct FreeSlot {
+        std::size_t nSlot = 0;
+        std::uint32_t nTag = 0;
+    };
+    // The key line and its value, or kNoLine (and *pFree, when given).
     std::uint32_t FindKeyLine(std::uint32_t nHeader, std::string_view szKey,
-                              std::string_view* pValue) const;
+                              std::string_view* pValue, FreeSlot* pFree = nullptr) const;
     void IndexLine(std::uint32_t nLine, std::uint32_t nSection, std::string_view name) {
         IndexLine(nLine, nSection, name, TagOf(nSection, name));
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -56,21 +57,65 @@ std::size_t AsciiRunLength(std::string_view text) {
 
 bool IsAscii(std::string_view text) { return AsciiRunLength(text) == text.size(); }
 
+// The UTF-8 bytes of a BMP code point into p (room for 3); gives how many.
+std::size_t EncodeUtf8(char32_t cp, char* p) {
+    if (cp < 0x80) {
+        p[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        p[0] = static_cast<char>(0xC0 | (cp >> 6));
+        p[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    p[0] = static_cast<char>(0xE0 | (cp >> 12));
+    p[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    p[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
     char bytes[3];
-    std::size_t n = 0;
-    if (cp < 0x80) {
-        bytes[n++] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        bytes[n++] = static_cast<char>(0xC0 | (cp >> 6));
-        bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        bytes[n++] = static_cast<char>(0xE0 | (cp >> 12));
-        bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    out.append(bytes, n);
+    out.append(bytes, EncodeUtf8(cp, bytes));
 }
+
+// Bytes for a text, gathered in a small buffer and appended in runs: growing the string a
+// character at a time cost more than the conversion itself.
+class CByteSink {
+  public:
+    explicit CByteSink(std::string& out) : m_out(out) {}
+    ~CByteSink() { Flush(); }
+    CByteSink(const CByteSink&) = delete;
+    CByteSink& operator=(const CByteSink&) = delete;
+    void Put(const char* p, std::size_t n) {
+        if (n > sizeof m_buffer - m_n) {
+            Flush();
+            if (n > sizeof m_buffer) {
+                m_out.append(p, n);
+                return;
+            }
+        }
+        std::memcpy(m_buffer + m_n, p, n);
+        m_n += n;
+    }
+    void Put(std::string_view text) { Put(text.data(), text.size()); }
+    void Put(char c) { Put(&c, 1); }
+    void PutUtf8(char32_t cp) {
+        if (sizeof m_buffer - m_n < 3) Flush();
+        m_n += EncodeUtf8(cp, m_buffer + m_n);
+    }
+    // Drops what is not yet appended; the caller cuts the string back itself.
+    void Discard() { m_n = 0; }
+
+  private:
+    void Flush() {
+        m_out.append(m_buffer, m_n);
+        m_n = 0;
+    }
+    std::string& m_out;
+    char m_buffer[256];
+    std::size_t m_n = 0;
+};
 
 // Length of the UTF-8 sequence that starts with c as its lead byte says; 1 for a stray byte.
 std::size_t Utf8SequenceLength(unsigned char c) {
@@ -246,14 +291,14 @@ class CCp932Tables {
 };
 
 // Cp932ToUtf8 by the tables; false when the text needs iconv.
-bool Cp932ToUtf8ByTables(std::string_view cp932, std::string& out) {
+bool Cp932ToUtf8ByTables(std::string_view cp932, CByteSink& out) {
     CCp932Tables& tables = CCp932Tables::Get();
     if (!tables.IsUsable()) return false;
     for (std::size_t i = 0; i < cp932.size();) {
         auto c = static_cast<unsigned char>(cp932[i]);
         if (c < 0x80) {
             std::size_t nRun = AsciiRunLength(cp932.substr(i));
-            out.append(cp932.substr(i, nRun));
+            out.Put(cp932.substr(i, nRun));
             i += nRun;
             continue;
         }
@@ -268,9 +313,11 @@ bool Cp932ToUtf8ByTables(std::string_view cp932, std::string& out) {
         if (cp == CCp932Tables::kAskIconv) return false;
         if (cp == CCp932Tables::kInvalid) {
             nUsed = Cp932CharLength(cp932.substr(i));
-            AppendRawBytes(out, cp932.substr(i, nUsed));
+            for (std::size_t k = 0; k < nUsed; ++k) {
+                out.PutUtf8(kRawBytePlane + static_cast<unsigned char>(cp932[i + k]));
+            }
         } else {
-            AppendUtf8(out, cp);
+            out.PutUtf8(cp);
         }
         i += nUsed;
     }
@@ -283,7 +330,6 @@ struct Cp932Out {
     int nBadCount = 0;
     std::size_t nFirstBad = std::string_view::npos;  // from the start of the UTF-8 text
     void Bad(std::size_t nAt) {
-        out += '?';
         if (nBadCount++ == 0) nFirstBad = nAt;
     }
 };
@@ -292,31 +338,36 @@ struct Cp932Out {
 bool Utf8ToCp932ByTables(std::string_view utf8, Cp932Out& result) {
     CCp932Tables& tables = CCp932Tables::Get();
     if (!tables.IsUsable()) return false;
+    CByteSink out(result.out);
     for (std::size_t i = 0; i < utf8.size();) {
         auto c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
             std::size_t nRun = AsciiRunLength(utf8.substr(i));
-            result.out.append(utf8.substr(i, nRun));
+            out.Put(utf8.substr(i, nRun));
             i += nRun;
             continue;
         }
         if (int nRaw = c == 0xEF ? RawByteAt(utf8.substr(i)) : -1; nRaw >= 0) {
-            result.out += static_cast<char>(nRaw);
+            out.Put(static_cast<char>(nRaw));
             i += 3;
             continue;
         }
         std::size_t nLength = Utf8SequenceLength(c);
         long cp = nLength <= 3 ? OneBmpCodePoint(utf8.substr(i, nLength)) : -1;
-        if (cp < 0) return false;
-        std::uint16_t n = tables.Encode(static_cast<char32_t>(cp));
-        if (n == CCp932Tables::kEncodeAskIconv) return false;
+        std::uint16_t n =
+            cp < 0 ? CCp932Tables::kEncodeAskIconv : tables.Encode(static_cast<char32_t>(cp));
+        if (n == CCp932Tables::kEncodeAskIconv) {
+            out.Discard();
+            return false;
+        }
         if (n == CCp932Tables::kNotHeld) {
+            out.Put('?');
             result.Bad(i);
         } else if (n < 0x200) {
-            result.out += static_cast<char>(n & 0xFF);
+            out.Put(static_cast<char>(n & 0xFF));
         } else {
             const char pair[2] = {static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)};
-            result.out.append(pair, 2);
+            out.Put(pair, 2);
         }
         i += nLength;
     }
@@ -346,6 +397,7 @@ void AppendCp932(std::string_view utf8, Cp932Out& result) {
                 ++nValid;
             }
             if (nValid < nLen) nValid = 1;  // broken sequence: give up one byte only
+            result.out += '?';
             result.Bad(nRunStart + nOffset);
             return nValid;
         });
@@ -367,12 +419,23 @@ void AppendCp932(std::string_view utf8, Cp932Out& result) {
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-    if (IsAscii(cp932)) return std::string(cp932);
     std::string out;
-    // Short cells fit in the string itself; a reservation would cost an allocation each.
-    if (cp932.size() > 10) out.reserve(cp932.size() * 3 / 2 + 8);
-    if (Cp932ToUtf8ByTables(cp932, out)) return out;
-    out.clear();
+    AppendCp932ToUtf8(out, cp932);
+    return out;
+}
+
+void AppendCp932ToUtf8(std::string& out, std::string_view cp932) {
+    if (IsAscii(cp932)) {
+        out.append(cp932);
+        return;
+    }
+    const std::size_t nStart = out.size();
+    {
+        CByteSink sink(out);
+        if (Cp932ToUtf8ByTables(cp932, sink)) return;
+        sink.Discard();
+    }
+    out.resize(nStart);
     Convert(FromCp932(), cp932, out, [&](std::size_t nOffset) {
         // An unassigned pair stays a pair: were its second byte read as the start of the next
         // character, writing the text back could join the first byte with another one.
@@ -380,7 +443,6 @@ std::string Cp932ToUtf8(std::string_view cp932) {
         AppendRawBytes(out, cp932.substr(nOffset, nLength));
         return nLength;
     });
-    return out;
 }
 
 Cp932Text Utf8ToCp932(std::string_view utf8) {

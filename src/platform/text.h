@@ -13,6 +13,8 @@ namespace pelkam {
 // and second byte that form no assigned character stay together, both mapped so (the second
 // byte may be 40..7F, U+F740 to U+F77F).
 std::string Cp932ToUtf8(std::string_view cp932);
+// The same, appended to out.
+void AppendCp932ToUtf8(std::string& out, std::string_view cp932);
 
 struct Cp932Text {
     std::string szBytes;

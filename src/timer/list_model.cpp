@@ -5,8 +5,12 @@ namespace pelkam {
 
 ListCells ListModel::GetRow(int nRow) const {
     ListCells cells;
-    for (int i = 0; i < kListColumns; ++i) cells[i] = GetCell(nRow, i);
+    ReadRow(nRow, &cells);
     return cells;
+}
+
+void ListModel::ReadRow(int nRow, ListCells* pCells) const {
+    for (int i = 0; i < kListColumns; ++i) (*pCells)[i] = GetCell(nRow, i);
 }
 
 void ListModel::SetRow(int nRow, const ListCells& cells) {
@@ -42,11 +46,14 @@ void MemoryListModel::SetCell(int nRow, int nColumn, const std::string& szText) 
     }
 }
 
-ListCells MemoryListModel::GetRow(int nRow) const {
-    ListCells cells;
-    if (nRow < 0 || nRow >= GetRowCount()) return cells;
-    for (int i = 0; i < kListColumns; ++i) cells[i] = m_rows[nRow].Cell(i);
-    return cells;
+void MemoryListModel::ReadRow(int nRow, ListCells* pCells) const {
+    for (int i = 0; i < kListColumns; ++i) {
+        if (nRow < 0 || nRow >= GetRowCount()) {
+            (*pCells)[i].clear();
+        } else {
+            (*pCells)[i] = m_rows[nRow].Cell(i);
+        }
+    }
 }
 
 void MemoryListModel::SetRow(int nRow, const ListCells& cells) {

@@ -24,8 +24,10 @@ class ListModel {
     virtual bool IsSelected(int nRow) const = 0;
     virtual void SetSelected(int nRow, bool bSelected) = 0;
 
-    // Cell by cell; a list that keeps a row in one piece does both at once.
-    virtual ListCells GetRow(int nRow) const;
+    ListCells GetRow(int nRow) const;
+    // The row into *pCells, whose texts keep their space for the next row. Cell by cell; a
+    // list that keeps a row in one piece reads and writes it at once.
+    virtual void ReadRow(int nRow, ListCells* pCells) const;
     virtual void SetRow(int nRow, const ListCells& cells);
 };
 
@@ -39,7 +41,7 @@ class MemoryListModel : public ListModel {
     void RemoveRow(int nRow) override;
     bool IsSelected(int nRow) const override;
     void SetSelected(int nRow, bool bSelected) override;
-    ListCells GetRow(int nRow) const override;
+    void ReadRow(int nRow, ListCells* pCells) const override;
     void SetRow(int nRow, const ListCells& cells) override;
 
   private:
