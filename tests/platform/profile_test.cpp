@@ -60,6 +60,7 @@ TEST(ProfileTest, ReadsByThePrivateProfileRules) {
     } cases[] = {
         {"pelkam list", "timer0", "月[毎],21:00"},
         {"PELKAM LIST", "Timer1", "first"},
+        {"Pelkam List", "TIMER1", "first"},  // asked again next to the second "TIMER1" line
         {"Pelkam List", "size z", "zz"},
         {"zone", "AZIMUTH", "270"},
         {"Pelkam List", "Empty", ""},
