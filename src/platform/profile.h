@@ -111,8 +111,8 @@ class CProfile {
     bool StoreText(std::initializer_list<std::string_view> pieces, Line* pLine);
     std::uint32_t AppendLine(std::initializer_list<std::string_view> pieces, std::uint8_t nFlags);
     std::string_view NameOf(const Slot& slot) const;
-    // The slot that holds the name, or the empty one where it would go.
     static std::uint32_t TagOf(std::uint32_t nSection, std::string_view name);
+    // The slot that holds the name, or the empty one where it would go.
     std::size_t Probe(std::uint32_t nSection, std::string_view name, std::uint32_t nTag) const;
     std::size_t HomeSlot(std::uint32_t nTag) const;
     std::uint32_t FindHeader(std::string_view szSection) const;
