@@ -318,7 +318,7 @@ bool CMainDlg::OnInitDialog() {
     StartEditor();
     // From here on a size change is laid out, the restored rectangle's too.
     m_bLayoutReady = 1;
-    if (m_settings.windowRect) RestoreWindowRect(*m_settings.windowRect);
+    if (m_windowSettings.windowRect) RestoreWindowRect(*m_windowSettings.windowRect);
     GetDlgItem(IDC_START_HOUR)->setFocus();
     m_bInitDone = true;
     return true;
@@ -417,7 +417,7 @@ std::array<int, kListColumns> CMainDlg::MeasureColumnDefaults() const {
 
 void CMainDlg::SetUpColumns() {
     const std::array<int, kListColumns> widths =
-        GetColumnWidths(m_settings, MeasureColumnDefaults());
+        GetColumnWidths(m_windowSettings, MeasureColumnDefaults());
     for (int i = 0; i < kListColumns; ++i) {
         m_pListTimer->InsertColumn(i, QString::fromUtf8(kListHeaders[i]), kColumnAlignments[i],
                                    widths[i]);
@@ -452,10 +452,10 @@ void CMainDlg::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
     const QRect rc = frameGeometry();
-    m_settings.windowRect =
+    m_windowSettings.windowRect =
         WindowRect{rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
     for (int i = 0; i < kListColumns; ++i) {
-        m_settings.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
+        m_windowSettings.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
     }
     bool bOk = SaveListWithRetry();
     if (m_nTickTimer) {

@@ -18,6 +18,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/entry_editor.h"
 #include "ui/main_layout.h"
+#include "ui/window_settings.h"
 
 class QAbstractButton;
 class QFrame;
@@ -197,8 +198,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     bool SaveListWithRetry();
     bool SaveSettingsWithRetry();
     void RunAboutDlg(bool bAutoClose);
-    // The settings file: section "Pelkam" into the members (gives CommPort), the two
-    // "Timer List" widths and the window rectangle, and their writing at exit.
+    // The settings file: section "Pelkam" into the members (gives CommPort), the window's
+    // rectangle and column widths into m_windowSettings.
     int ReadSettings();
 
     // Where the up-down control rests, so that both arrows always have a step to go.
@@ -232,7 +233,10 @@ class CMainDlg : public QDialog, public CTransferHost {
     bool m_bSettingsLoadOk = true;
     std::string m_szSettingsLoadError;
     bool m_bLoadReported = false;
-    Settings m_settings;  // as read at start-up; written back at exit
+    // As read at start-up, written back at exit: the port and timing values, and the window's
+    // rectangle and column widths.
+    Settings m_settings;
+    WindowSettings m_windowSettings;
     std::string m_szListLoadError;
     bool m_bSaveOk = true;
     QRect m_rcRestore;  // outer rectangle read at start-up, fitted once the frame is known
