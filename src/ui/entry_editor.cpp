@@ -39,7 +39,8 @@ void ApplyTimeEditRule(QLineEdit* pEdit, int nLimit, QLineEdit* pNext) {
 }
 
 // The click handlers of the day buttons by DayCode 0 to 9.
-constexpr void (CEntryEditor::*kDayClicked[10])() = {
+using DayHandler = void (CEntryEditor::*)();
+constexpr DayHandler kDayClicked[10] = {
     &CEntryEditor::OnClickedDaySun,    &CEntryEditor::OnClickedDayMon,
     &CEntryEditor::OnClickedDayTue,    &CEntryEditor::OnClickedDayWed,
     &CEntryEditor::OnClickedDayThu,    &CEntryEditor::OnClickedDayFri,
