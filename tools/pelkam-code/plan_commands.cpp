@@ -1,19 +1,14 @@
 // pelkam-code plan: the recordings a list file makes in the days ahead, their clashes and tape.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/profile.h"
-#include "timer/list_file.h"
 #include "timer/list_row.h"
 #include "timer/recording_plan.h"
 #include "tools/pelkam-code/commands.h"
 #include "tools/pelkam-code/json.h"
+#include "tools/pelkam-code/named_list_file.h"
 #include "tools/pelkam-code/output.h"
 
 namespace pelkam::tools {
@@ -27,28 +22,6 @@ constexpr int kExitClash = 3;
 int Fail(const std::string& szMessage) {
     std::fprintf(stderr, "pelkam-code plan: %s\n", szMessage.c_str());
     return 1;
-}
-
-// Loads the list file as the window does; a file that is not there is an error here, since it
-// was asked for by name.
-bool LoadNamedListFile(const std::string& szPath, ListModel* pList, std::string* pszError) {
-    std::size_t nSlash = szPath.rfind('/');
-    std::string szDir = nSlash == std::string::npos ? "." : szPath.substr(0, nSlash + 1);
-    std::string szName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
-    CProfile profile;
-    FileResult loaded = profile.Load(szDir, szName);
-    if (!loaded.bOk) {
-        *pszError = loaded.szError;
-        return false;
-    }
-    struct stat st {};
-    if (::stat(profile.GetPath().c_str(), &st) != 0) {
-        *pszError = profile.GetPath() + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    int nLoadedKeys = 0;
-    LoadListFile(profile, *pList, &nLoadedKeys);
-    return true;
 }
 
 void PrintRecording(const RecordingPlan& plan, const PlannedRecording& r, const ListModel& list) {
