@@ -41,10 +41,11 @@ echo "run-demo: simulated device on $slave (COM1); working directory $work"
 tail -n +2 -f "$work/devsim.out" &
 tail_pid=$!
 
-# Only COM1 leads somewhere; the other port names point at nothing, so choosing them in the
-# settings dialog shows "未接続" instead of opening a real port.
+# Only COM1 leads somewhere; the other port names point at nothing and the system's own serial
+# ports are off, so choosing another port in the settings dialog shows "未接続" instead of
+# opening a real one.
 status=0
-(cd "$work" && PELKAM_COM1="$slave" PELKAM_COM2=/nonexistent/pelkam-com2 \
+(cd "$work" && PELKAM_NO_SYSTEM_PORTS=1 PELKAM_COM1="$slave" PELKAM_COM2=/nonexistent/pelkam-com2 \
    PELKAM_COM3=/nonexistent/pelkam-com3 PELKAM_COM4=/nonexistent/pelkam-com4 \
    "$root/build/bin/pelkam") || status=$?
 echo "run-demo: pelkam ended ($status); settings and list are in $work"
