@@ -231,10 +231,11 @@ int RunSend(int argc, char** argv) {
     const bool bTargetDayGiven = line.Has("--target-day");
     const std::optional<std::string> szList = line.Text("--list");
     const std::vector<int> rows = line.Rows("--rows");
-    const bool bEntryGiven = HasEntryFlag(line);
-    if (szList && bEntryGiven) return UsageError("send", "give either ENTRY or --list, not both");
-    if (!szList && !rows.empty()) return UsageError("send", "--rows needs --list");
-    if (!szList && !bEntryGiven) return UsageError("send", "nothing to send: give ENTRY or --list");
+    const std::string szMistake = ListOrEntryMistake(line, {"--rows"});
+    if (!szMistake.empty()) return UsageError("send", szMistake);
+    if (!szList && !HasEntryFlag(line)) {
+        return UsageError("send", "nothing to send: give ENTRY or --list");
+    }
 
     Settings settings;
     if (!LoadPortSettings(portArgs, &settings)) return 1;

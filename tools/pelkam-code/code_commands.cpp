@@ -134,12 +134,11 @@ int RunEncode(int argc, char** argv) {
     const int nExit = ParseCommandLine(argc, argv, WithEntryFlags({"--list", "--rows", "--now"}),
                                        Positionals::kNone, &line);
     if (nExit >= 0) return nExit;
-    const std::optional<std::string> szList = line.Text("--list");
-    if (szList && HasEntryFlag(line))
-        return UsageError("encode", "give either ENTRY or --list, not both");
-    if (!szList && line.Has("--rows")) return UsageError("encode", "--rows needs --list");
-    if (!szList && line.Has("--now")) return UsageError("encode", "--now needs --list");
-    if (szList) return EncodeList(*szList, line.Rows("--rows"), line.Time("--now"));
+    const std::string szMistake = ListOrEntryMistake(line, {"--rows", "--now"});
+    if (!szMistake.empty()) return UsageError("encode", szMistake);
+    if (const std::optional<std::string> szList = line.Text("--list")) {
+        return EncodeList(*szList, line.Rows("--rows"), line.Time("--now"));
+    }
 
     TimerEntry e;
     std::string szError;

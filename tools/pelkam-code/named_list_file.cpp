@@ -9,6 +9,7 @@
 
 #include "platform/profile.h"
 #include "timer/list_file.h"
+#include "tools/pelkam-code/entry_args.h"
 
 namespace pelkam::tools {
 
@@ -55,6 +56,16 @@ bool SelectListRows(const std::string& szPath, const std::vector<int>& rows, Lis
         for (int i = 0; i < nCount; ++i) pList->SetSelected(i, true);
     }
     return true;
+}
+
+std::string ListOrEntryMistake(const CCommandLine& line,
+                               std::initializer_list<std::string_view> listFlags) {
+    const bool bList = line.Has("--list");
+    if (bList && HasEntryFlag(line)) return "give either ENTRY or --list, not both";
+    for (std::string_view szFlag : listFlags) {
+        if (!bList && line.Has(szFlag)) return std::string(szFlag) + " needs --list";
+    }
+    return "";
 }
 
 bool LoadListRows(const char* szCommand, const std::string& szPath, const std::vector<int>& rows,

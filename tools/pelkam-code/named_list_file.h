@@ -2,10 +2,13 @@
 // the rows of it that the command line picks.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "timer/list_model.h"
+#include "tools/pelkam-code/command_line.h"
 
 namespace pelkam::tools {
 
@@ -25,6 +28,11 @@ bool SelectListRows(const std::string& szPath, const std::vector<int>& rows, Lis
 // "pelkam-code COMMAND: REASON" on standard error.
 bool LoadListRows(const char* szCommand, const std::string& szPath, const std::vector<int>& rows,
                   ListModel* pList);
+
+// For a command that takes either ENTRY or --list FILE: the usage error of flags that do not go
+// together (ENTRY and --list, or one of listFlags without --list); "" when there is none.
+std::string ListOrEntryMistake(const CCommandLine& line,
+                               std::initializer_list<std::string_view> listFlags);
 
 // The folder and the name of a path, as CProfile::Load takes them.
 void SplitListPath(const std::string& szPath, std::string* pszDir, std::string* pszName);
