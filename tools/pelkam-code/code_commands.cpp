@@ -19,6 +19,7 @@
 #include "tools/pelkam-code/json.h"
 #include "tools/pelkam-code/named_list_file.h"
 #include "tools/pelkam-code/output.h"
+#include "tools/pelkam-code/scoped_now.h"
 
 namespace pelkam::tools {
 
@@ -75,16 +76,6 @@ std::string DecodedJson(const DecodedTimerCode& d) {
     w.EndObject();
     return w.Text();
 }
-
-// Installs a fixed clock for the life of the object.
-class CScopedNow {
-  public:
-    explicit CScopedNow(std::time_t t) : m_clock(t) { SetClock(&m_clock); }
-    ~CScopedNow() { SetClock(nullptr); }
-
-  private:
-    FakeClock m_clock;
-};
 
 // The timer code of an entry as upper-case hex pairs separated by single spaces.
 std::string CodeHex(const TimerEntry& e) {

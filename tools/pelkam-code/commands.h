@@ -21,7 +21,8 @@ int PrintCommandHelp(std::string_view szCommand);
 int UsageError(std::string_view szCommand, const std::string& szMessage);
 
 // Parses the command line of the command argv[0] into *pLine. -1 to go on; otherwise the exit
-// code: 0 after printing the command's help for --help, 2 after a usage error.
+// code: 0 after printing the command's help for --help, 2 after a usage error (among them a
+// FILE missing for Positionals::kOneFile).
 int ParseCommandLine(int argc, char** argv, const std::vector<std::string_view>& flags,
                      Positionals positionals, CCommandLine* pLine);
 

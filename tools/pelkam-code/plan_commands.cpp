@@ -10,6 +10,7 @@
 #include "tools/pelkam-code/json.h"
 #include "tools/pelkam-code/named_list_file.h"
 #include "tools/pelkam-code/output.h"
+#include "tools/pelkam-code/scoped_now.h"
 
 namespace pelkam::tools {
 
@@ -57,9 +58,6 @@ int RunPlan(int argc, char** argv) {
     const int nExit =
         ParseCommandLine(argc, argv, {"--now", "--days"}, Positionals::kOneFile, &line);
     if (nExit >= 0) return nExit;
-    if (line.GetPositionals().empty() || line.GetPositionals()[0].empty()) {
-        return UsageError("plan", "FILE is missing");
-    }
     const std::string& szFile = line.GetPositionals()[0];
     const std::optional<std::time_t> now = line.Time("--now");
     const int nDays = line.Number("--days").value_or(kPlanDefaultDays);
@@ -69,10 +67,12 @@ int RunPlan(int argc, char** argv) {
     if (!LoadNamedListFile(szFile, &list, &szError)) return Fail(szError);
 
     // The row check reads the clock; it sees the same moment as the plan.
-    FakeClock fixed(now.value_or(GetClock().Now()));
-    SetClock(&fixed);
-    RecordingPlan plan = PlanRecordings(list, fixed.Now(), nDays);
-    SetClock(nullptr);
+    const std::time_t moment = now.value_or(GetClock().Now());
+    RecordingPlan plan;
+    {
+        const CScopedNow fixedClock(moment);
+        plan = PlanRecordings(list, moment, nDays);
+    }
 
     for (const PlannedRecording& r : plan.recordings) PrintRecording(plan, r, list);
     for (int i = 0; i < static_cast<int>(plan.rows.size()); ++i) {

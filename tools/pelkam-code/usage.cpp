@@ -193,7 +193,13 @@ int ParseCommandLine(int argc, char** argv, const std::vector<std::string_view>&
     if (!pLine->Parse(argc, argv, flags, positionals, &szError)) {
         return UsageError(argv[0], szError);
     }
-    return pLine->IsHelp() ? PrintCommandHelp(argv[0]) : -1;
+    if (pLine->IsHelp()) return PrintCommandHelp(argv[0]);
+    // The one FILE of such a command is not optional.
+    const std::vector<std::string>& files = pLine->GetPositionals();
+    if (positionals == Positionals::kOneFile && (files.empty() || files[0].empty())) {
+        return UsageError(argv[0], "FILE is missing");
+    }
+    return -1;
 }
 
 }  // namespace pelkam::tools
