@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/example_entries.h"
 #include "tests/support/scoped_tz.h"
 #include "tests/timer/pelkam_code_run.h"
 #include "timer/timer_code.h"
@@ -35,7 +36,7 @@ std::vector<std::string> With(std::vector<std::string> args, const std::string& 
 
 TEST_F(PelkamCodeCliTest, EncodePrintsTheCodeAsOneHexLine) {
     std::uint8_t code[pelkam::kTimerCodeLength];
-    pelkam::EncodeTimerCode(code, 0, 3, 21, 0, 21, 54, 4, false, false, false, 0, 0, -1);
+    pelkam::EncodeTimerCode(code, pelkam::testing::kWedCh4);
     std::string szExpected;
     for (std::uint8_t b : code) {
         char sz[4];

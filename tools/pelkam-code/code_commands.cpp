@@ -93,9 +93,7 @@ int RunEncode(int argc, char** argv) {
     if (!ToTimerEntry(GetEntryArgs(line), &e, &szError)) return UsageError("encode", szError);
 
     std::uint8_t code[kTimerCodeLength];
-    int nLength = EncodeTimerCode(code, e.nVariant, e.nDay, e.nStartHour, e.nStartMinute,
-                                  e.nEndHour, e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly,
-                                  e.nWeeksAhead, e.nAbCode, e.nTargetDay);
+    int nLength = EncodeTimerCode(code, e);
     std::string szLine;
     szLine.reserve(3 * nLength);
     for (int i = 0; i < nLength; ++i) {
