@@ -75,6 +75,19 @@ TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWe
     return {date.nMonth, date.nDay};
 }
 
+TimerEntry EditorEntryValues(const EditorEntry& e) {
+    TimerEntry values{.nDay = e.nDay,
+                      .nStartHour = TextToInt(e.szStartHour),
+                      .nStartMinute = TextToInt(e.szStartMinute),
+                      .nEndHour = TextToInt(e.szEndHour),
+                      .nEndMinute = TextToInt(e.szEndMinute),
+                      .nChannel = TextToInt(e.szChannel),
+                      .nTargetMonth = e.nTargetMonth,
+                      .nTargetDay = e.nTargetDay};
+    CopyEntryFlags(e, &values);
+    return values;
+}
+
 bool CheckEditorEntry(EditorEntry& entry) {
     int nStartHour = EditValue(entry.szStartHour, 99);
     int nStartMinute = EditValue(entry.szStartMinute, 99);

@@ -93,6 +93,23 @@ struct EditorEntry {
     int nTargetDay = -1;
 };
 
+// The fields that every shape of an entry holds alike (TimerEntry, EditorEntry, the command
+// line's and a list row's): all but the day, the times, the channel and the target date, whose
+// forms differ. The one place that copies them from one shape into another.
+template <typename To, typename From>
+void CopyEntryFlags(const From& from, To* pTo) {
+    pTo->nVariant = from.nVariant;
+    pTo->bTriple = from.bTriple;
+    pTo->bBs = from.bBs;
+    pTo->bWeekly = from.bWeekly;
+    pTo->nWeeksAhead = from.nWeeksAhead;
+    pTo->nAbCode = from.nAbCode;
+}
+
+// The editor's entry with its texts as numbers, as the Send button encodes it and Insert writes
+// it: each text by TextToInt (an empty one is 0); every other field as it is.
+TimerEntry EditorEntryValues(const EditorEntry& entry);
+
 // The editor's check: valid or not; sets nTargetMonth and nTargetDay of the entry (-1 / -1 for a
 // day pattern, no day or times out of range). An empty time reads as 99 and an empty channel as
 // -1, so neither passes. A day outside -1..9 (-2 while the window starts) is never valid.
