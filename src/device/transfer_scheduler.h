@@ -81,8 +81,7 @@ class CTransferScheduler {
     int GetSilenceCount() const { return m_nSilenceCount; }
     int GetBatchRow() const { return m_nBatchRow; }
     int GetBatchCountdown() const { return m_nBatchCountdown; }
-    // The code last encoded for sending and its length (0 before the first).
-    const std::uint8_t* GetCode() const { return m_codeBuffer; }
+    // The length of the code last encoded for sending (0 before the first).
     int GetCodeLength() const { return m_nCodeLength; }
     CDeviceLink& GetLink() const { return m_link; }
 
