@@ -184,6 +184,38 @@ TEST_F(TimerEntryTest, EditorCheckTable) {
     }
 }
 
+TEST(EditorEntryValuesTest, TextsBecomeNumbersAndEveryOtherFieldStays) {
+    const EditorEntry editor{.nVariant = 1,
+                             .nDay = 6,
+                             .szStartHour = "7",
+                             .szStartMinute = "05",
+                             .szEndHour = "",  // an empty edit is 0
+                             .szEndMinute = "30",
+                             .szChannel = "15",
+                             .bTriple = true,
+                             .bBs = true,
+                             .bWeekly = true,
+                             .nWeeksAhead = 2,
+                             .nAbCode = 0,
+                             .nTargetMonth = 12,
+                             .nTargetDay = 26};
+    const TimerEntry e = EditorEntryValues(editor);
+    EXPECT_EQ(e.nVariant, 1);
+    EXPECT_EQ(e.nDay, 6);
+    EXPECT_EQ(e.nStartHour, 7);
+    EXPECT_EQ(e.nStartMinute, 5);
+    EXPECT_EQ(e.nEndHour, 0);
+    EXPECT_EQ(e.nEndMinute, 30);
+    EXPECT_EQ(e.nChannel, 15);
+    EXPECT_TRUE(e.bTriple);
+    EXPECT_TRUE(e.bBs);
+    EXPECT_TRUE(e.bWeekly);
+    EXPECT_EQ(e.nWeeksAhead, 2);
+    EXPECT_EQ(e.nAbCode, 0);
+    EXPECT_EQ(e.nTargetMonth, 12);
+    EXPECT_EQ(e.nTargetDay, 26);
+}
+
 TEST(TextToIntTest, LeadingNumberOfText) {
     struct {
         const char* sz;
