@@ -1,4 +1,5 @@
-// Any bytes as an INI file: no crash, a save reads back as itself, and written keys read back.
+// Any bytes as an INI file: no crash, a save reads back as itself, a key written back as it
+// reads changes nothing, and written keys read back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view name = bytes.substr(0, bytes.find_first_of("\r\n=[]"));
     std::string szSection = "Pelkam List";
     std::string szKey = name.empty() ? std::string("Timer0") : std::string(name);
+    // Writing back what a key reads changes nothing, so a save would write nothing (an empty
+    // value written removes the key, which a key with an empty value would lose).
+    pelkam::CProfile same;
+    same.Parse(bytes);
+    std::string szValue = same.GetString(szSection, szKey);
+    if (!szValue.empty() || !same.HasKey(szSection, szKey)) {
+        same.WriteString(szSection, szKey, szValue);
+        Require(!same.IsChanged());
+    }
+
     profile.WriteString(szSection, szKey, "a,b");
     profile.WriteString("Pelkam", "CommPort", "3");
     profile.RemoveKey("Pelkam", "CommSpeed");

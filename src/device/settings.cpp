@@ -1,6 +1,7 @@
 // Reading and writing the settings file through the profile.
 #include "device/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/text.h"
@@ -15,6 +16,24 @@ const char* const kColumnWidthSamples[kListColumns - 1] = {"WWWWWWWWWW", "WWWWW"
                                                            "WWWWW",      "WWWW",  "WWWWWWW"};
 
 namespace {
+
+// The ranges a hand-edited file is held to, so that nothing computed from a value overflows:
+// window coordinates and column widths are those of X11 (16 bits), ports those the other
+// platform names, pauses at most 10 s each, a batch waits at most 10 minutes between rows.
+constexpr int kMinCommPort = 1, kMaxCommPort = kMaxPortsKey;
+constexpr int kMaxPauseMs = 10000;
+constexpr int kMaxTimerSendWait = 6000;
+constexpr int kMinCoordinate = -32768, kMaxCoordinate = 32767;
+constexpr int kMaxColumnWidth = 32767;  // -1: as wide as the contents
+
+WindowRect ClampWindowRect(WindowRect r) {
+    auto clamp = [](int n) { return std::clamp(n, kMinCoordinate, kMaxCoordinate); };
+    r.nTop = clamp(r.nTop);
+    r.nLeft = clamp(r.nLeft);
+    r.nBottom = std::max(clamp(r.nBottom), r.nTop);
+    r.nRight = std::max(clamp(r.nRight), r.nLeft);
+    return r;
+}
 
 // One integer of a window rectangle: blanks, an optional sign and at least one digit.
 bool ReadRectNumber(std::string_view& text, int* pnValue) {
@@ -54,17 +73,21 @@ std::string FormatWindowRect(const WindowRect& rect) {
 
 void ReadSettings(const CProfile& profile, Settings* pSettings) {
     Settings& s = *pSettings;
-    s.nCommPort = profile.GetInt(kSettingsSection, "CommPort", s.nCommPort);
+    auto read = [&profile](const char* szKey, int nDefault, int nMin, int nMax) {
+        return std::clamp(profile.GetInt(kSettingsSection, szKey, nDefault), nMin, nMax);
+    };
+    s.nCommPort = read("CommPort", s.nCommPort, kMinCommPort, kMaxCommPort);
+    // Any other index than 0..2 means: no speed command, the code goes at 9600 bit/s.
     s.nCommSpeed = profile.GetInt(kSettingsSection, "CommSpeed", s.nCommSpeed);
-    s.nCommandWait = profile.GetInt(kSettingsSection, "CommandWait", s.nCommandWait);
-    s.nDataWait = profile.GetInt(kSettingsSection, "DataWait", s.nDataWait);
-    s.nTimerSendWait = profile.GetInt(kSettingsSection, "TimerSendWait", s.nTimerSendWait);
+    s.nCommandWait = read("CommandWait", s.nCommandWait, 0, kMaxPauseMs);
+    s.nDataWait = read("DataWait", s.nDataWait, 0, kMaxPauseMs);
+    s.nTimerSendWait = read("TimerSendWait", s.nTimerSendWait, 0, kMaxTimerSendWait);
     if (auto rect = ParseWindowRect(profile.GetString(kSettingsSection, "WindowRect"))) {
-        s.windowRect = rect;
+        s.windowRect = ClampWindowRect(*rect);
     }
     for (int i = 0; i < kListColumns; ++i) {
-        std::string szValue = profile.GetString(kTimerListSection, kColumnWidthKeys[i]);
-        if (!szValue.empty()) s.columnWidths[i] = LeadingInt(szValue);
+        std::string_view value = profile.GetStringView(kTimerListSection, kColumnWidthKeys[i]);
+        if (!value.empty()) s.columnWidths[i] = std::clamp(LeadingInt(value), -1, kMaxColumnWidth);
     }
     // Every port number a port name can hold; the other platform's files may name COM5 and on.
     for (int n = 1; n <= kMaxPortsKey; ++n) {

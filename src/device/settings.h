@@ -48,8 +48,9 @@ struct Settings {
     bool bFileUnreadable = false;
 };
 
-// Reads the settings file of szDir into *pSettings; missing keys keep their defaults. A missing
-// file is no failure; an unreadable one is, and *pSettings then holds the defaults.
+// Reads the settings file of szDir into *pSettings; missing keys keep their defaults, numbers
+// are held to their ranges (see settings.cpp). A missing file is no failure; an unreadable one
+// is, and *pSettings then holds the defaults.
 FileResult LoadSettings(const std::string& szDir, Settings* pSettings);
 
 // Writes every value (the ports excepted) in one save; other keys of the file are kept.

@@ -1,12 +1,16 @@
-// The INI reader and writer: parsing into lines with a hash index, and the atomic save.
+// The INI reader and writer: the file's bytes kept as read with a line table and an
+// open-addressing key index over them, and the atomic save.
 #include "platform/profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -19,6 +23,23 @@ namespace pelkam {
 
 namespace {
 
+constexpr std::uint8_t kKeyLine = 1;
+constexpr std::uint8_t kHeaderLine = 2;
+constexpr std::uint8_t kRemoved = 4;
+constexpr std::uint8_t kAddedKey = 8;  // a key line that a write added to its section
+constexpr std::uint8_t kModified = 16;
+constexpr std::uint8_t kInBlock = 32;  // the text is in a text block, not in the file's bytes
+constexpr std::uint8_t kIndexed = 64;  // the index holds this line (the first of its name)
+
+constexpr std::uint32_t kHeaderSlot = 0xFFFFFFFF;
+// The texts of writes go into blocks of this size (a longer text gets a block of its own),
+// which never move once filled.
+constexpr int kBlockShift = 16;
+constexpr std::size_t kTextBlock = std::size_t{1} << kBlockShift;
+constexpr std::size_t kMaxBlocks = std::size_t{1} << 16;
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 31;
+constexpr std::size_t kWriteChunk = 256 * 1024;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view text) {
@@ -29,6 +50,70 @@ std::string_view Trim(std::string_view text) {
 }
 
 bool IsBlankLine(std::string_view text) { return Trim(text).empty(); }
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Calls f with each byte of the name as matching sees it: single-byte letters folded, both
+// bytes of a double-byte character as they are (its second byte may be a letter).
+template <class F>
+void ForEachFoldedByte(std::string_view name, F f) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        if (i + 1 < name.size() && IsCp932LeadByte(c) &&
+            IsCp932TrailByte(static_cast<unsigned char>(name[i + 1]))) {
+            f(name[i]);
+            f(name[++i]);
+        } else {
+            f(FoldAscii(name[i]));
+        }
+    }
+}
+
+std::uint64_t HashName(std::string_view name, std::uint64_t nSeed) {
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ nSeed;
+    ForEachFoldedByte(name, [&h](char c) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ULL;
+    });
+    // FNV leaves the high bits weak, and the slot is taken from them.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+}
+
+// The bytes of a name as matching sees them, one at a time.
+class CFoldedBytes {
+  public:
+    explicit CFoldedBytes(std::string_view name) : m_name(name) {}
+    char Next() {
+        char c = m_name[m_i++];
+        if (m_bSecond) {
+            m_bSecond = false;
+            return c;
+        }
+        if (m_i < m_name.size() && IsCp932LeadByte(static_cast<unsigned char>(c)) &&
+            IsCp932TrailByte(static_cast<unsigned char>(m_name[m_i]))) {
+            m_bSecond = true;
+            return c;
+        }
+        return FoldAscii(c);
+    }
+
+  private:
+    std::string_view m_name;
+    std::size_t m_i = 0;
+    bool m_bSecond = false;
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    CFoldedBytes x(a), y(b);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (x.Next() != y.Next()) return false;
+    }
+    return true;
+}
 
 struct KeyLineParts {
     std::size_t nKeyBegin = 0, nKeyEnd = 0, nValueBegin = 0, nValueEnd = 0;
@@ -47,6 +132,12 @@ bool ParseKeyLine(std::string_view text, KeyLineParts* pParts) {
     while (ve > vb && IsBlank(text[ve - 1])) --ve;
     *pParts = {b, e, vb, ve};
     return true;
+}
+
+std::string_view KeyOf(std::string_view text) {
+    KeyLineParts parts;
+    ParseKeyLine(text, &parts);
+    return text.substr(parts.nKeyBegin, parts.nKeyEnd - parts.nKeyBegin);
 }
 
 // The name of a section header "[name]", or false; ']' is searched for character by character,
@@ -98,15 +189,136 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+// Reads a regular file whole; a file that grows while it is read is read to its end.
+int ReadWhole(int fd, std::size_t nSize, std::string* pBytes) {
+    std::string& bytes = *pBytes;
+    // One byte more than the file, so that seeing its end takes no second buffer.
+    bytes.resize(nSize + 1);
+    std::size_t nHave = 0;
+    for (;;) {
+        if (nHave == bytes.size()) bytes.resize(bytes.size() + 65536);
+        ssize_t n = ::read(fd, bytes.data() + nHave, bytes.size() - nHave);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        nHave += static_cast<std::size_t>(n);
+        if (nHave >= kMaxFileBytes) return EFBIG;
+    }
+    bytes.resize(nHave);
+    return 0;
+}
+
+// mkstemp's names for szName: the name, ".", six letters or digits.
+bool IsTemporaryName(std::string_view szEntry, std::string_view szName) {
+    if (szEntry.size() != szName.size() + 7 || szEntry.substr(0, szName.size()) != szName ||
+        szEntry[szName.size()] != '.') {
+        return false;
+    }
+    for (char c : szEntry.substr(szName.size() + 1)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes what saves of szPath killed before their rename left: regular files of this user
+// with a temporary name of szPath. Links are never followed, and a file whose lock a running
+// save holds is left to it.
+void RemoveStaleTemporaries(const std::string& szPath) {
+    std::size_t nSlash = szPath.rfind('/');
+    std::string szDir = nSlash == std::string::npos ? "." : szPath.substr(0, nSlash + 1);
+    std::string szName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
+    int dirFd = ::open(szDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    int listFd = ::dup(dirFd);
+    DIR* pDir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (pDir == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        ::close(dirFd);
+        return;
+    }
+    while (dirent* pEntry = readdir(pDir)) {
+        const char* szEntry = pEntry->d_name;
+        if (!IsTemporaryName(szEntry, szName)) continue;
+        struct stat st {};
+        if (fstatat(dirFd, szEntry, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid()) {
+            continue;
+        }
+        int fd = openat(dirFd, szEntry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        if (fstat(fd, &opened) == 0 && SameFile(opened, st) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(dirFd, szEntry, 0);
+        }
+        ::close(fd);
+    }
+    closedir(pDir);
+    ::close(dirFd);
+}
+
+// Creates the temporary file for a save of szTarget and takes its lock, so that another
+// program's clean-up leaves it alone; gives the descriptor or -1 with errno.
+int CreateTemporary(const std::string& szTarget, std::string* pszTemp) {
+    for (int nTry = 0;; ++nTry) {
+        *pszTemp = szTarget + ".XXXXXX";
+        int fd = mkstemp(pszTemp->data());
+        if (fd < 0) return -1;
+        struct stat opened {
+        }, named{};
+        // A clean-up may have taken the new file for a left-over before the lock was taken.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
+            lstat(pszTemp->c_str(), &named) == 0 && SameFile(opened, named)) {
+            return fd;
+        }
+        ::close(fd);
+        if (nTry == 3) {
+            errno = EBUSY;
+            return -1;
+        }
+    }
+}
+
+// Collects the saved text in chunks and writes each to a file; remembers the first failure.
+class CChunkWriter {
+  public:
+    explicit CChunkWriter(int fd) : m_fd(fd) { m_buffer.reserve(kWriteChunk); }
+    void operator()(std::string_view text) {
+        if (m_buffer.size() + text.size() > kWriteChunk) Flush();
+        if (text.size() >= kWriteChunk) {
+            Write(text);
+        } else {
+            m_buffer.append(text);
+        }
+    }
+    // 0 when everything was written, else the errno of the failure.
+    int Finish() {
+        Flush();
+        return m_nErr;
+    }
+
+  private:
+    void Flush() {
+        Write(m_buffer);
+        m_buffer.clear();
+    }
+    void Write(std::string_view text) {
+        if (m_nErr == 0 && !WriteAll(m_fd, text)) m_nErr = errno;
+    }
+    int m_fd;
+    int m_nErr = 0;
+    std::string m_buffer;
+};
+
 }  // namespace
 
 std::string FoldProfileName(std::string_view name) {
-    std::string folded(name);
-    for (std::size_t i = 0; i < folded.size();) {
-        std::size_t n = Cp932CharLength(std::string_view(folded).substr(i));
-        if (n == 1 && folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = folded[i] - 'A' + 'a';
-        i += n;
-    }
+    std::string folded;
+    folded.reserve(name.size());
+    ForEachFoldedByte(name, [&folded](char c) { folded += c; });
     return folded;
 }
 
@@ -125,8 +337,29 @@ int LeadingInt(std::string_view text) {
     return nValue > INT_MAX ? INT_MAX : static_cast<int>(nValue);
 }
 
+void CProfile::ReserveKeys(std::size_t nKeys) { GrowIndex(nKeys + 16); }
+
+void CProfile::Reset() {
+    m_szFile.clear();
+    m_blocks.clear();
+    m_lines.clear();
+    m_addedKeys.clear();
+    m_slots.clear();
+    m_nIndexed = 0;
+    m_nChangedLines = 0;
+    m_nLastHeader = kNoLine;
+    m_nLastLine = kNoLine;
+    m_szFoundSection.clear();
+    m_nFoundHeader = kNoLine;
+    m_nNextLine = kNoLine;
+    m_nNextSection = kNoLine;
+    m_szPath.clear();
+    m_szUnreadable.clear();
+    m_bByteOrderMark = false;
+}
+
 FileResult CProfile::Load(const std::string& szDir, const std::string& szFileName) {
-    Parse({});
+    Reset();
     std::string szDirectory = szDir.empty() ? "." : szDir;
     std::string szName = FindNameNoCase(szDirectory, szFileName);
     m_szPath = szDirectory + (szDirectory.back() == '/' ? "" : "/") + szName;
@@ -147,175 +380,390 @@ FileResult CProfile::Load(const std::string& szDir, const std::string& szFileNam
         nErr = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
         m_szUnreadable = "not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) >= kMaxFileBytes) {
+        nErr = EFBIG;
     } else {
-        char buffer[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) nErr = errno;
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
+        nErr = ReadWhole(fd, static_cast<std::size_t>(st.st_size), &bytes);
     }
     ::close(fd);
-    if (nErr != 0) m_szUnreadable = SystemReason(nErr);
+    if (nErr == EFBIG) {
+        m_szUnreadable = "2 GiB or more, too large for a settings or list file";
+    } else if (nErr != 0) {
+        m_szUnreadable = SystemReason(nErr);
+    }
     if (!m_szUnreadable.empty()) {
         return FileResult::Failure(m_szPath + ": cannot read: " + m_szUnreadable);
     }
-    std::string szPath = std::move(m_szPath);
-    Parse(bytes);
-    m_szPath = std::move(szPath);
+    m_szFile = std::move(bytes);
+    ParseText();
     return {};
 }
 
 void CProfile::Parse(std::string_view bytes) {
-    m_sections.clear();
-    m_sections.emplace_back();
-    m_sectionIndex.clear();
-    m_szPath.clear();
-    m_szUnreadable.clear();
-    // An editor may have saved the file with a UTF-8 byte order mark, which would hide the
-    // first section header; it is kept for the save.
-    m_bByteOrderMark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-    if (m_bByteOrderMark) bytes.remove_prefix(3);
-    while (!bytes.empty()) {
-        std::size_t nEnd = bytes.find('\n');
-        std::string_view line = bytes.substr(0, nEnd);
-        bytes.remove_prefix(nEnd == std::string_view::npos ? bytes.size() : nEnd + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        AddLine(line);
-    }
-}
-
-void CProfile::AddLine(std::string_view text) {
-    std::string_view name;
-    if (ParseSectionHeader(text, &name)) {
-        m_sectionIndex.try_emplace(FoldProfileName(name), m_sections.size());
-        m_sections.emplace_back();
-        m_sections.back().lines.push_back(Line{std::string(text)});
+    Reset();
+    if (bytes.size() >= kMaxFileBytes) {
+        m_szUnreadable = "2 GiB or more, too large for a settings or list file";
         return;
     }
-    Section& section = m_sections.back();
-    Line line{std::string(text)};
-    KeyLineParts parts;
-    if (m_sections.size() > 1 && ParseKeyLine(text, &parts)) {
-        line.bKey = true;
-        line.nValueBegin = parts.nValueBegin;
-        line.nValueEnd = parts.nValueEnd;
-        section.keys.try_emplace(
-            FoldProfileName(text.substr(parts.nKeyBegin, parts.nKeyEnd - parts.nKeyBegin)),
-            section.lines.size());
+    m_szFile = std::string(bytes);
+    ParseText();
+}
+
+void CProfile::ParseText() {
+    std::string_view bytes = m_szFile;
+    // An editor may have saved the file with a UTF-8 byte order mark, which would hide the
+    // first section header; it is kept for the save.
+    std::size_t nAt = 0;
+    m_bByteOrderMark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (m_bByteOrderMark) nAt = 3;
+    // Counted first, so the line table and the index are allocated once, at their size.
+    std::size_t nLines =
+        static_cast<std::size_t>(std::count(bytes.begin() + nAt, bytes.end(), '\n'));
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.size() > nAt) ++nLines;
+    m_lines.reserve(nLines);
+    // Room for a few more keys, as the exit save of a list that grew adds them.
+    GrowIndex(nLines + nLines / 16 + 16);
+    // Each name's slot is far from the last one's: the names of a few lines are hashed and
+    // their slots fetched ahead, then they are indexed in the file's order.
+    struct Pending {
+        std::uint32_t nLine, nSection, nTag;
+        std::string_view name;
+    };
+    Pending pending[32];
+    std::size_t nPending = 0;
+    auto index = [&]() {
+        for (std::size_t i = 0; i < nPending; ++i) {
+            const Pending& p = pending[i];
+            IndexLine(p.nLine, p.nSection, p.name, p.nTag);
+        }
+        nPending = 0;
+    };
+    auto queue = [&](std::uint32_t nLine, std::uint32_t nSection, std::string_view name) {
+        std::uint32_t nTag = TagOf(nSection, name);
+        __builtin_prefetch(&m_slots[HomeSlot(nTag)], 1);
+        pending[nPending++] = {nLine, nSection, nTag, name};
+        if (nPending == std::size(pending)) index();
+    };
+    std::uint32_t nHeader = kNoLine;
+    while (nAt < bytes.size()) {
+        std::size_t nEnd = bytes.find('\n', nAt);
+        std::size_t nNext = nEnd == std::string_view::npos ? bytes.size() : nEnd + 1;
+        if (nEnd == std::string_view::npos) nEnd = bytes.size();
+        if (nEnd > nAt && bytes[nEnd - 1] == '\r') --nEnd;
+        std::string_view text = bytes.substr(nAt, nEnd - nAt);
+        auto nLine = static_cast<std::uint32_t>(m_lines.size());
+        Line line{static_cast<std::uint32_t>(nAt), static_cast<std::uint32_t>(text.size()), 0};
+        std::string_view name;
+        KeyLineParts parts;
+        if (ParseSectionHeader(text, &name)) {
+            line.nFlags = kHeaderLine;
+            m_lines.push_back(line);
+            queue(nLine, kHeaderSlot, name);
+            nHeader = nLine;
+        } else if (nHeader != kNoLine && ParseKeyLine(text, &parts)) {
+            line.nFlags = kKeyLine;
+            m_lines.push_back(line);
+            queue(nLine, nHeader, text.substr(parts.nKeyBegin, parts.nKeyEnd - parts.nKeyBegin));
+        } else {
+            m_lines.push_back(line);
+        }
+        nAt = nNext;
     }
-    section.lines.push_back(std::move(line));
+    index();
+    m_nLastHeader = nHeader;
+    m_nLastLine = m_lines.empty() ? kNoLine : static_cast<std::uint32_t>(m_lines.size() - 1);
 }
 
-const CProfile::Line* CProfile::FindKey(std::string_view szSection, std::string_view szKey) const {
-    auto s = m_sectionIndex.find(FoldProfileName(Trim(szSection)));
-    if (s == m_sectionIndex.end()) return nullptr;
-    const Section& section = m_sections[s->second];
-    auto k = section.keys.find(FoldProfileName(Trim(szKey)));
-    if (k == section.keys.end()) return nullptr;
-    const Line& line = section.lines[k->second];
-    return line.bRemoved ? nullptr : &line;
+std::string_view CProfile::TextOf(const Line& line) const {
+    if (!(line.nFlags & kInBlock)) return std::string_view(m_szFile).substr(line.nAt, line.nLength);
+    const std::string& block = m_blocks[line.nAt >> kBlockShift];
+    return std::string_view(block).substr(line.nAt & (kTextBlock - 1), line.nLength);
 }
 
-std::string CProfile::GetString(std::string_view szSection, std::string_view szKey) const {
-    const Line* pLine = FindKey(szSection, szKey);
-    if (pLine == nullptr) return {};
-    return pLine->szText.substr(pLine->nValueBegin, pLine->nValueEnd - pLine->nValueBegin);
+bool CProfile::StoreText(std::initializer_list<std::string_view> pieces, Line* pLine) {
+    std::size_t nLength = 0;
+    for (std::string_view piece : pieces) nLength += piece.size();
+    // An offset in a block stays below kTextBlock, so that it fits its 16 bits. A block never
+    // grows past what it reserved, so texts in it (a piece may be one) stay where they are.
+    if (m_blocks.empty() || m_blocks.back().size() + nLength >= kTextBlock) {
+        if (m_blocks.size() == kMaxBlocks) return false;
+        m_blocks.emplace_back().reserve(std::max(kTextBlock, nLength));
+    }
+    std::string& block = m_blocks.back();
+    pLine->nAt = static_cast<std::uint32_t>(((m_blocks.size() - 1) << kBlockShift) | block.size());
+    pLine->nLength = static_cast<std::uint32_t>(nLength);
+    pLine->nFlags |= kInBlock;
+    for (std::string_view piece : pieces) block.append(piece);
+    return true;
+}
+
+std::uint32_t CProfile::AppendLine(std::initializer_list<std::string_view> pieces,
+                                   std::uint8_t nFlags) {
+    Line line;
+    if (!StoreText(pieces, &line)) return kNoLine;
+    m_lines.push_back(line);
+    SetFlags(m_lines.back(), line.nFlags | nFlags);
+    return static_cast<std::uint32_t>(m_lines.size() - 1);
+}
+
+// Keeps the count of lines that differ from the loaded file: a removed or rewritten line of
+// the file, or an added key that is still there.
+void CProfile::SetFlags(Line& line, std::uint8_t nFlags) {
+    auto differs = [](std::uint8_t n) {
+        return (n & kAddedKey) ? !(n & kRemoved) : (n & (kRemoved | kModified)) != 0;
+    };
+    m_nChangedLines -= differs(line.nFlags);
+    line.nFlags = nFlags;
+    m_nChangedLines += differs(line.nFlags);
+}
+
+void CProfile::GrowIndex(std::size_t nEntries) {
+    // At most 70% of the slots are used, so a probe ends after a few slots.
+    std::size_t nSlots = nEntries + nEntries * 3 / 7 + 8;
+    if (nSlots <= m_slots.size()) return;
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots = {};
+    m_slots.reserve(nSlots);
+    // A large index is read at random: huge pages spare most of the page-table walks.
+    constexpr std::uintptr_t kHugePage = 2 << 20;
+    auto nBegin =
+        (reinterpret_cast<std::uintptr_t>(m_slots.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    auto nEnd = (reinterpret_cast<std::uintptr_t>(m_slots.data() + nSlots)) & ~(kHugePage - 1);
+    if (nEnd > nBegin) madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_HUGEPAGE);
+    m_slots.assign(nSlots, Slot{kNoLine, 0, 0});
+    // The tag gives the home slot, so no name needs reading again; the names are distinct.
+    for (const Slot& slot : old) {
+        if (slot.nLine == kNoLine) continue;
+        std::size_t i = HomeSlot(slot.nTag);
+        while (m_slots[i].nLine != kNoLine) i = i + 1 == nSlots ? 0 : i + 1;
+        m_slots[i] = slot;
+    }
+}
+
+std::size_t CProfile::HomeSlot(std::uint32_t nTag) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(nTag) * m_slots.size()) >> 32);
+}
+
+std::string_view CProfile::NameOf(const Slot& slot) const {
+    std::string_view text = TextOf(m_lines[slot.nLine]);
+    if (slot.nSection != kHeaderSlot) return KeyOf(text);
+    std::string_view name;
+    ParseSectionHeader(text, &name);
+    return name;
+}
+
+std::uint32_t CProfile::TagOf(std::uint32_t nSection, std::string_view name) {
+    return static_cast<std::uint32_t>(HashName(name, nSection) >> 32);
+}
+
+std::size_t CProfile::Probe(std::uint32_t nSection, std::string_view name,
+                            std::uint32_t nTag) const {
+    std::size_t n = m_slots.size();
+    for (std::size_t i = HomeSlot(nTag);; i = i + 1 == n ? 0 : i + 1) {
+        const Slot& slot = m_slots[i];
+        if (slot.nLine == kNoLine) return i;
+        if (slot.nSection == nSection && slot.nTag == nTag && SameName(NameOf(slot), name)) {
+            return i;
+        }
+    }
+}
+
+void CProfile::IndexLine(std::uint32_t nLine, std::uint32_t nSection, std::string_view name,
+                         std::uint32_t nTag) {
+    if ((m_nIndexed + 1) * 10 > m_slots.size() * 7) GrowIndex(m_nIndexed + m_nIndexed / 2 + 16);
+    Slot& slot = m_slots[Probe(nSection, name, nTag)];
+    if (slot.nLine != kNoLine) return;  // the first of equal names is the one found
+    slot = Slot{nLine, nSection, nTag};
+    m_lines[nLine].nFlags |= kIndexed;
+    ++m_nIndexed;
+}
+
+std::uint32_t CProfile::FindHeader(std::string_view szSection) const {
+    // A reader or writer of many keys names the same section each time.
+    if (m_nFoundHeader != kNoLine && szSection == m_szFoundSection) return m_nFoundHeader;
+    if (m_slots.empty()) return kNoLine;
+    std::uint32_t nLine =
+        m_slots[Probe(kHeaderSlot, szSection, TagOf(kHeaderSlot, szSection))].nLine;
+    if (nLine != kNoLine) {
+        m_szFoundSection = szSection;
+        m_nFoundHeader = nLine;
+    }
+    return nLine;
+}
+
+std::uint32_t CProfile::FindKeyLine(std::uint32_t nHeader, std::string_view szKey,
+                                    std::string_view* pValue, FreeSlot* pFree) const {
+    // Keys are mostly asked for in the order of the file (Timer0, Timer1, ...): the line after
+    // the last one found is tried first, which spares a cache miss in the index. It is in the
+    // same section when it is a key line of the file, and the one the index gives when it is
+    // indexed.
+    std::uint32_t nLine = m_nNextLine;
+    const bool bNext =
+        nLine < m_lines.size() && m_nNextSection == nHeader &&
+        (m_lines[nLine].nFlags & (kKeyLine | kIndexed | kAddedKey)) == (kKeyLine | kIndexed) &&
+        SameName(KeyOf(TextOf(m_lines[nLine])), szKey);
+    if (!bNext) {
+        const std::uint32_t nTag = TagOf(nHeader, szKey);
+        const std::size_t nSlot = Probe(nHeader, szKey, nTag);
+        nLine = m_slots[nSlot].nLine;
+        if (nLine == kNoLine) {
+            if (pFree != nullptr) *pFree = {nSlot, nTag};
+            return kNoLine;
+        }
+    }
+    std::string_view text = TextOf(m_lines[nLine]);
+    KeyLineParts parts;
+    ParseKeyLine(text, &parts);
+    *pValue = text.substr(parts.nValueBegin, parts.nValueEnd - parts.nValueBegin);
+    m_nNextLine = nLine + 1;
+    m_nNextSection = nHeader;
+    return nLine;
+}
+
+std::string_view CProfile::GetStringView(std::string_view szSection, std::string_view szKey) const {
+    std::uint32_t nHeader = FindHeader(Trim(szSection));
+    if (nHeader == kNoLine) return {};
+    std::string_view value;
+    std::uint32_t nLine = FindKeyLine(nHeader, Trim(szKey), &value);
+    if (nLine == kNoLine || (m_lines[nLine].nFlags & kRemoved)) return {};
+    return value;
 }
 
 bool CProfile::HasKey(std::string_view szSection, std::string_view szKey) const {
-    return FindKey(szSection, szKey) != nullptr;
+    std::uint32_t nHeader = FindHeader(Trim(szSection));
+    if (nHeader == kNoLine) return false;
+    std::string_view value;
+    std::uint32_t nLine = FindKeyLine(nHeader, Trim(szKey), &value);
+    return nLine != kNoLine && !(m_lines[nLine].nFlags & kRemoved);
 }
 
 int CProfile::GetInt(std::string_view szSection, std::string_view szKey, int nDefault) const {
-    std::string szValue = GetString(szSection, szKey);
-    return szValue.empty() ? nDefault : LeadingInt(szValue);
+    std::string_view value = GetStringView(szSection, szKey);
+    return value.empty() ? nDefault : LeadingInt(value);
 }
 
 void CProfile::WriteString(std::string_view szSection, std::string_view szKey,
                            std::string_view szValue) {
-    if (m_sections.empty()) m_sections.emplace_back();
     // Names are matched as the reader sees them: without surrounding blanks.
     szSection = Trim(szSection);
     szKey = Trim(szKey);
-    if (szKey.empty()) return;
-    std::string szClean(szValue);
+    if (szKey.empty() || m_lines.size() >= kNoLine - 2) return;
     // Only LF ends a line for the reader; a CR inside a value is a byte like any other.
-    for (char& c : szClean) {
-        if (c == '\n') c = ' ';
+    std::string szClean;
+    if (szValue.find('\n') != std::string_view::npos) {
+        szClean = szValue;
+        std::replace(szClean.begin(), szClean.end(), '\n', ' ');
+        szValue = szClean;
     }
-    bool bRemove = szClean.empty();
+    const bool bRemove = szValue.empty();
 
-    std::string szFoldedSection = FoldProfileName(szSection);
-    auto s = m_sectionIndex.find(szFoldedSection);
-    if (s == m_sectionIndex.end()) {
+    std::uint32_t nHeader = FindHeader(szSection);
+    if (nHeader == kNoLine) {
         if (bRemove) return;
         // A blank line between the old last section and the new one, as people write them.
-        Section& last = m_sections.back();
-        if (!last.lines.empty() && !IsBlankLine(last.lines.back().szText)) {
-            last.lines.push_back(Line{});
+        if (m_nLastLine != kNoLine && !IsBlankLine(TextOf(m_lines[m_nLastLine]))) {
+            AppendLine({}, 0);
         }
-        s = m_sectionIndex.emplace(szFoldedSection, m_sections.size()).first;
-        m_sections.emplace_back();
-        m_sections.back().lines.push_back(Line{"[" + std::string(szSection) + "]"});
+        nHeader = AppendLine({"[", szSection, "]"}, kHeaderLine);
+        if (nHeader == kNoLine) return;
+        IndexLine(nHeader, kHeaderSlot, szSection);
+        m_nLastHeader = m_nLastLine = nHeader;
     }
-    Section& section = m_sections[s->second];
-    std::string szFoldedKey = FoldProfileName(szKey);
-    auto k = section.keys.find(szFoldedKey);
-    Line* pLine = nullptr;
-    std::string szKeyText(szKey);
-    if (k != section.keys.end()) {
-        pLine = &section.lines[k->second];
-        KeyLineParts parts;
-        ParseKeyLine(pLine->szText, &parts);
-        szKeyText = pLine->szText.substr(parts.nKeyBegin, parts.nKeyEnd - parts.nKeyBegin);
-    } else {
+    std::string_view value;
+    FreeSlot free;
+    std::uint32_t nLine = FindKeyLine(nHeader, szKey, &value, &free);
+    if (nLine == kNoLine) {
         if (bRemove) return;
-        section.keys.emplace(std::move(szFoldedKey), section.lines.size());
-        section.lines.push_back(Line{});
-        pLine = &section.lines.back();
-        pLine->bKey = true;
-        pLine->bAdded = true;
+        nLine = AppendLine({szKey, "=", szValue}, kKeyLine | kAddedKey);
+        if (nLine == kNoLine) return;
+        // The slot the search ended on takes the key, unless the index has to grow first.
+        if ((m_nIndexed + 1) * 10 <= m_slots.size() * 7) {
+            m_slots[free.nSlot] = Slot{nLine, nHeader, free.nTag};
+            m_lines[nLine].nFlags |= kIndexed;
+            ++m_nIndexed;
+        } else {
+            IndexLine(nLine, nHeader, szKey, free.nTag);
+        }
+        m_addedKeys.push_back({nHeader, nLine});
+        if (nHeader == m_nLastHeader) m_nLastLine = nLine;
+        return;
     }
-    pLine->bRemoved = bRemove;
-    if (bRemove) return;
-    pLine->szText = szKeyText + "=" + szClean;
-    KeyLineParts parts;
-    ParseKeyLine(pLine->szText, &parts);
-    pLine->nValueBegin = parts.nValueBegin;
-    pLine->nValueEnd = parts.nValueEnd;
+    Line& line = m_lines[nLine];
+    if (bRemove) {
+        SetFlags(line, line.nFlags | kRemoved);
+        return;
+    }
+    // The same value (blanks around it aside) keeps the line as the file has it.
+    std::uint8_t nFlags = line.nFlags & ~kRemoved;
+    if (value != Trim(szValue)) {
+        // The file's spelling of the name.
+        if (!StoreText({KeyOf(TextOf(line)), "=", szValue}, &line)) return;
+        nFlags = (line.nFlags & ~kRemoved) | kModified;
+    }
+    SetFlags(line, nFlags);
 }
 
 void CProfile::WriteInt(std::string_view szSection, std::string_view szKey, int nValue) {
     WriteString(szSection, szKey, std::to_string(nValue));
 }
 
-std::string CProfile::Serialize() const {
-    std::string out = m_bByteOrderMark ? "\xEF\xBB\xBF" : "";
-    auto emit = [&out](const Line& line) {
-        out += line.szText;
-        out += "\r\n";
+template <class Sink>
+void CProfile::Emit(Sink& sink) const {
+    if (m_bByteOrderMark) sink("\xEF\xBB\xBF");
+    // Keys added to a section go after its last non-blank line, before the blank lines that
+    // separate it from the next one; sections come in the order of their header lines.
+    std::vector<AddedKey> sorted;
+    const std::vector<AddedKey>* pAdded = &m_addedKeys;
+    auto bySection = [](const AddedKey& a, const AddedKey& b) { return a.nSection < b.nSection; };
+    if (!std::is_sorted(m_addedKeys.begin(), m_addedKeys.end(), bySection)) {
+        sorted = m_addedKeys;
+        std::stable_sort(sorted.begin(), sorted.end(), bySection);
+        pAdded = &sorted;
+    }
+    auto emit = [&sink, this](const Line& line) {
+        sink(TextOf(line));
+        sink("\r\n");
     };
-    for (const Section& section : m_sections) {
-        // Added keys go after the section's last non-blank line, before the blank lines that
-        // separate it from the next section.
-        std::size_t nInsert = 0;
-        for (std::size_t i = 0; i < section.lines.size(); ++i) {
-            const Line& line = section.lines[i];
-            if (!line.bAdded && !line.bRemoved && !IsBlankLine(line.szText)) nInsert = i + 1;
+    std::size_t nAdded = 0;
+    std::uint32_t nSection = kNoLine;
+    std::size_t nBlanks = SIZE_MAX;  // the first of the blank lines not written yet
+    auto writeBlanks = [&](std::size_t nEnd) {
+        for (std::size_t i = nBlanks; i < nEnd; ++i) {
+            if (!(m_lines[i].nFlags & (kRemoved | kAddedKey))) emit(m_lines[i]);
         }
-        for (std::size_t i = 0; i < nInsert; ++i) {
-            if (!section.lines[i].bAdded && !section.lines[i].bRemoved) emit(section.lines[i]);
+        nBlanks = SIZE_MAX;
+    };
+    auto endSection = [&](std::size_t nEnd) {
+        for (; nAdded < pAdded->size() && (*pAdded)[nAdded].nSection == nSection; ++nAdded) {
+            const Line& line = m_lines[(*pAdded)[nAdded].nLine];
+            if (!(line.nFlags & kRemoved)) emit(line);
         }
-        for (const Line& line : section.lines) {
-            if (line.bAdded && !line.bRemoved) emit(line);
-        }
-        for (std::size_t i = nInsert; i < section.lines.size(); ++i) {
-            if (!section.lines[i].bAdded && !section.lines[i].bRemoved) emit(section.lines[i]);
+        if (nBlanks != SIZE_MAX) writeBlanks(nEnd);
+    };
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.nFlags & (kRemoved | kAddedKey)) continue;
+        if (line.nFlags & kHeaderLine) {
+            endSection(i);
+            nSection = static_cast<std::uint32_t>(i);
+            emit(line);
+        } else if (IsBlankLine(TextOf(line))) {
+            if (nBlanks == SIZE_MAX) nBlanks = i;
+        } else {
+            if (nBlanks != SIZE_MAX) writeBlanks(i);
+            emit(line);
         }
     }
+    endSection(m_lines.size());
+}
+
+std::string CProfile::Serialize() const {
+    std::string out;
+    std::size_t nSize = 3 + 2 * m_lines.size();
+    for (const Line& line : m_lines) nSize += line.nLength;
+    out.reserve(nSize);
+    auto append = [&out](std::string_view text) { out += text; };
+    Emit(append);
     return out;
 }
 
@@ -326,7 +774,6 @@ FileResult CProfile::Save() const {
                                    ": not saved, since the existing file could not be read (" +
                                    m_szUnreadable + ")");
     }
-    std::string data = Serialize();
     // A file that is a symbolic link is replaced where it points, and the link stays.
     std::string szTarget = m_szPath;
     struct stat lst {};
@@ -336,8 +783,11 @@ FileResult CProfile::Save() const {
             std::free(szReal);
         }
     }
-    std::string szTemp = szTarget + ".XXXXXX";
-    int fd = mkstemp(szTemp.data());
+    RemoveStaleTemporaries(szTarget);
+    if (!IsChanged()) return {};
+
+    std::string szTemp;
+    int fd = CreateTemporary(szTarget, &szTemp);
     if (fd < 0) {
         return FileResult::Failure(m_szPath +
                                    ": cannot create a temporary file: " + SystemReason(errno));
@@ -348,8 +798,11 @@ FileResult CProfile::Save() const {
         ::unlink(szTemp.c_str());
         return FileResult::Failure(m_szPath + ": " + szWhat + ": " + SystemReason(nErr));
     };
-    if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
-        int nErr = errno;
+    CChunkWriter writer(fd);
+    Emit(writer);
+    int nErr = writer.Finish();
+    if (nErr == 0 && ::fsync(fd) != 0) nErr = errno;
+    if (nErr != 0) {
         ::close(fd);
         return fail("cannot write", nErr);
     }

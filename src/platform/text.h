@@ -13,6 +13,8 @@ namespace pelkam {
 // and second byte that form no assigned character stay together, both mapped so (the second
 // byte may be 40..7F, U+F740 to U+F77F).
 std::string Cp932ToUtf8(std::string_view cp932);
+// The same, appended to out.
+void AppendCp932ToUtf8(std::string& out, std::string_view cp932);
 
 struct Cp932Text {
     std::string szBytes;
@@ -23,12 +25,24 @@ struct Cp932Text {
     bool IsExact() const { return nBadCount == 0; }
 };
 Cp932Text Utf8ToCp932(std::string_view utf8);
+// Appends what Utf8ToCp932 gives to out; returns its nBadCount.
+int AppendUtf8ToCp932(std::string& out, std::string_view utf8);
 
-bool IsCp932LeadByte(unsigned char c);
-bool IsCp932TrailByte(unsigned char c);
+// Inline: the file readers ask for every byte.
+inline bool IsCp932LeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+inline bool IsCp932TrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // Byte length of the cp932 character at the start of text (1 or 2; 0 for an empty text).
-std::size_t Cp932CharLength(std::string_view text);
+inline std::size_t Cp932CharLength(std::string_view text) {
+    if (text.empty()) return 0;
+    if (text.size() >= 2 && IsCp932LeadByte(static_cast<unsigned char>(text[0])) &&
+        IsCp932TrailByte(static_cast<unsigned char>(text[1]))) {
+        return 2;
+    }
+    return 1;
+}
 
 // Whole-character substring searches: a match begins and ends on character boundaries, so
 // "[A]" is not found inside "ゼA]" although the cp932 bytes of "ゼ" are 83 5B ("[").

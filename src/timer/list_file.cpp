@@ -12,20 +12,46 @@ namespace {
 
 // Splits a value into the cells of a new row: every piece closed by ",", then the last piece
 // when it is not empty; pieces beyond the seventh cell are dropped. ',' is never part of a
-// double-byte character, so the bytes can be split as they are.
-bool SplitListValue(std::string_view value, ListCells* pCells) {
+// double-byte character, nor of the code a damaged byte converts to, so the value converts as
+// a whole and its UTF-8 text splits into the cells that converting each piece would give.
+// *pszUtf8 and *pCells are the caller's, so their space serves row after row.
+bool SplitListValue(std::string_view value, std::string* pszUtf8, ListCells* pCells) {
     if (value.find(',') == std::string_view::npos) return false;
+    pszUtf8->clear();
+    AppendCp932ToUtf8(*pszUtf8, value);
+    std::string_view rest = *pszUtf8;
+    for (std::string& szCell : *pCells) szCell.clear();
     int nCell = 0;
     while (nCell < kListColumns) {
-        std::size_t nComma = value.find(',');
+        std::size_t nComma = rest.find(',');
         if (nComma == std::string_view::npos) {
-            if (!value.empty()) (*pCells)[nCell] = Cp932ToUtf8(value);
+            if (!rest.empty()) (*pCells)[nCell] = rest;
             break;
         }
-        (*pCells)[nCell++] = Cp932ToUtf8(value.substr(0, nComma));
-        value.remove_prefix(nComma + 1);
+        (*pCells)[nCell++] = rest.substr(0, nComma);
+        rest.remove_prefix(nComma + 1);
     }
     return true;
+}
+
+// The value of a row into *pszValue, whose space serves row after row; gives the number of
+// characters written as '?'.
+int FormatListValueInto(const ListCells& cells, std::string* pszValue) {
+    std::string& szValue = *pszValue;
+    szValue.clear();
+    if (IsSeparatorRow(cells)) {
+        szValue = kSeparatorCell;
+        return 0;
+    }
+    std::size_t nLength = kListColumns - 1;
+    for (const std::string& szCell : cells) nLength += szCell.size();
+    szValue.reserve(nLength);  // cp932 never takes more bytes than UTF-8
+    int nBad = 0;
+    for (int i = 0; i < kListColumns; ++i) {
+        if (i > 0) szValue += ',';
+        nBad += AppendUtf8ToCp932(szValue, cells[i]);
+    }
+    return nBad;
 }
 
 }  // namespace
@@ -33,34 +59,26 @@ bool SplitListValue(std::string_view value, ListCells* pCells) {
 std::string ListKey(int nRow) { return "Timer" + std::to_string(nRow); }
 
 std::string FormatListValue(const ListCells& cells, int* pnBadChars) {
-    if (IsSeparatorRow(cells)) return kSeparatorCell;
     std::string szValue;
-    int nBad = 0;
-    for (int i = 0; i < kListColumns; ++i) {
-        if (i > 0) szValue += ',';
-        Cp932Text text = Utf8ToCp932(cells[i]);
-        nBad += text.nBadCount;
-        szValue += text.szBytes;
-    }
+    int nBad = FormatListValueInto(cells, &szValue);
     if (pnBadChars != nullptr) *pnBadChars = nBad;
     return szValue;
 }
 
 void LoadListFile(const CProfile& profile, ListModel& list, int* pnLoadedKeys) {
+    const ListCells kSeparator = {kSeparatorCell};
+    std::string szUtf8;
+    ListCells cells;
     int n = 0;
     for (;; ++n) {
-        std::string szRaw = profile.GetString(kListSection, ListKey(n));
-        std::string_view value = CutCp932(szRaw, kListValueLimit);
+        std::string_view value =
+            CutCp932(profile.GetStringView(kListSection, ListKey(n)), kListValueLimit);
         if (value.empty()) break;
-        ListCells cells;
-        if (value[0] == '-') {
-            cells[0] = kSeparatorCell;
-        } else if (!SplitListValue(value, &cells)) {
-            continue;
-        }
+        const bool bSeparator = value[0] == '-';
+        if (!bSeparator && !SplitListValue(value, &szUtf8, &cells)) continue;
         int nRow = list.GetRowCount();
         list.InsertRow(nRow);
-        list.SetRow(nRow, cells);
+        list.SetRow(nRow, bSeparator ? kSeparator : cells);
     }
     *pnLoadedKeys = n;
 }
@@ -82,10 +100,14 @@ FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKey
                                    ": not saved, since it could not be read at start-up");
     }
     int nRows = list.GetRowCount();
+    profile.ReserveKeys(static_cast<std::size_t>(nRows));
     std::string szBadRows;
+    ListCells cells;
+    std::string szValue;
     for (int i = 0; i < nRows; ++i) {
-        int nBad = 0;
-        profile.WriteString(kListSection, ListKey(i), FormatListValue(list.GetRow(i), &nBad));
+        list.ReadRow(i, &cells);
+        int nBad = FormatListValueInto(cells, &szValue);
+        profile.WriteString(kListSection, ListKey(i), szValue);
         if (nBad > 0) szBadRows += (szBadRows.empty() ? "" : ", ") + std::to_string(i);
     }
     for (int i = nRows; i < nLoadedKeys; ++i) profile.RemoveKey(kListSection, ListKey(i));

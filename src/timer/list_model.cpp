@@ -5,8 +5,12 @@ namespace pelkam {
 
 ListCells ListModel::GetRow(int nRow) const {
     ListCells cells;
-    for (int i = 0; i < kListColumns; ++i) cells[i] = GetCell(nRow, i);
+    ReadRow(nRow, &cells);
     return cells;
+}
+
+void ListModel::ReadRow(int nRow, ListCells* pCells) const {
+    for (int i = 0; i < kListColumns; ++i) (*pCells)[i] = GetCell(nRow, i);
 }
 
 void ListModel::SetRow(int nRow, const ListCells& cells) {
@@ -21,12 +25,48 @@ bool IsCell(int nRow, int nColumn, int nRows) {
 
 }  // namespace
 
+std::string_view MemoryListModel::Row::Cell(int nColumn) const {
+    std::uint32_t nBegin = nColumn == 0 ? 0 : nEnds[nColumn - 1];
+    return std::string_view(szCells).substr(nBegin, nEnds[nColumn] - nBegin);
+}
+
 std::string MemoryListModel::GetCell(int nRow, int nColumn) const {
-    return IsCell(nRow, nColumn, GetRowCount()) ? m_rows[nRow].cells[nColumn] : std::string();
+    if (!IsCell(nRow, nColumn, GetRowCount())) return {};
+    return std::string(m_rows[nRow].Cell(nColumn));
 }
 
 void MemoryListModel::SetCell(int nRow, int nColumn, const std::string& szText) {
-    if (IsCell(nRow, nColumn, GetRowCount())) m_rows[nRow].cells[nColumn] = szText;
+    if (!IsCell(nRow, nColumn, GetRowCount())) return;
+    Row& row = m_rows[nRow];
+    std::uint32_t nBegin = nColumn == 0 ? 0 : row.nEnds[nColumn - 1];
+    std::uint32_t nOld = row.nEnds[nColumn] - nBegin;
+    row.szCells.replace(nBegin, nOld, szText);
+    for (int i = nColumn; i < kListColumns; ++i) {
+        row.nEnds[i] = row.nEnds[i] - nOld + static_cast<std::uint32_t>(szText.size());
+    }
+}
+
+void MemoryListModel::ReadRow(int nRow, ListCells* pCells) const {
+    for (int i = 0; i < kListColumns; ++i) {
+        if (nRow < 0 || nRow >= GetRowCount()) {
+            (*pCells)[i].clear();
+        } else {
+            (*pCells)[i] = m_rows[nRow].Cell(i);
+        }
+    }
+}
+
+void MemoryListModel::SetRow(int nRow, const ListCells& cells) {
+    if (nRow < 0 || nRow >= GetRowCount()) return;
+    Row& row = m_rows[nRow];
+    std::size_t nLength = 0;
+    for (const std::string& szCell : cells) nLength += szCell.size();
+    row.szCells.clear();
+    row.szCells.reserve(nLength);
+    for (int i = 0; i < kListColumns; ++i) {
+        row.szCells += cells[i];
+        row.nEnds[i] = static_cast<std::uint32_t>(row.szCells.size());
+    }
 }
 
 void MemoryListModel::InsertRow(int nRow) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelkam {
@@ -23,7 +25,10 @@ class ListModel {
     virtual void SetSelected(int nRow, bool bSelected) = 0;
 
     ListCells GetRow(int nRow) const;
-    void SetRow(int nRow, const ListCells& cells);
+    // The row into *pCells, whose texts keep their space for the next row. Cell by cell; a
+    // list that keeps a row in one piece reads and writes it at once.
+    virtual void ReadRow(int nRow, ListCells* pCells) const;
+    virtual void SetRow(int nRow, const ListCells& cells);
 };
 
 // A plain in-memory list for tests and tools.
@@ -36,11 +41,17 @@ class MemoryListModel : public ListModel {
     void RemoveRow(int nRow) override;
     bool IsSelected(int nRow) const override;
     void SetSelected(int nRow, bool bSelected) override;
+    void ReadRow(int nRow, ListCells* pCells) const override;
+    void SetRow(int nRow, const ListCells& cells) override;
 
   private:
+    // The seven cells one after the other in one text, so a row costs one allocation, and
+    // growing or inserting moves a small record.
     struct Row {
-        ListCells cells;
+        std::string szCells;
+        std::array<std::uint32_t, kListColumns> nEnds{};  // where each cell ends in szCells
         bool bSelected = false;
+        std::string_view Cell(int nColumn) const;
     };
     std::vector<Row> m_rows;
 };

@@ -1,6 +1,7 @@
 // The checks of a timer entry and the date of its next recording.
 #include "timer/timer_entry.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -56,15 +57,18 @@ int TargetDaysAhead(const std::tm& now, int nDay, int nStartHour, int nStartMinu
 
 LocalDate AddCalendarDays(const std::tm& now, int nDays) {
     // Calendar days, not multiples of 86,400 s: across a daylight-saving change a day is 23 or 25
-    // hours long. Noon keeps the normalisation clear of any change-over hour.
-    std::tm date = now;
-    date.tm_mday += nDays;
-    date.tm_hour = 12;
-    date.tm_min = 0;
-    date.tm_sec = 0;
-    date.tm_isdst = -1;
-    if (std::mktime(&date) == static_cast<std::time_t>(-1)) return {};
-    return {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_wday};
+    // hours long. Counted on the date alone, which needs no mktime (and its time-zone file
+    // check, which cost more than the rest of reading a list row).
+    using namespace std::chrono;
+    const year_month_day today{year{now.tm_year + 1900},
+                               month{static_cast<unsigned>(now.tm_mon + 1)},
+                               day{static_cast<unsigned>(now.tm_mday)}};
+    if (!today.ok()) return {};
+    const sys_days target = sys_days{today} + days{nDays};
+    const year_month_day date{target};
+    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day())),
+            static_cast<int>(weekday{target}.c_encoding())};
 }
 
 TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWeeksAhead) {

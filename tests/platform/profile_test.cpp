@@ -1,11 +1,18 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -21,6 +28,12 @@ class ProfileFileTest : public testing::CTempDirTest {
         for ([[maybe_unused]] auto& e : fs::directory_iterator(m_dir)) ++n;
         return n;
     }
+    // The inode and modification time: a save that replaces a file changes both.
+    std::pair<ino_t, timespec> Identity(const std::string& szName) {
+        struct stat st {};
+        EXPECT_EQ(::stat((m_dir / szName).c_str(), &st), 0) << szName;
+        return {st.st_ino, st.st_mtim};
+    }
 };
 
 TEST(ProfileTest, ReadsByThePrivateProfileRules) {
@@ -31,12 +44,15 @@ TEST(ProfileTest, ReadsByThePrivateProfileRules) {
         "Timer0 = 月[毎],21:00 \t\r\n"
         "timer1=first\n"
         "TIMER1=second\n"
+        "Size Z = zz\n"  // Z and A: the ends of the letters that are folded
         "  Empty =\n"
         "no equals sign\n"
         "[ \x83\x5d ]\n"  // a header whose name ends in a double-byte character with ']'
         "k=v\n"
         "[Pelkam List]\n"
-        "Timer2=in a second section of the same name\n");
+        "Timer2=in a second section of the same name\n"
+        "[ZONE]\n"
+        "azimuth=270\n");
     const struct {
         const char* szSection;
         const char* szKey;
@@ -44,6 +60,9 @@ TEST(ProfileTest, ReadsByThePrivateProfileRules) {
     } cases[] = {
         {"pelkam list", "timer0", "月[毎],21:00"},
         {"PELKAM LIST", "Timer1", "first"},
+        {"Pelkam List", "TIMER1", "first"},  // asked again next to the second "TIMER1" line
+        {"Pelkam List", "size z", "zz"},
+        {"zone", "AZIMUTH", "270"},
         {"Pelkam List", "Empty", ""},
         {"Pelkam List", "Missing", ""},
         {"Pelkam List", "no equals sign", ""},
@@ -115,6 +134,21 @@ TEST(ProfileTest, WritesKeepEverythingElseAndEndLinesWithCrLf) {
     EXPECT_NE(p.Serialize().find("CommPort=3\r\nOld=back\r\nCommSpeed=2\r\n"), std::string::npos);
 }
 
+TEST(ProfileTest, LongWrittenValuesReadBackWhole) {
+    // Written lines are kept in blocks of 64 KiB; values around that size end a block early,
+    // exactly at its end or just past it, with the blank line and the header of a new section
+    // after them.
+    for (std::size_t n = 65520; n <= 65540; ++n) {
+        const std::string value(n, 'v');
+        CProfile p;
+        p.WriteString("S", "k", value);
+        p.WriteString("T", "k2", "w");
+        EXPECT_EQ(p.GetString("S", "k"), value) << n;
+        EXPECT_EQ(p.GetString("T", "k2"), "w") << n;
+        EXPECT_EQ(p.Serialize(), "[S]\r\nk=" + value + "\r\n\r\n[T]\r\nk2=w\r\n") << n;
+    }
+}
+
 TEST_F(ProfileFileTest, FindsTheFileWithoutRegardToCase) {
     WriteFile("PELKAM.INI", "[Pelkam]\nCommPort=4\n");
     CProfile p;
@@ -145,6 +179,118 @@ TEST_F(ProfileFileTest, LinkedFileIsSavedWhereTheLinkPoints) {
     ASSERT_TRUE(p.Save().bOk);
     EXPECT_TRUE(fs::is_symlink(m_dir / "Pelkam.ini"));
     EXPECT_EQ(ReadFile("real/settings.ini"), "[Pelkam]\r\nCommPort=3\r\n");
+}
+
+TEST_F(ProfileFileTest, SaveThatChangesNoValueAndRemovesNoKeyWritesNothing) {
+    const std::string kFile = "; LF ends, odd blanks\n[Pelkam]\nCommPort = 3\nOld=x\n";
+    const struct {
+        const char* szWhat;
+        std::function<void(CProfile&)> write;
+        bool bWritten;
+    } cases[] = {
+        {"nothing written", [](CProfile&) {}, false},
+        {"the same value", [](CProfile& p) { p.WriteInt("Pelkam", "CommPort", 3); }, false},
+        {"the same value, names in another case, blanks around it",
+         [](CProfile& p) { p.WriteString("PELKAM", "commport", " 3\t"); }, false},
+        {"a missing key removed", [](CProfile& p) { p.RemoveKey("Pelkam", "Missing"); }, false},
+        {"a key removed and written back as it was",
+         [](CProfile& p) {
+             p.RemoveKey("Pelkam", "Old");
+             p.WriteString("Pelkam", "Old", "x");
+         },
+         false},
+        {"another value", [](CProfile& p) { p.WriteInt("Pelkam", "CommPort", 4); }, true},
+        {"a key removed", [](CProfile& p) { p.RemoveKey("Pelkam", "old"); }, true},
+        {"a key added", [](CProfile& p) { p.WriteInt("Pelkam", "CommSpeed", 2); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        WriteFile("Pelkam.ini", kFile);
+        const auto before = Identity("Pelkam.ini");
+        CProfile p;
+        ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+        c.write(p);
+        EXPECT_EQ(p.IsChanged(), c.bWritten);
+        ASSERT_TRUE(p.Save().bOk);
+        const auto after = Identity("Pelkam.ini");
+        if (c.bWritten) {
+            EXPECT_NE(after.first, before.first);
+            EXPECT_EQ(ReadFile("Pelkam.ini"), p.Serialize());
+        } else {
+            EXPECT_EQ(after.first, before.first);
+            EXPECT_EQ(after.second.tv_nsec, before.second.tv_nsec);
+            EXPECT_EQ(ReadFile("Pelkam.ini"), kFile);
+        }
+        EXPECT_EQ(CountEntries(), 1);
+    }
+}
+
+TEST_F(ProfileFileTest, UnchangedSaveLeavesALinkedFileAndCreatesNoMissingOne) {
+    fs::create_directory(m_dir / "real");
+    WriteFile("real/settings.ini", "[Pelkam]\nCommPort=1\n");
+    fs::create_symlink("real/settings.ini", m_dir / "Pelkam.ini");
+    const auto before = Identity("real/settings.ini");
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+    p.WriteInt("Pelkam", "CommPort", 1);
+    ASSERT_TRUE(p.Save().bOk);
+    EXPECT_EQ(Identity("real/settings.ini").first, before.first);
+    EXPECT_EQ(ReadFile("real/settings.ini"), "[Pelkam]\nCommPort=1\n");
+
+    CProfile missing;
+    ASSERT_TRUE(missing.Load(m_dir.string(), "Pelkam.Dat").bOk);
+    missing.RemoveKey("Pelkam List", "Timer0");
+    ASSERT_TRUE(missing.Save().bOk);
+    EXPECT_FALSE(fs::exists(m_dir / "Pelkam.Dat"));
+}
+
+// What a save killed between creating its temporary file and the rename leaves behind is
+// removed by the next save of that file, changed or not; nothing else is touched.
+TEST_F(ProfileFileTest, NextSaveRemovesOnlyTheTemporaryFilesOfAKilledSave) {
+    for (bool bChange : {false, true}) {
+        SCOPED_TRACE(bChange ? "a save that writes" : "a save that writes nothing");
+        testing::CTempDir dir;
+        const fs::path d = dir.Dir();
+        auto write = [&](const char* szName) { testing::WriteFileBytes(d / szName, "x"); };
+        write("Pelkam.ini");
+        write("settings.ini");
+        const char* const kLeftOver[] = {"Pelkam.ini.a1B2c3", "Pelkam.ini.ZZZZZZ"};
+        for (const char* szName : kLeftOver) write(szName);
+        // Names of other files, or not of the pattern, a link, a folder, a FIFO, a file
+        // another save still holds, a file of another user.
+        const char* const kKept[] = {"Pelkam.ini.a1B2c",  "Pelkam.ini.a1B2c3d", "Pelkam.ini.a1B-c3",
+                                     "Pelkam.ini.a1B2c3.", "pelkam.ini.a1B2c3", "Pelkam.Dat.a1B2c3",
+                                     "XPelkam.ini.a1B2c3", "Pelkam.iniXa1B2c3"};
+        for (const char* szName : kKept) write(szName);
+        fs::create_symlink("settings.ini", d / "Pelkam.ini.Link01");
+        fs::create_directory(d / "Pelkam.ini.Dir001");
+        ASSERT_EQ(::mkfifo((d / "Pelkam.ini.Fifo01").c_str(), 0600), 0);
+        write("Pelkam.ini.Held01");
+        int nHeld = ::open((d / "Pelkam.ini.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(nHeld, 0);
+        ASSERT_EQ(::flock(nHeld, LOCK_EX), 0);
+        std::vector<std::string> kept(std::begin(kKept), std::end(kKept));
+        kept.insert(kept.end(), {"Pelkam.ini", "settings.ini", "Pelkam.ini.Link01",
+                                 "Pelkam.ini.Dir001", "Pelkam.ini.Fifo01", "Pelkam.ini.Held01"});
+        if (geteuid() == 0) {
+            write("Pelkam.ini.Other1");
+            ASSERT_EQ(::chown((d / "Pelkam.ini.Other1").c_str(), 65534, 65534), 0);
+            kept.push_back("Pelkam.ini.Other1");
+        }
+
+        CProfile p;
+        ASSERT_TRUE(p.Load(d.string(), "Pelkam.ini").bOk);
+        if (bChange) p.WriteInt("Pelkam", "CommPort", 2);
+        ASSERT_TRUE(p.Save().bOk);
+        ::close(nHeld);
+
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(names, kept);
+        EXPECT_EQ(testing::ReadFileBytes(d / "settings.ini"), "x");
+    }
 }
 
 TEST_F(ProfileFileTest, FailedRenameLeavesTheOldFileAndNoTemporary) {

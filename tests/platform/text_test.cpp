@@ -1,7 +1,9 @@
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <optional>
 #include <string>
 
 namespace pelkam {
@@ -58,6 +60,58 @@ TEST(TextTest, DamagedBytesRoundTripByteForByte) {
     }
 }
 
+// iconv converts a byte, a pair or a character the way it did the first time: the converter
+// keeps what it learnt from iconv, and every result must still be iconv's own.
+TEST(TextTest, EveryByteCharacterAndPairConvertsAsIconvConvertsIt) {
+    iconv_t from = iconv_open("UTF-8", "CP932");
+    iconv_t to = iconv_open("CP932", "UTF-8");
+    ASSERT_NE(from, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(to, reinterpret_cast<iconv_t>(-1));
+    // The whole input through iconv, or nothing when iconv stops on it.
+    auto byIconv = [](iconv_t cd, const std::string& in) -> std::optional<std::string> {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* pIn = const_cast<char*>(in.data());
+        std::size_t nIn = in.size();
+        char out[16];
+        char* pOut = out;
+        std::size_t nOut = sizeof out;
+        if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<std::size_t>(-1)) return {};
+        return std::string(out, pOut);
+    };
+    int nMismatches = 0;
+    for (int nLead = 0; nLead < 256; ++nLead) {
+        for (int nTrail = -1; nTrail < 256; ++nTrail) {
+            std::string in(1, static_cast<char>(nLead));
+            if (nTrail >= 0) in += static_cast<char>(nTrail);
+            std::string utf8 = Cp932ToUtf8(in);
+            std::optional<std::string> expected = byIconv(from, in);
+            // What iconv takes must come out as iconv gives it; what it refuses comes back.
+            bool bOk = expected ? utf8 == *expected : Utf8ToCp932(utf8).szBytes == in;
+            if (!bOk && ++nMismatches < 10) ADD_FAILURE() << std::hex << nLead << " " << nTrail;
+        }
+    }
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xF740 && cp <= 0xF7FF)) continue;
+        std::string utf8;
+        if (cp < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xE0 | (cp >> 12)),
+                    static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (cp & 0x3F))};
+        }
+        Cp932Text cp932 = Utf8ToCp932("a" + utf8);
+        std::optional<std::string> expected = byIconv(to, utf8);
+        bool bOk = expected ? cp932.IsExact() && cp932.szBytes == "a" + *expected
+                            : cp932.nBadCount == 1 && cp932.nFirstBad == 1 && cp932.szBytes == "a?";
+        if (!bOk && ++nMismatches < 10)
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp);
+    }
+    EXPECT_EQ(nMismatches, 0);
+    iconv_close(from);
+    iconv_close(to);
+}
+
 TEST(TextTest, CharactersCp932CannotHoldAreReported) {
     // "€" and "😀" have no cp932 form; a broken UTF-8 byte is reported the same way.
     Cp932Text t = Utf8ToCp932("ab€c😀d\xc3");
@@ -85,13 +139,31 @@ TEST(TextTest, SearchMatchesWholeCharactersOnly) {
 }
 
 TEST(TextTest, CutNeverSplitsACharacter) {
-    const std::string cp932 = Utf8ToCp932("a日本").szBytes;  // 1 + 2 + 2 bytes
+    const std::string kJapanese = Utf8ToCp932("a日本").szBytes;  // 1 + 2 + 2 bytes
     const struct {
+        std::string cp932;
         std::size_t nMax;
         std::size_t nLength;
-    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {9, 5}};
+    } cases[] = {
+        {kJapanese, 0, 0},
+        {kJapanese, 1, 1},
+        {kJapanese, 2, 1},
+        {kJapanese, 3, 3},
+        {kJapanese, 4, 3},
+        {kJapanese, 5, 5},
+        {kJapanese, 9, 5},
+        // 9F is the last first byte of the lower range, A0 a byte of its own.
+        {"\x9f\x40z", 1, 0},
+        {"\x9f\x40z", 2, 2},
+        {"\xa0\x40z", 1, 1},
+        // 7F cannot be a second byte: 81 stands alone, and 81 80 is a pair.
+        {"\x81\x7fz", 1, 1},
+        {"\x81\x7fz", 2, 2},
+        {"\x81\x80z", 1, 0},
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(CutCp932(cp932, c.nMax).size(), c.nLength) << c.nMax;
+        EXPECT_EQ(CutCp932(c.cp932, c.nMax).size(), c.nLength)
+            << ::testing::PrintToString(c.cp932) << " " << c.nMax;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "timer/list_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -169,6 +170,29 @@ TEST_F(ListFileTest, CharactersCp932CannotHoldAreSavedAsQuestionMarksAndReported
     EXPECT_NE(ReadList().find("Timer1=\x8c\x8e,1:00,2:00,3,\x95W\x8f\x80,\xcb\xde\xb8\xc0\xb0"
                               "1[A],? 5\r\n"),
               std::string::npos);
+}
+
+TEST_F(ListFileTest, UnchangedListIsNotWrittenBack) {
+    std::string foreign(1 << 20, 'x');  // a file that merely has the name
+    foreign[0] = '\0';
+    foreign[4096] = '\n';
+    const std::string cases[] = {
+        "; LF ends\n[Pelkam List]\ntimer0 = a,b,,,,,\nTimer1=-\n",
+        "[Pelkam List]\r\nTimer0=\x8c\x8e,21:00,22:54,12,\x95W\x8f\x80,,\r\n",
+        foreign,
+    };
+    for (const std::string& bytes : cases) {
+        WriteList(bytes);
+        struct stat before {};
+        ASSERT_EQ(::stat((m_dir / kListFileName).c_str(), &before), 0);
+        int nLoadedKeys = 0;
+        MemoryListModel list = Load(&nLoadedKeys);
+        ASSERT_TRUE(SaveListFile(m_dir.string(), list, nLoadedKeys).bOk);
+        struct stat after {};
+        ASSERT_EQ(::stat((m_dir / kListFileName).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << bytes.substr(0, 40);
+        EXPECT_TRUE(ReadList() == bytes) << bytes.substr(0, 40);
+    }
 }
 
 TEST_F(ListFileTest, InterruptedSaveLeavesTheOldFile) {

@@ -127,6 +127,15 @@ const ShapeCase kShapeCases[] = {
      {9, 0},
      {6, 7},
      false},
+    {"V1SaturdaySendsTheTargetDay",
+     With(kFriBs11,
+          [](TimerEntry& e) {
+              e.nDay = 6;
+              e.nTargetDay = 18;
+          }),
+     {8, 5},
+     {6, 7},
+     true},
     {"V0PatternSentAsDayCode",
      With(kWedCh4, [](TimerEntry& e) { e.nDay = 9; }),
      {9, 0},

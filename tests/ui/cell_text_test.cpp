@@ -45,6 +45,18 @@ TEST(FitCellText, DoubleByteCharacterIsRemovedWhole) {
     EXPECT_EQ(cell.szText, "日本語のコメ...");
 }
 
+TEST(FitCellText, FourByteCharacterIsRemovedWhole) {
+    // 10 px a byte, 2 px a dot: "ab" and "..." fit in 40 px, the emoji's four bytes do not,
+    // and a cut inside the emoji would.
+    const CellText cell = FitCellText("ab😀cd", 45, [](const std::string& sz) {
+        int n = 0;
+        for (char c : sz) n += c == '.' ? 2 : 10;
+        return n;
+    });
+    EXPECT_TRUE(cell.bEllipsis);
+    EXPECT_EQ(cell.szText, "ab...");
+}
+
 TEST(FitCellText, ShortestFormIsFirstCharacterAndEllipsis) {
     for (const char* sz : {"日本", "ab", "日"}) {
         const CellText cell = FitCellText(sz, 10, FixedWidth(20));
@@ -91,9 +103,14 @@ TEST(CutToCp932Bytes, KeepsWholeCharactersWithinTheLimit) {
         int nMax;
         std::string szWant;
     } cases[] = {
-        {"abc", 259, "abc"},  {"日本", 3, "日"},  // the second character would need bytes 3 and 4
-        {"ﾋﾞｸﾀｰ1", 3, "ﾋﾞｸ"},                     // half-width katakana are one byte each
-        {"a日", 2, "a"},      {std::string(300, 'x'), 259, std::string(259, 'x')},
+        {"abc", 259, "abc"},
+        {"日本", 3, "日"},     // the second character would need bytes 3 and 4
+        {"ﾋﾞｸﾀｰ1", 3, "ﾋﾞｸ"},  // half-width katakana are one byte each
+        {"｡ｶﾟﾟ", 4, "｡ｶﾟﾟ"},   // from U+FF61 to U+FF9F
+        {"a😀b", 3, "a😀"},      // no cp932 form: counted as two bytes
+        {"a😀b", 2, "a"},
+        {"a日", 2, "a"},
+        {std::string(300, 'x'), 259, std::string(259, 'x')},
     };
     for (const Case& c : cases) EXPECT_EQ(CutToCp932Bytes(c.szText, c.nMax), c.szWant) << c.szText;
 }

@@ -194,10 +194,17 @@ TEST_P(SignalEndTest, FailedSaveIsReportedOnStandardErrorAndEndsWithStatus1) {
     const SignalEndCase c = GetParam();
     const QString szWork = m_dir.filePath(QStringLiteral("work"));
     ASSERT_TRUE(QDir().mkdir(szWork));
+    // A row with a cell beyond the seventh is written back without it, so the list has changed
+    // and its save is tried too (an unchanged list would not be written at all).
+    {
+        QFile list(QDir(szWork).filePath(QStringLiteral("Pelkam.Dat")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("[Pelkam List]\r\nTimer0=a,b,c,d,e,f,g,h\r\n");
+    }
     StartProgram(szWork.toStdString(), true);
     ASSERT_GT(m_app.pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
-    ASSERT_TRUE(QDir().rmdir(szWork));
+    ASSERT_TRUE(QDir(szWork).removeRecursively());
 
     ::kill(m_app.pid, c.nFirst);
     int nStatus = -1;

@@ -1,6 +1,8 @@
 // The JSON writer of pelkam-code.
 #include "tools/pelkam-code/json.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -40,63 +42,62 @@ std::size_t Utf8SequenceLength(std::string_view sz, std::size_t i) {
     return n;
 }
 
+// What a byte stands for in a string: 0 copied as it is, 1 the start of a UTF-8 sequence to
+// check, else the character after the backslash ('u' for \u00XX).
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    for (int c = 0x80; c < 0x100; ++c) table[c] = 1;
+    return table;
+}();
+
 }  // namespace
+
+void AppendJsonQuoted(std::string& out, std::string_view sz) {
+    out += '"';
+    for (std::size_t i = 0; i < sz.size();) {
+        // Most text needs nothing: copy it in runs.
+        std::size_t nRun = i;
+        while (nRun < sz.size() && kEscapes[static_cast<std::uint8_t>(sz[nRun])] == 0) ++nRun;
+        out.append(sz.data() + i, nRun - i);
+        i = nRun;
+        if (i == sz.size()) break;
+        char cEscape = kEscapes[static_cast<std::uint8_t>(sz[i])];
+        if (cEscape == 1) {
+            std::size_t n = Utf8SequenceLength(sz, i);
+            if (n == 0) {
+                out += "\xEF\xBF\xBD";  // U+FFFD for one stray byte
+                ++i;
+            } else {
+                out.append(sz.data() + i, n);
+                i += n;
+            }
+            continue;
+        }
+        if (cEscape == 'u') {
+            char szEscape[8];
+            std::snprintf(szEscape, sizeof szEscape, "\\u%04X", static_cast<std::uint8_t>(sz[i]));
+            out += szEscape;
+        } else {
+            out += '\\';
+            out += cEscape;
+        }
+        ++i;
+    }
+    out += '"';
+}
 
 std::string JsonQuote(std::string_view sz) {
     std::string szOut;
     szOut.reserve(sz.size() + 2);
-    szOut += '"';
-    for (std::size_t i = 0; i < sz.size();) {
-        unsigned char c = static_cast<unsigned char>(sz[i]);
-        switch (c) {
-            case '"':
-                szOut += "\\\"";
-                ++i;
-                continue;
-            case '\\':
-                szOut += "\\\\";
-                ++i;
-                continue;
-            case '\b':
-                szOut += "\\b";
-                ++i;
-                continue;
-            case '\f':
-                szOut += "\\f";
-                ++i;
-                continue;
-            case '\n':
-                szOut += "\\n";
-                ++i;
-                continue;
-            case '\r':
-                szOut += "\\r";
-                ++i;
-                continue;
-            case '\t':
-                szOut += "\\t";
-                ++i;
-                continue;
-            default:
-                break;
-        }
-        if (c < 0x20) {
-            char szEscape[8];
-            std::snprintf(szEscape, sizeof szEscape, "\\u%04X", c);
-            szOut += szEscape;
-            ++i;
-            continue;
-        }
-        std::size_t n = Utf8SequenceLength(sz, i);
-        if (n == 0) {
-            szOut += "\xEF\xBF\xBD";  // U+FFFD for one stray byte
-            ++i;
-        } else {
-            szOut.append(sz.substr(i, n));
-            i += n;
-        }
-    }
-    szOut += '"';
+    AppendJsonQuoted(szOut, sz);
     return szOut;
 }
 
@@ -105,41 +106,48 @@ void CJsonWriter::BeforeValue() {
         m_bAfterKey = false;
         return;
     }
-    if (!m_bFirst.empty()) {
-        if (!m_bFirst.back()) m_szText += ',';
-        m_bFirst.back() = false;
+    if (m_nDepth > 0) {
+        const std::uint64_t nBit = std::uint64_t{1} << (m_nDepth - 1);
+        if (!(m_nFirst & nBit)) m_szText += ',';
+        m_nFirst &= ~nBit;
     }
 }
 
-CJsonWriter& CJsonWriter::BeginObject() {
+void CJsonWriter::Open(char c) {
     BeforeValue();
-    m_szText += '{';
-    m_bFirst.push_back(true);
+    m_szText += c;
+    if (m_nDepth < 64) m_nFirst |= std::uint64_t{1} << m_nDepth;
+    ++m_nDepth;
+}
+
+void CJsonWriter::Close(char c) {
+    m_szText += c;
+    if (m_nDepth > 0) --m_nDepth;
+}
+
+CJsonWriter& CJsonWriter::BeginObject() {
+    Open('{');
     return *this;
 }
 
 CJsonWriter& CJsonWriter::EndObject() {
-    m_szText += '}';
-    if (!m_bFirst.empty()) m_bFirst.pop_back();
+    Close('}');
     return *this;
 }
 
 CJsonWriter& CJsonWriter::BeginArray() {
-    BeforeValue();
-    m_szText += '[';
-    m_bFirst.push_back(true);
+    Open('[');
     return *this;
 }
 
 CJsonWriter& CJsonWriter::EndArray() {
-    m_szText += ']';
-    if (!m_bFirst.empty()) m_bFirst.pop_back();
+    Close(']');
     return *this;
 }
 
 CJsonWriter& CJsonWriter::Key(std::string_view szKey) {
     BeforeValue();
-    m_szText += JsonQuote(szKey);
+    AppendJsonQuoted(m_szText, szKey);
     m_szText += ':';
     m_bAfterKey = true;
     return *this;
@@ -147,7 +155,9 @@ CJsonWriter& CJsonWriter::Key(std::string_view szKey) {
 
 CJsonWriter& CJsonWriter::Int(long long n) {
     BeforeValue();
-    m_szText += std::to_string(n);
+    char szDigits[24];
+    auto [pEnd, ec] = std::to_chars(szDigits, szDigits + sizeof szDigits, n);
+    m_szText.append(szDigits, pEnd);
     return *this;
 }
 
@@ -159,7 +169,7 @@ CJsonWriter& CJsonWriter::Bool(bool b) {
 
 CJsonWriter& CJsonWriter::String(std::string_view sz) {
     BeforeValue();
-    m_szText += JsonQuote(sz);
+    AppendJsonQuoted(m_szText, sz);
     return *this;
 }
 

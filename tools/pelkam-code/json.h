@@ -1,10 +1,10 @@
 // A small JSON writer for the one-line outputs of pelkam-code.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pelkam::tools {
 
@@ -15,7 +15,8 @@ namespace pelkam::tools {
 //   std::puts(w.Text().c_str());   // {"valid":true,"target_day":23}
 //
 // Strings are UTF-8; a byte sequence that is not UTF-8 is written as U+FFFD, so the output is
-// always valid JSON. Nothing checks that Begin and End pair up.
+// always valid JSON. Nothing checks that Begin and End pair up; objects and arrays nest at most
+// 64 deep.
 class CJsonWriter {
   public:
     CJsonWriter& BeginObject();
@@ -45,13 +46,18 @@ class CJsonWriter {
 
   private:
     void BeforeValue();
+    void Open(char c);
+    void Close(char c);
 
     std::string m_szText;
-    std::vector<bool> m_bFirst;  // one per open object or array: nothing written in it yet
+    std::uint64_t m_nFirst = 0;  // bit n: nothing written yet in the open object or array n
+    int m_nDepth = 0;
     bool m_bAfterKey = false;
 };
 
 // sz as a JSON string literal, quotes included.
 std::string JsonQuote(std::string_view sz);
+// The same, appended to out.
+void AppendJsonQuoted(std::string& out, std::string_view sz);
 
 }  // namespace pelkam::tools
