@@ -31,9 +31,9 @@ bool IsDayPattern(int nDay) { return nDay >= DayCode::kSunToSat && nDay <= DayCo
 // A pattern row fails the row check for having no date; whether it fails for anything else is
 // the same check over the row with a single weekday in the pattern's place.
 bool PassesRowCheckButForPattern(const TimerEntry& e) {
-    return CheckListRow(e.nVariant, DayCode::kSunday, e.nStartHour, e.nStartMinute, e.nEndHour,
-                        e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly, e.nWeeksAhead,
-                        e.nAbCode, nullptr) == 1;
+    TimerEntry weekday = e;
+    weekday.nDay = DayCode::kSunday;
+    return CheckListRow(weekday, nullptr) == 1;
 }
 
 class CPlanBuilder {

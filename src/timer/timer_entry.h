@@ -118,9 +118,8 @@ bool CheckEditorEntry(EditorEntry& entry);
 // The row check: 1 valid, 0 not; *pnTargetDay (may be null) receives the target day of the month
 // or -1. A row with a day pattern never passes. Besides the editor's rules it refuses negative
 // times and a channel outside 0..99, which only a hand-edited list file can hold.
-int CheckListRow(int nVariant, int nDay, int nStartHour, int nStartMinute, int nEndHour,
-                 int nEndMinute, int nChannel, bool bTriple, bool bBs, bool bWeekly,
-                 int nWeeksAhead, int nAbCode, int* pnTargetDay);
+// The entry's nTargetMonth and nTargetDay play no part; nVariant, bTriple and bWeekly neither.
+int CheckListRow(const TimerEntry& entry, int* pnTargetDay);
 
 // The integer value of a text: leading blanks, an optional sign, the digits up to the first
 // other character; 0 when there are none.

@@ -145,9 +145,7 @@ int RunCheck(int argc, char** argv) {
         std::string szError;
         if (!ToTimerEntry(args, &e, &szError)) return UsageError("check", szError);
         int nTargetDay = -1;
-        int nValid = CheckListRow(e.nVariant, e.nDay, e.nStartHour, e.nStartMinute, e.nEndHour,
-                                  e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly,
-                                  e.nWeeksAhead, e.nAbCode, &nTargetDay);
+        int nValid = CheckListRow(e, &nTargetDay);
         w.BeginObject().Bool("valid", nValid == 1).Int("target_day", nTargetDay).EndObject();
     } else {
         EditorEntry e = ToEditorEntry(args);
