@@ -79,19 +79,6 @@ TargetDate ComputeTargetDate(int nDay, int nStartHour, int nStartMinute, int nWe
     return {date.nMonth, date.nDay};
 }
 
-TimerEntry EditorEntryValues(const EditorEntry& e) {
-    TimerEntry values{.nDay = e.nDay,
-                      .nStartHour = TextToInt(e.szStartHour),
-                      .nStartMinute = TextToInt(e.szStartMinute),
-                      .nEndHour = TextToInt(e.szEndHour),
-                      .nEndMinute = TextToInt(e.szEndMinute),
-                      .nChannel = TextToInt(e.szChannel),
-                      .nTargetMonth = e.nTargetMonth,
-                      .nTargetDay = e.nTargetDay};
-    CopyEntryFlags(e, &values);
-    return values;
-}
-
 bool CheckEditorEntry(EditorEntry& entry) {
     int nStartHour = EditValue(entry.szStartHour, 99);
     int nStartMinute = EditValue(entry.szStartMinute, 99);
@@ -131,5 +118,18 @@ int CheckListRow(const TimerEntry& e, int* pnTargetDay) {
 }
 
 int TextToInt(const std::string& sz) { return LeadingInt(sz); }
+
+TimerEntry ToTimerEntry(const EditorEntry& e) {
+    TimerEntry values{.nDay = e.nDay,
+                      .nStartHour = TextToInt(e.szStartHour),
+                      .nStartMinute = TextToInt(e.szStartMinute),
+                      .nEndHour = TextToInt(e.szEndHour),
+                      .nEndMinute = TextToInt(e.szEndMinute),
+                      .nChannel = TextToInt(e.szChannel),
+                      .nTargetMonth = e.nTargetMonth,
+                      .nTargetDay = e.nTargetDay};
+    CopyEntryFlags(e, &values);
+    return values;
+}
 
 }  // namespace pelkam

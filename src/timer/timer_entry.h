@@ -106,14 +106,14 @@ void CopyEntryFlags(const From& from, To* pTo) {
     pTo->nAbCode = from.nAbCode;
 }
 
-// The editor's entry with its texts as numbers, as the Send button encodes it and Insert writes
-// it: each text by TextToInt (an empty one is 0); every other field as it is.
-TimerEntry EditorEntryValues(const EditorEntry& entry);
-
 // The editor's check: valid or not; sets nTargetMonth and nTargetDay of the entry (-1 / -1 for a
 // day pattern, no day or times out of range). An empty time reads as 99 and an empty channel as
 // -1, so neither passes. A day outside -1..9 (-2 while the window starts) is never valid.
 bool CheckEditorEntry(EditorEntry& entry);
+
+// The editor's entry as values: the texts as TextToInt reads them (an empty one gives 0), the
+// target date as the last check left it.
+TimerEntry ToTimerEntry(const EditorEntry& entry);
 
 // The row check: 1 valid, 0 not; *pnTargetDay (may be null) receives the target day of the month
 // or -1. A row with a day pattern never passes. Besides the editor's rules it refuses negative

@@ -206,7 +206,7 @@ TEST_F(TimerEntryTest, EditorCheckTable) {
     }
 }
 
-TEST(EditorEntryValuesTest, TextsBecomeNumbersAndEveryOtherFieldStays) {
+TEST(ToTimerEntryTest, TextsBecomeNumbersAndEveryOtherFieldStays) {
     const EditorEntry editor{.nVariant = 1,
                              .nDay = 6,
                              .szStartHour = "7",
@@ -221,7 +221,7 @@ TEST(EditorEntryValuesTest, TextsBecomeNumbersAndEveryOtherFieldStays) {
                              .nAbCode = 0,
                              .nTargetMonth = 12,
                              .nTargetDay = 26};
-    const TimerEntry e = EditorEntryValues(editor);
+    const TimerEntry e = ToTimerEntry(editor);
     EXPECT_EQ(e.nVariant, 1);
     EXPECT_EQ(e.nDay, 6);
     EXPECT_EQ(e.nStartHour, 7);

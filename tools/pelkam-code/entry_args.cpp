@@ -74,7 +74,7 @@ bool ToTimerEntry(const EntryArgs& args, TimerEntry* pEntry, std::string* pszErr
         return false;
     }
     // The flags as the editor would hold them; the numbers below as the flags give them.
-    TimerEntry e = EditorEntryValues(ToEditorEntry(args));
+    TimerEntry e = pelkam::ToTimerEntry(ToEditorEntry(args));
     const struct {
         const char* szFlag;
         const std::optional<std::string>& szValue;
