@@ -135,7 +135,7 @@ void CMainDlg::ConnectEditorControls() {
 
 void CMainDlg::OnOK() {
     WakeTick();
-    m_link.SendEntry(ToTimerEntry(m_editor.ReadEntry()));
+    m_scheduler.SendEntry(ToTimerEntry(m_editor.ReadEntry()));
 }
 
 void CMainDlg::OnTransferEnd(bool) {}
@@ -302,11 +302,8 @@ bool CMainDlg::OnInitDialog() {
     // system menu's About item lives in the window's context menu (contextMenuEvent).
     setWindowIcon(m_hIcon);
     const int nCommPort = ReadSettings();
-    m_nTimeoutCount = 0;
-    m_nCodeLength = 0;
-    SendState = SendStateCode::kIdle;
+    // The scheduler starts idle, with no code and no time-out.
     m_nTickTimer = nullptr;
-    m_nReplyPhase = ReplyPhase::kNone;
     // Day buttons clicked during the splash change nothing.
     m_editor.SetNotReady();
     m_sio.Open(nCommPort, kControlBaud, 'n', 8, 1,
@@ -390,9 +387,9 @@ void CMainDlg::RunAboutDlg(bool bAutoClose) {
     // where the window will be.
     const bool bOverWindow = isVisible();
     CAboutDlg dlg(&m_sio, bAutoClose, bOverWindow ? this : nullptr);
-    dlg.m_nCommSpeed = m_nCommSpeed;
+    dlg.m_nCommSpeed = m_link.m_nCommSpeed;
     dlg.DoModal();
-    m_nCommSpeed = dlg.m_nCommSpeed;
+    m_link.m_nCommSpeed = dlg.m_nCommSpeed;
     // Not every window manager hands the keyboard back to the window under a closed dialog;
     // without it typed keys would go nowhere. The control that had the focus gets it again.
     if (bOverWindow && isVisible()) activateWindow();
@@ -464,10 +461,10 @@ void CMainDlg::OnDestroy() {
         m_nTickTimer = nullptr;
     }
     m_settings.nCommPort = m_sio.GetPortNo();
-    m_settings.nCommSpeed = m_nCommSpeed;
-    m_settings.nCommandWait = m_nCommandWait;
-    m_settings.nDataWait = m_nDataWait;
-    m_settings.nTimerSendWait = m_nTimerSendWait;
+    m_settings.nCommSpeed = m_link.m_nCommSpeed;
+    m_settings.nCommandWait = m_link.m_nCommandWait;
+    m_settings.nDataWait = m_link.m_nDataWait;
+    m_settings.nTimerSendWait = m_scheduler.m_nTimerSendWait;
     bOk = SaveSettingsWithRetry() && bOk;
     m_bSaveOk = bOk;
     m_sio.WaitUntilSent();  // the close's purge would cut the end of a transfer

@@ -111,24 +111,11 @@ class CMainDlg : public QDialog, public CTransferHost {
   private:
     QIcon m_hIcon;
     CTcommSio m_sio;
-
-  public:
-    // The link procedures and the scheduler hold the transfer state; the names below are the
-    // window's views of it.
+    // The link procedures with their settings ("CommSpeed", "CommandWait", "DataWait"), and the
+    // scheduler, which owns the transfer state ("TimerSendWait" is its setting); the window asks
+    // it for SendState and the rest.
     CDeviceLink m_link{m_sio};
     CTransferScheduler m_scheduler{m_link};
-    int& SendState = m_link.SendState;
-    int& m_nTimeoutCount = m_link.m_nTimeoutCount;
-    int& m_nReplyPhase = m_link.m_nReplyPhase;
-    int& m_nCodeLength = m_link.m_nCodeLength;
-    std::uint8_t* const m_codeBuffer = m_link.m_codeBuffer;
-    int& m_nSilenceCount = m_scheduler.m_nSilenceCount;
-    int& m_nCommSpeed = m_link.m_nCommSpeed;
-    int& m_nCommandWait = m_link.m_nCommandWait;
-    int& m_nDataWait = m_link.m_nDataWait;
-    int& m_nBatchRow = m_scheduler.m_nBatchRow;
-    int& m_nBatchCountdown = m_scheduler.m_nBatchCountdown;
-    int& m_nTimerSendWait = m_scheduler.m_nTimerSendWait;
 
   protected:
     void done(int nResult) override;

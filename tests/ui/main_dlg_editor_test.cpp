@@ -196,12 +196,12 @@ TEST_F(EditorTest, AbButtonsAreExclusiveAndStayPressedWhenClickedAgain) {
 
 TEST_F(EditorTest, EnterSendsOnlyWhileSendIsEnabledAndKeepsTheWindow) {
     QTest::keyClick(Edit(IDC_COMMENT), Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_nCodeLength, 0);
+    EXPECT_EQ(Dlg().GetScheduler().GetCodeLength(), 0);
     TypeValidEntry();
     Edit(IDC_COMMENT)->setFocus();
     QTest::keyClick(Edit(IDC_COMMENT), Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_nCodeLength, 290);
-    EXPECT_EQ(Dlg().SendState, SendStateCode::kWaiting);
+    EXPECT_EQ(Dlg().GetScheduler().GetCodeLength(), 290);
+    EXPECT_EQ(Dlg().GetScheduler().GetSendState(), SendStateCode::kWaiting);
     EXPECT_TRUE(Dlg().isVisible());
     EXPECT_EQ(Dlg().result(), 0);
 }
@@ -212,10 +212,10 @@ TEST_F(EditorTest, EnterOnAFocusedPushButtonClicksThatButtonNotSend) {
     Button(IDC_SEPARATOR)->setFocus();
     QTest::keyClick(Button(IDC_SEPARATOR), Qt::Key_Return);
     EXPECT_EQ(TimerList()->GetRowCount(), 1);
-    EXPECT_EQ(Dlg().m_nCodeLength, 0);
+    EXPECT_EQ(Dlg().GetScheduler().GetCodeLength(), 0);
     Button(IDC_DAY_TUE)->setFocus();
     QTest::keyClick(Button(IDC_DAY_TUE), Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_nCodeLength, 290);
+    EXPECT_EQ(Dlg().GetScheduler().GetCodeLength(), 290);
     EXPECT_EQ(TimerList()->GetRowCount(), 1);
 }
 

@@ -8,11 +8,11 @@
 #include <QtWidgets/QWidget>
 
 #include "platform/serial_device.h"
-#include "platform/simulated_serial_line.h"
 #include "res/resource.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
+#include "sim/simulated_serial_line.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/comm_set_dlg.h"
@@ -49,7 +49,7 @@ TEST_F(ScreenshotTest, PortSettingsDialog) {
 TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
     SimulatedSerialLine line;
     sim::CDeviceModel model;
-    sim::CSimulatedDevice device(line, model);
+    sim::CSimulatedDeviceAdapter device(line, model);
     line.SetDevice(&device);
     QTimer pump;
     pump.setInterval(5);
