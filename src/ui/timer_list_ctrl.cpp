@@ -1,12 +1,12 @@
 // CTimerListCtrl: the timer list of the main window, drawn row by row by itself.
 #include "ui/timer_list_ctrl.h"
 
-#include <QFocusEvent>
-#include <QHeaderView>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOptionFrame>
-#include <QStyleOptionHeader>
+#include <QtGui/QFocusEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyleOptionFrame>
+#include <QtWidgets/QStyleOptionHeader>
 
 namespace pelkam {
 
