@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the full build, the Qt-free
+# Installs what is missing, checks the includes against the folders' arrows and the layout
+# against .clang-format, builds everything and runs every test: the full build, the Qt-free
 # parts under AddressSanitizer + UndefinedBehaviorSanitizer, the serial and device parts under
 # ThreadSanitizer, and a short fuzzing run.
 set -euo pipefail
@@ -28,6 +29,12 @@ trap finish EXIT
 
 scripts/deps.sh
 jobs=$(nproc)
+
+begin "layering check (includes against the folders' arrows)"
+scripts/check-layers.sh
+
+begin "format check (clang-format, Qt include style)"
+scripts/check-format.sh
 
 begin "build and test (default preset)"
 cmake --preset default >/dev/null
