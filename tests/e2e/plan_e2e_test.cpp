@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelkam {
 namespace {
@@ -24,7 +25,7 @@ class PlanCommandTest : public ::testing::Test {
   protected:
     testing::ChildResult Plan(std::vector<std::string> args) {
         args.insert(args.begin(), {ProgramDir() + "/pelkam-code", "plan"});
-        return RunChild(args, {{"TZ", "UTC"}}, m_dir.Path(), 30s);
+        return RunChild(args, {.env = {{"TZ", "UTC"}}, .szDir = m_dir.Path()}, 30s);
     }
     testing::CTempDir m_dir;
 };
