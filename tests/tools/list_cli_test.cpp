@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "tests/timer/pelkam_code_run.h"
+#include "tests/tools/pelkam_code_run.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/ports_away.h"
-#include "tests/timer/pelkam_code_run.h"
+#include "tests/tools/pelkam_code_run.h"
 
 namespace {
 
