@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -158,6 +157,14 @@ bool ParseSectionHeader(std::string_view text, std::string_view* pName) {
 
 std::string SystemReason(int nErr) { return std::strerror(nErr); }
 
+// File names compare by ASCII's case rules, not the locale's: the window program runs in the
+// user's locale, and in a Turkish one strcasecmp would not take "PELKAM.INI" for "Pelkam.ini".
+bool SameFileNameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldAscii(x) == FoldAscii(y);
+           });
+}
+
 // The entry of szDir whose name equals szName without regard to case; the exact name wins.
 std::string FindNameNoCase(const std::string& szDir, const std::string& szName) {
     DIR* pDir = opendir(szDir.c_str());
@@ -169,7 +176,7 @@ std::string FindNameNoCase(const std::string& szDir, const std::string& szName) 
             szFound = szName;
             break;
         }
-        if (strcasecmp(szEntry, szName.c_str()) == 0 && (szFound.empty() || szFound > szEntry)) {
+        if (SameFileNameNoCase(szEntry, szName) && (szFound.empty() || szFound > szEntry)) {
             szFound = szEntry;
         }
     }
