@@ -271,9 +271,9 @@ TEST_F(ProfileFileTest, NextSaveRemovesOnlyTheTemporaryFilesOfAKilledSave) {
         for (const char* szName : kLeftOver) write(szName);
         // Names of other files, or not of the pattern, a link, a folder, a FIFO, a file
         // another save still holds, a file of another user.
-        const char* const kKept[] = {"Pelkam.ini.a1B2c",  "Pelkam.ini.a1B2c3d", "Pelkam.ini.a1B-c3",
-                                     "Pelkam.ini.a1B2c3.", "pelkam.ini.a1B2c3", "Pelkam.Dat.a1B2c3",
-                                     "XPelkam.ini.a1B2c3", "Pelkam.iniXa1B2c3"};
+        const char* const kKept[] = {
+            "Pelkam.ini.a1B2c",  "Pelkam.ini.a1B2c3d", "Pelkam.ini.a1B-c3",  "Pelkam.ini.a1B2c3.",
+            "pelkam.ini.a1B2c3", "Pelkam.Dat.a1B2c3",  "XPelkam.ini.a1B2c3", "Pelkam.iniXa1B2c3"};
         for (const char* szName : kKept) write(szName);
         fs::create_symlink("settings.ini", d / "Pelkam.ini.Link01");
         fs::create_directory(d / "Pelkam.ini.Dir001");

@@ -46,9 +46,9 @@ class CScopedLocale {
         auto [it, bNew] = built.emplace(szName, false);
         if (bNew && !folder.Path().empty()) {
             const std::size_t nDot = szName.find('.');
-            const std::string szCommand =
-                "localedef -i " + szName.substr(0, nDot) + " -f " + szName.substr(nDot + 1) +
-                " " + (folder.Dir() / szName).string() + " >/dev/null 2>&1";
+            const std::string szCommand = "localedef -i " + szName.substr(0, nDot) + " -f " +
+                                          szName.substr(nDot + 1) + " " +
+                                          (folder.Dir() / szName).string() + " >/dev/null 2>&1";
             // localedef ends with 1 after mere warnings; the folder tells whether it was built.
             [[maybe_unused]] const int nStatus = std::system(szCommand.c_str());
             it->second = std::filesystem::exists(folder.Dir() / szName / "LC_CTYPE");
