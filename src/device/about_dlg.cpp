@@ -11,6 +11,7 @@
 #include "device/comm_set_dlg.h"
 #include "res/resource.h"
 #include "serial/tcomm_sio.h"
+#include "ui/user_messages.h"
 
 namespace pelkam {
 
@@ -110,7 +111,8 @@ QString CAboutDlg::PortToolTip(const CTcommSio& sio) {
     if (sio.IsOpen()) return tip;
     const std::string szError = sio.GetLastError();
     if (szError.empty()) return tip;
-    tip += QStringLiteral("\n開けませんでした: %1").arg(QString::fromLocal8Bit(szError.c_str()));
+    tip += QStringLiteral("\n開けませんでした: %1")
+               .arg(PortReasonText(sio.GetPortNo(), szPath, szError));
     if (szError.find("ermission denied") != std::string::npos) {
         std::string szGroup = DeviceGroup(szPath);
         if (szGroup.empty()) szGroup = "dialout";

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/serial_device.h"
+
 namespace pelkam {
 
 namespace {
@@ -57,6 +59,19 @@ QString FileProblemText(const FileResult& r) {
                 .arg(szPath, QString::fromStdString(r.szRows));
     }
     return QString::fromLocal8Bit(r.szError.c_str());
+}
+
+QString PortReasonText(int nPort, const std::string& szDevicePath, const std::string& szReason) {
+    if (!szDevicePath.empty()) return QString::fromLocal8Bit(szReason.c_str());
+    QString sz = QStringLiteral(
+                     "COM%1 に当たるデバイスがありません。環境変数 PELKAM_COM%1 か、Pelkam.ini の "
+                     "[Ports] の COM%1 にデバイスを書いてください")
+                     .arg(nPort);
+    if (nPort >= 1 && SystemSerialPortsOff()) {
+        sz += QStringLiteral(" (PELKAM_NO_SYSTEM_PORTS=1 のため /dev/ttyS%1 は使いません)")
+                  .arg(nPort - 1);
+    }
+    return sz;
 }
 
 QString FolderProblemText(const std::string& szFolder, const FolderProblem& problem) {

@@ -18,6 +18,11 @@ QString FileProblemText(const FileResult& result);
 // it in.
 QString FolderProblemText(const std::string& szFolder, const FolderProblem& problem);
 
+// Why port nPort could not be opened, after CTcommSio::Open: a port that leads to no device in
+// the program's words, else szReason as the port reported it (the system's reason in the user's
+// language, and what the platform adds, such as the lock file that holds the port).
+QString PortReasonText(int nPort, const std::string& szDevicePath, const std::string& szReason);
+
 // The system's text for an error number, in the user's language where it has one.
 QString SystemReasonText(int nErrno);
 

@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QMessageBox>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/shown_window.h"
 #include "ui/main_dlg.h"
 
 namespace pelkam {
@@ -112,11 +115,7 @@ TEST_F(FilesPlaceTest, ExistingFolderKeepsItsModeAndFiles) {
 // that names the folder and the file, and no folder is chosen, so nothing is written elsewhere.
 TEST_F(FilesPlaceTest, FileInTheWayIsToldAndNoFolderIsChosen) {
     const fs::path file = m_root / "plain";
-    {
-        std::FILE* p = std::fopen(file.c_str(), "w");
-        ASSERT_NE(p, nullptr);
-        std::fclose(p);
-    }
+    testing::WriteFileBytes(file, "x");
     testing::CScopedEnv xdg("XDG_CONFIG_HOME", file.c_str());
     struct Case {
         std::optional<std::string> szDir;
@@ -142,6 +141,22 @@ TEST_F(FilesPlaceTest, FileInTheWayIsToldAndNoFolderIsChosen) {
         EXPECT_TRUE(m_boxes[0].endsWith(QStringLiteral("ペルカムを終了します。")));
     }
     EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// The box as the user sees it, over no window yet.
+TEST_F(FilesPlaceTest, FolderBoxIsShownOnItsOwn) {
+    CMainDlg::SetMessageBox({});
+    const fs::path file = m_root / "plain";
+    testing::WriteFileBytes(file, "x");
+    QString szText;
+    const int nBoxes = testing::WhileShown<QMessageBox>(
+        [&] { EXPECT_EQ(Choose((file / "pelkam").string(), false), std::nullopt); },
+        [&](QMessageBox& box) {
+            szText = box.text();
+            testing::SaveShot(box, "files_folder_box.png");
+        });
+    EXPECT_EQ(nBoxes, 1);
+    EXPECT_TRUE(szText.contains(QString::fromStdString(file.string()))) << szText.toStdString();
 }
 
 TEST_F(FilesPlaceTest, NoHomeFolderIsTold) {

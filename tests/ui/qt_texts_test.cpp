@@ -23,18 +23,13 @@
 
 #include "res/resource.h"
 #include "tests/support/scoped_locale.h"
+#include "tests/ui/shown_window.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
 
 namespace pelkam {
 namespace {
-
-void SaveShot(QWidget& w, const char* szName) {
-    QDir dir(QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots"));
-    ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
-    ASSERT_TRUE(w.grab().save(dir.filePath(QString::fromUtf8(szName))));
-}
 
 // The texts of a menu's actions without their mnemonics' shortcut part ("コピー(&C)").
 QStringList ActionTexts(const QMenu& menu) {
@@ -43,27 +38,6 @@ QStringList ActionTexts(const QMenu& menu) {
         if (!pAction->isSeparator()) texts << pAction->text().section(QLatin1Char('\t'), 0, 0);
     }
     return texts;
-}
-
-// Runs fn on each popup or modal window of the kind that opens while show() runs, then closes
-// it; gives how many there were.
-template <class Window>
-int WhileShown(const std::function<void()>& show, const std::function<void(Window&)>& fn) {
-    int nSeen = 0;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* p = QApplication::activePopupWidget();
-        if (p == nullptr) p = QApplication::activeModalWidget();
-        auto* pWindow = qobject_cast<Window*>(p);
-        if (pWindow == nullptr || !pWindow->isVisible()) return;
-        ++nSeen;
-        fn(*pWindow);
-        pWindow->close();
-    });
-    poll.start();
-    show();
-    return nSeen;
 }
 
 class QtTextsTest : public testing::WindowTest {
@@ -94,7 +68,7 @@ TEST_F(QtTextsTest, EditMenuIsJapanese) {
                            QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),
                            QStringLiteral("すべてを選択")}));
     pMenu->adjustSize();
-    SaveShot(*pMenu, "edit_menu.png");
+    testing::SaveShot(*pMenu, "edit_menu.png");
 }
 
 // A save into a folder that has gone: the real question, with Qt's buttons in Japanese and, for a
@@ -110,14 +84,14 @@ TEST_F(QtTextsTest, SaveQuestionIsJapaneseWithTheReasonInTheUsersLanguage) {
     dlg.m_pListTimer->InsertRow(0);
     dlg.m_pListTimer->SetCell(0, 0, "-");
     std::vector<QString> texts;
-    const int nBoxes = WhileShown<QMessageBox>(
+    const int nBoxes = testing::WhileShown<QMessageBox>(
         [&] { dlg.reject(); },
         [&](QMessageBox& box) {
             ASSERT_NE(box.button(QMessageBox::Retry), nullptr);
             ASSERT_NE(box.button(QMessageBox::Cancel), nullptr);
             EXPECT_EQ(box.button(QMessageBox::Retry)->text(), QStringLiteral("再試行"));
             EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
-            if (texts.empty()) SaveShot(box, "save_retry_box.png");
+            if (texts.empty()) testing::SaveShot(box, "save_retry_box.png");
             texts.push_back(box.text());
         });
     EXPECT_FALSE(dlg.IsSaveOk());
@@ -148,7 +122,7 @@ TEST_F(QtTextsTest, ListScrollBarMenuIsJapanese) {
     QScrollBar* pBar = pList->verticalScrollBar();
     ASSERT_TRUE(pBar->isVisible());
     QStringList texts;
-    const int nMenus = WhileShown<QMenu>(
+    const int nMenus = testing::WhileShown<QMenu>(
         [&] {
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, pBar->height() / 2),
                                     pBar->mapToGlobal(QPoint(2, pBar->height() / 2)));
@@ -156,7 +130,7 @@ TEST_F(QtTextsTest, ListScrollBarMenuIsJapanese) {
         },
         [&](QMenu& menu) {
             texts = ActionTexts(menu);
-            SaveShot(menu, "list_scroll_menu.png");
+            testing::SaveShot(menu, "list_scroll_menu.png");
         });
     EXPECT_EQ(nMenus, 1);
     EXPECT_TRUE(texts.contains(QStringLiteral("ここにスクロール")))
