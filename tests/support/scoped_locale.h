@@ -7,6 +7,10 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +20,14 @@
 
 namespace pelkam::testing {
 
+// LeakSanitizer looks away for a scope (a no-op in other builds).
+struct CNoLeakCheck {
+#if defined(__SANITIZE_ADDRESS__)
+    CNoLeakCheck() { __lsan_disable(); }
+    ~CNoLeakCheck() { __lsan_enable(); }
+#endif
+};
+
 class CScopedLocale {
   public:
     // szName: "tr_TR.UTF-8", "ja_JP.UTF-8" (a definition of /usr/share/i18n/locales and a
@@ -24,7 +36,11 @@ class CScopedLocale {
         const std::string szDir = BuiltLocale(szName);
         if (szDir.empty()) return;
         CScopedEnv path("LOCPATH", szDir.c_str());
-        m_locale = ::newlocale(LC_ALL_MASK, szName.c_str(), nullptr);
+        {
+            // glibc's newlocale keeps the list it splits LOCPATH into, a few bytes a call.
+            CNoLeakCheck allowed;
+            m_locale = ::newlocale(LC_ALL_MASK, szName.c_str(), nullptr);
+        }
         if (m_locale != nullptr) m_previous = ::uselocale(m_locale);
     }
     ~CScopedLocale() {
