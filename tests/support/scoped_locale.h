@@ -38,7 +38,7 @@ class CScopedLocale {
         CScopedEnv path("LOCPATH", szDir.c_str());
         {
             // glibc's newlocale keeps the list it splits LOCPATH into, a few bytes a call.
-            CNoLeakCheck allowed;
+            [[maybe_unused]] CNoLeakCheck allowed;
             m_locale = ::newlocale(LC_ALL_MASK, szName.c_str(), nullptr);
         }
         if (m_locale != nullptr) m_previous = ::uselocale(m_locale);
