@@ -1,5 +1,5 @@
 // The device information dialog against the simulated device: splash, port change, tooltip.
-#include "device/about_dlg.h"
+#include "ui/about_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <QtWidgets/QPushButton>
 #include <cerrno>
 
-#include "device/comm_set_dlg.h"
 #include "platform/serial_device.h"
 #include "platform/text.h"
 #include "res/resource.h"
@@ -19,6 +18,7 @@
 #include "sim/simulated_serial_line.h"
 #include "tests/support/scoped_locale.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/comm_set_dlg.h"
 
 namespace pelkam {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(AboutDlgTest, SplashClosesItselfOnceTheDeviceHasAnswered) {
     });
     guard.start(20000);
     CMainDlg dlg(nullptr, MainFiles{Dir()});
-    PlugInto(dlg.m_sio, 1);
+    PlugInto(dlg.GetPort(), 1);
     Start(dlg);
     EXPECT_FALSE(bGuardFired);
     EXPECT_EQ(splash.nDialogs, 1);
@@ -79,9 +79,9 @@ TEST_F(AboutDlgTest, SplashClosesItselfOnceTheDeviceHasAnswered) {
     EXPECT_EQ(splash.seen.szConnect, QStringLiteral("OK"));
     EXPECT_EQ(splash.seen.szProduct, QString::fromStdString(m_model.GetConfig().szProduct));
     EXPECT_EQ(splash.seen.szRomVersion, QString::fromStdString(m_model.GetConfig().szRomVersion));
-    EXPECT_TRUE(dlg.m_sio.IsOpen());
+    EXPECT_TRUE(dlg.GetPort().IsOpen());
     dlg.reject();
-    EXPECT_FALSE(dlg.m_sio.IsOpen());
+    EXPECT_FALSE(dlg.GetPort().IsOpen());
 }
 
 TEST_F(AboutDlgTest, SplashWithoutAPortStaysWithNotConnected) {
@@ -177,6 +177,8 @@ TEST_F(AboutDlgTest, TooltipReasonIsJapanese) {
         tip.startsWith(QStringLiteral("デバイス: /nonexistent/pelkam-com1\n開けませんでした: "
                                       "許可がありません")))
         << tip.toStdString();
+    // The refused permission is recognised in the user's language too.
+    EXPECT_TRUE(tip.contains(QStringLiteral("sudo usermod -aG dialout"))) << tip.toStdString();
 }
 
 // Bytes that are no cp932 are shown as the list shows them: each as its private-use character,
@@ -226,11 +228,11 @@ TEST_F(AboutDlgTest, AnswersThatAreNoCp932AreShownByteForByte) {
 TEST_F(AboutDlgTest, EndOfTheProgramLetsTheLastBytesLeaveBeforeThePortCloses) {
     AboutWatcher splash(-1);
     CMainDlg dlg(nullptr, MainFiles{Dir()});
-    PlugInto(dlg.m_sio, 1);
+    PlugInto(dlg.GetPort(), 1);
     Start(dlg);
-    ASSERT_TRUE(dlg.m_sio.IsOpen());
+    ASSERT_TRUE(dlg.GetPort().IsOpen());
     m_line.ClearLog();
-    dlg.m_sio.PutChar(0x01);  // as the end of a transfer leaves it
+    dlg.GetPort().PutChar(0x01);  // as the end of a transfer leaves it
     dlg.reject();
     // Close's purge throws away what is still queued: the wait for the bytes comes first.
     std::vector<std::string> calls;

@@ -81,8 +81,8 @@ TEST_F(QtTextsTest, SaveQuestionIsJapaneseWithTheReasonInTheUsersLanguage) {
     testing::AboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{szDir});
     Start(dlg);
-    dlg.m_pListTimer->InsertRow(0);
-    dlg.m_pListTimer->SetCell(0, 0, "-");
+    testing::TimerList(dlg).InsertRow(0);
+    testing::TimerList(dlg).SetCell(0, 0, "-");
     std::vector<QString> texts;
     const int nBoxes = testing::WhileShown<QMessageBox>(
         [&] { dlg.reject(); },
