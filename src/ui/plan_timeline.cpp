@@ -2,10 +2,12 @@
 #include "ui/plan_timeline.h"
 
 #include <QtGui/QHelpEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QToolTip>
 #include <algorithm>
+#include <utility>
 
 #include "ui/plan_text.h"
 
@@ -17,9 +19,13 @@ constexpr int kHourWidthHint = 30;  // pixels of an hour the timeline asks for
 constexpr int kHourWidthMin = 12;   // below this the tape column gives up its room
 constexpr int kPadding = 6;
 
-// A bar's text, the longest that fits: "3行目 CH12", "3行目", "3".
-QString FittingLabel(const QFontMetrics& fm, const QString& szFull, int nRow, int nWidth) {
-    const QString candidates[] = {szFull, PlanRowName(nRow), QString::number(nRow + 1)};
+// A bar's text, the longest that fits: "3行目 CH12", "3行目", "3". Most bars of a crowded plan
+// are too narrow for a single digit, and are passed over without measuring any text.
+template <class LabelFn>
+QString FittingLabel(const QFontMetrics& fm, const LabelFn& fullLabel, int nRow, int nWidth) {
+    const QString szNumber = QString::number(nRow + 1);
+    if (nWidth < fm.horizontalAdvance(QLatin1Char('0')) * szNumber.size()) return {};
+    const QString candidates[] = {fullLabel(), PlanRowName(nRow), szNumber};
     for (const QString& sz : candidates) {
         if (fm.horizontalAdvance(sz) <= nWidth) return sz;
     }
@@ -125,24 +131,42 @@ PlanTimelineLayout LayOutPlanTimeline(const RecordingPlan& plan, const PlanTimel
         bar.rc = QRect(x1, nTop + 2, std::max(1, x2 - x1), std::max(1, m.nLaneHeight - 4));
     }
 
-    // Both bars of a clash show where it overlaps the other one.
+    // Both bars of a clash show where it overlaps the other one; where a bar overlaps several,
+    // the parts that touch are one mark, so a crowded list draws one mark per bar at most.
     std::vector<int> firstBar(plan.recordings.size() + 1, 0);
     for (const PlanTimelineBar& bar : out.bars) ++firstBar[bar.nRecording + 1];
     for (std::size_t i = 1; i < firstBar.size(); ++i) firstBar[i] += firstBar[i - 1];
+    std::vector<std::vector<std::pair<int, int>>> overlapsOfBar(out.bars.size());
     for (const PlanClash& c : plan.clashes) {
         for (int nRec : {c.nFirst, c.nSecond}) {
             for (int b = firstBar[nRec]; b < firstBar[nRec + 1]; ++b) {
                 const PlanTimelineBar& bar = out.bars[b];
                 const int nFrom = std::max(bar.nFrom, c.nOverlapStart);
                 const int nTo = std::min(bar.nTo, c.nOverlapEnd);
-                if (nFrom >= nTo) continue;
-                const int nDayStart = bar.nLine * kMinutesPerDay;
-                const int x1 = out.X(nFrom - nDayStart);
-                const int x2 = out.X(nTo - nDayStart);
-                out.overlaps.push_back(
-                    QRect(x1, bar.rc.top(), std::max(1, x2 - x1), bar.rc.height()));
+                if (nFrom < nTo) overlapsOfBar[b].emplace_back(nFrom, nTo);
             }
         }
+    }
+    for (std::size_t b = 0; b < out.bars.size(); ++b) {
+        std::vector<std::pair<int, int>>& spans = overlapsOfBar[b];
+        if (spans.empty()) continue;
+        std::sort(spans.begin(), spans.end());
+        const PlanTimelineBar& bar = out.bars[b];
+        const int nDayStart = bar.nLine * kMinutesPerDay;
+        auto mark = [&](int nFrom, int nTo) {
+            const int x1 = out.X(nFrom - nDayStart);
+            const int x2 = out.X(nTo - nDayStart);
+            out.overlaps.push_back(QRect(x1, bar.rc.top(), std::max(1, x2 - x1), bar.rc.height()));
+        };
+        int nFrom = spans.front().first, nTo = spans.front().second;
+        for (const auto& [nNextFrom, nNextTo] : spans) {
+            if (nNextFrom > nTo) {
+                mark(nFrom, nTo);
+                nFrom = nNextFrom;
+            }
+            nTo = std::max(nTo, nNextTo);
+        }
+        mark(nFrom, nTo);
     }
 
     const int nNowOfDay = plan.nNow % kMinutesPerDay;
@@ -313,27 +337,35 @@ void CPlanTimeline::DrawBar(QPainter& p, const PlanTimelineBar& bar) const {
 
 void CPlanTimeline::DrawLabel(QPainter& p, const PlanTimelineBar& bar) const {
     const int nRow = m_pPlan->recordings[bar.nRecording].nRow;
-    const QString szLabel = FittingLabel(fontMetrics(), BarLabel(nRow), nRow, bar.rc.width() - 4);
+    const QString szLabel = FittingLabel(
+        fontMetrics(), [&] { return BarLabel(nRow); }, nRow, bar.rc.width() - 4);
     if (szLabel.isEmpty()) return;
     p.setPen(bar.bClash ? QColor(Qt::white) : palette().color(QPalette::HighlightedText));
     p.drawText(bar.rc.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, szLabel);
 }
 
-void CPlanTimeline::paintEvent(QPaintEvent*) {
+void CPlanTimeline::paintEvent(QPaintEvent* pEvent) {
     QPainter p(this);
+    // In the scroll area only the lines in view are asked for.
+    const QRect rcPaint = pEvent->rect();
     const QPalette& pal = palette();
     p.fillRect(rect(), pal.color(QPalette::Base));
     if (!m_pPlan || m_layout.lines.empty()) return;
     DrawScale(p);
-    for (const PlanTimelineBar& bar : m_layout.bars) DrawBar(p, bar);
+    for (const PlanTimelineBar& bar : m_layout.bars) {
+        if (bar.rc.intersects(rcPaint)) DrawBar(p, bar);
+    }
     // The overlaps over both bars: hatched, and framed so that a narrow one still shows. The
     // labels come last, so that the hatch does not hide a row's name.
     p.setPen(pal.color(QPalette::Text));
     for (const QRect& rc : m_layout.overlaps) {
+        if (!rc.intersects(rcPaint)) continue;
         p.fillRect(rc, QBrush(pal.color(QPalette::Text), Qt::BDiagPattern));
         p.drawRect(rc.adjusted(0, 0, -1, -1));
     }
-    for (const PlanTimelineBar& bar : m_layout.bars) DrawLabel(p, bar);
+    for (const PlanTimelineBar& bar : m_layout.bars) {
+        if (bar.rc.intersects(rcPaint)) DrawLabel(p, bar);
+    }
 }
 
 }  // namespace pelkam
