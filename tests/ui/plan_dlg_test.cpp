@@ -11,6 +11,7 @@
 #include "tests/ui/plan_fixture.h"
 #include "timer/list_file.h"
 #include "timer/list_row.h"
+#include "ui/input_lock.h"
 #include "ui/list_plan.h"
 #include "ui/plan_timeline.h"
 #include "ui/timer_list_ctrl.h"
@@ -154,6 +155,21 @@ TEST_F(PlanDlgTest, TapeAndTheRowsLeftOutAreNamedBelowTheTimeline) {
               QStringLiteral("合計: 標準 228分、３倍 100分、テープは標準で 262分 (4時間22分)"));
     EXPECT_EQ(m_dlg.GetLeftOutText(),
               QStringLiteral("予定に入らない行: 4行目 (送れない行)、5行目 (14日より先)"));
+}
+
+// A batch locks the window it belongs to; the dialog is a window of its own and still takes its
+// keys, so Esc closes it while the batch runs.
+TEST_F(PlanDlgTest, StaysUsableWhileTheWindowItBelongsToIsLocked) {
+    QWidget window;
+    window.show();
+    CInputLock lock(&window, nullptr);
+    CPlanDlg dlg(&m_plan, &window);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    lock.Engage();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    lock.Release();
 }
 
 TEST_F(PlanDlgTest, Screenshot) {
