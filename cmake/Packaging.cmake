@@ -17,10 +17,13 @@ set(PELKAM_RES ${CMAKE_SOURCE_DIR}/src/res)
 if(EXISTS ${PELKAM_RES}/pelkam.desktop)
   install(FILES ${PELKAM_RES}/pelkam.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
-foreach(size 16 32 48 256)
-  if(EXISTS ${PELKAM_RES}/icons/pelkam-${size}.png)
-    install(FILES ${PELKAM_RES}/icons/pelkam-${size}.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+# Every size the icon folder has goes into the icon theme, as every one goes into the program.
+file(GLOB PELKAM_ICONS CONFIGURE_DEPENDS ${PELKAM_RES}/icons/pelkam-*.png)
+foreach(icon ${PELKAM_ICONS})
+  string(REGEX MATCH "pelkam-([0-9]+)\\.png$" _ "${icon}")
+  if(CMAKE_MATCH_1)
+    install(FILES ${icon}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${CMAKE_MATCH_1}x${CMAKE_MATCH_1}/apps
             RENAME pelkam.png)
   endif()
 endforeach()

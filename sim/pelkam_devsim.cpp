@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/arg_parser.h"
 #include "platform/text.h"
 #include "sim/device_model.h"
 #include "sim/pty_line.h"
@@ -34,7 +35,7 @@ const char kHelp[] =
     "    pelkam-devsim [--behaviour NAME] [--product TEXT] [--rom TEXT] [--code-answer TEXT]\n"
     "                  [--delay MS] [--byte-gap MS] [--vanish-after N] [--log FILE]\n"
     "                  [--seconds N] [--strict]\n"
-    "    pelkam-devsim --help\n"
+    "    pelkam-devsim --help | --version\n"
     "\n"
     "DESCRIPTION\n"
     "    Opens a pseudo-terminal and plays the interface device of a video cassette recorder's\n"
@@ -90,8 +91,15 @@ const char kHelp[] =
     "        Ends after N seconds (default: runs until SIGTERM or SIGINT).\n"
     "    --strict\n"
     "        Exits with status 3 when a transfer was not ended with 'a' and 0x01.\n"
-    "    --help\n"
+    "    --help, -h\n"
     "        Prints this text.\n"
+    "    --version\n"
+    "        Prints the program's name and version.\n"
+    "\n"
+    "    A value follows its option as the next argument or joined by '=' (--delay=50). Each\n"
+    "    option may be given once (--behavior is another name of --behaviour). A usage error\n"
+    "    (an unknown option, a value missing or malformed, an option given twice) is told in\n"
+    "    one line, followed by \"Try 'pelkam-devsim --help'.\", on standard error.\n"
     "\n"
     "OUTPUT\n"
     "    Line 1: the slave path. Then one line per event, \"[seconds] text\"; a decoded timer\n"
@@ -122,77 +130,72 @@ struct Options {
 // UTF-8 text to cp932 bytes; texts that cp932 cannot hold are sent as given.
 std::string ToDeviceText(const std::string& sz);
 
-bool ParseInt(const char* sz, int* pn) {
+std::string CheckBehaviour(std::string_view szFlag, std::string_view szValue) {
+    Behaviour behaviour;
+    if (pelkam::sim::ParseBehaviour(std::string(szValue), &behaviour)) return "";
+    std::string szNames;
+    for (int i = 0; i <= static_cast<int>(Behaviour::kVanish); ++i) {
+        szNames += (i == 0 ? "" : ", ") +
+                   std::string(pelkam::sim::BehaviourName(static_cast<Behaviour>(i)));
+    }
+    return std::string(szFlag) + ": '" + std::string(szValue) + "' is not one of " + szNames;
+}
+
+std::string CheckSeconds(std::string_view szFlag, std::string_view szValue) {
+    const std::string sz(szValue);
     char* pEnd = nullptr;
-    errno = 0;
-    const long n = std::strtol(sz, &pEnd, 10);
-    if (errno != 0 || pEnd == sz || *pEnd != '\0' || n < 0 || n > 1000000000) return false;
-    *pn = static_cast<int>(n);
-    return true;
+    const double d = std::strtod(sz.c_str(), &pEnd);
+    if (!sz.empty() && *pEnd == '\0' && d >= 0) return "";
+    return std::string(szFlag) + ": '" + sz + "' is not a number of seconds";
 }
 
-int Usage(const char* szWhy) {
-    std::fprintf(stderr, "pelkam-devsim: %s\nTry 'pelkam-devsim --help'.\n", szWhy);
-    return 2;
-}
+using pelkam::FlagSpec;
+using pelkam::FlagValue;
 
+// Milliseconds and byte counts.
+constexpr FlagSpec Count(const char* szName) { return {szName, FlagValue::kNumber, 0, 1000000000}; }
+
+const FlagSpec kFlags[] = {
+    {.szName = "--behaviour", .pCheck = CheckBehaviour},
+    {.szName = "--behavior", .pCheck = CheckBehaviour, .szNameOf = "--behaviour"},
+    {"--product"},
+    {"--rom"},
+    {"--code-answer"},
+    Count("--delay"),
+    Count("--byte-gap"),
+    Count("--vanish-after"),
+    {"--log"},
+    {.szName = "--seconds", .pCheck = CheckSeconds},
+    {"--strict", FlagValue::kNone},
+    {"--help", FlagValue::kStop},
+    {.szName = "-h", .value = FlagValue::kStop, .szNameOf = "--help"},
+    {"--version", FlagValue::kStop},
+};
+
+constexpr char kProgram[] = "pelkam-devsim";
+
+// -1 to go on; otherwise the exit status after --help, --version or a usage error.
 int ParseArgs(int argc, char** argv, Options* pOpt) {
+    pelkam::CArgParser line;
+    if (const int nExit = pelkam::ParseProgramLine(argc, argv, kFlags, kProgram, kHelp, &line);
+        nExit >= 0) {
+        return nExit;
+    }
     Behaviour behaviour = Behaviour::kPrompt;
-    std::optional<std::string> szProduct, szRom, szCodeAnswer;
-    std::optional<int> nDelay, nGap, nVanish;
-    for (int i = 1; i < argc; ++i) {
-        const std::string szArg = argv[i];
-        if (szArg == "--help" || szArg == "-h") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (szArg == "--strict") {
-            pOpt->bStrict = true;
-            continue;
-        }
-        static const char* const kValueOptions[] = {
-            "--behaviour", "--behavior", "--product", "--rom",      "--code-answer",
-            "--log",       "--seconds",  "--delay",   "--byte-gap", "--vanish-after"};
-        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), szArg) ==
-            std::end(kValueOptions)) {
-            return Usage(("unknown option " + szArg).c_str());
-        }
-        if (i + 1 >= argc) return Usage(("missing value after " + szArg).c_str());
-        const char* szValue = argv[++i];
-        int n = 0;
-        if (szArg == "--behaviour" || szArg == "--behavior") {
-            if (!pelkam::sim::ParseBehaviour(szValue, &behaviour)) {
-                return Usage((std::string("unknown behaviour '") + szValue + "'").c_str());
-            }
-        } else if (szArg == "--product") {
-            szProduct = szValue;
-        } else if (szArg == "--rom") {
-            szRom = szValue;
-        } else if (szArg == "--code-answer") {
-            szCodeAnswer = szValue;
-        } else if (szArg == "--log") {
-            pOpt->szLog = szValue;
-        } else if (szArg == "--seconds") {
-            char* pEnd = nullptr;
-            pOpt->dSeconds = std::strtod(szValue, &pEnd);
-            if (pEnd == szValue || *pEnd != '\0' || pOpt->dSeconds < 0) {
-                return Usage("--seconds needs a number of seconds");
-            }
-        } else if (szArg == "--delay" || szArg == "--byte-gap" || szArg == "--vanish-after") {
-            if (!ParseInt(szValue, &n)) return Usage((szArg + " needs a number").c_str());
-            (szArg == "--delay" ? nDelay : szArg == "--byte-gap" ? nGap : nVanish) = n;
-        } else {
-            return Usage(("unknown option " + szArg).c_str());
-        }
+    if (const auto szName = line.Text("--behaviour")) {
+        pelkam::sim::ParseBehaviour(*szName, &behaviour);
     }
     DeviceConfig& c = pOpt->config;
     c = DeviceConfig::ForBehaviour(behaviour);
-    if (szProduct) c.szProduct = ToDeviceText(*szProduct);
-    if (szRom) c.szRomVersion = ToDeviceText(*szRom);
-    if (szCodeAnswer) c.szCodeAnswer = ToDeviceText(*szCodeAnswer);
-    if (nDelay) c.nAnswerDelayMs = *nDelay;
-    if (nGap) c.nByteGapMs = *nGap;
-    if (nVanish) c.nVanishAfterBytes = *nVanish;
+    if (const auto sz = line.Text("--product")) c.szProduct = ToDeviceText(*sz);
+    if (const auto sz = line.Text("--rom")) c.szRomVersion = ToDeviceText(*sz);
+    if (const auto sz = line.Text("--code-answer")) c.szCodeAnswer = ToDeviceText(*sz);
+    c.nAnswerDelayMs = line.Number("--delay").value_or(c.nAnswerDelayMs);
+    c.nByteGapMs = line.Number("--byte-gap").value_or(c.nByteGapMs);
+    c.nVanishAfterBytes = line.Number("--vanish-after").value_or(c.nVanishAfterBytes);
+    pOpt->szLog = line.Text("--log").value_or("");
+    if (const auto sz = line.Text("--seconds")) pOpt->dSeconds = std::strtod(sz->c_str(), nullptr);
+    pOpt->bStrict = line.Has("--strict");
     return -1;
 }
 

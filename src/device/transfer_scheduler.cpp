@@ -106,7 +106,7 @@ void CTransferScheduler::ProcessBatchRow() {
     }
     const int nRow = m_nBatchRow;
     const ListRowValues row = ParseListRow(*m_pList, nRow);
-    const bool bOk = row.nValid != 0;
+    const bool bOk = GetBatchSkip(row) == BatchSkip::kNone;
     if (m_pHost) m_pHost->OnBatchRow(nRow, bOk, CountSelectedFrom(nRow + 1));
     // The code carries the day of the month that the row check worked out.
     if (bOk) m_link.SendEntry(row.entry);

@@ -72,6 +72,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     QDir dir(QString::fromLocal8Bit(argv[1]));
+    // The build compiles in every image of the icon folder and the window icon takes each, so
+    // a size added here reaches the program without another change; the sizes installed into
+    // the desktop's icon theme are listed in cmake/Packaging.cmake.
     for (int nSize : {16, 32, 48, 256}) {
         QString path = dir.filePath(QStringLiteral("pelkam-%1.png").arg(nSize));
         if (!DrawIcon(nSize).save(path)) {

@@ -148,6 +148,34 @@ ListRowValues ParseListRow(const ListModel& list, int nRow) {
     return ParseListRow(list.GetRow(nRow));
 }
 
+BatchSkip GetBatchSkip(const ListRowValues& values) {
+    if (values.bSeparator) return BatchSkip::kSeparator;
+    if (values.nValid != 0) return BatchSkip::kNone;
+    const TimerEntry& e = values.entry;
+    if (e.nDay < DayCode::kSunToSat || e.nDay > DayCode::kMonToFri) return BatchSkip::kInvalid;
+    // A pattern has no date; whether the row fails for anything else is the same check with a
+    // single weekday in the pattern's place.
+    const bool bPassesButForPattern =
+        CheckListRow(e.nVariant, DayCode::kSunday, e.nStartHour, e.nStartMinute, e.nEndHour,
+                     e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly, e.nWeeksAhead,
+                     e.nAbCode, nullptr) == 1;
+    return bPassesButForPattern ? BatchSkip::kPattern : BatchSkip::kInvalid;
+}
+
+const char* BatchSkipReason(BatchSkip skip) {
+    switch (skip) {
+        case BatchSkip::kSeparator:
+            return "separator";
+        case BatchSkip::kPattern:
+            return "pattern";
+        case BatchSkip::kInvalid:
+            return "invalid";
+        case BatchSkip::kNone:
+            break;
+    }
+    return "";
+}
+
 bool ReadListRowForEditor(const ListCells& cells, EditorEntry* pEntry, std::string* pszComment) {
     if (IsSeparatorRow(cells)) return false;
     CellTests t = RunCellTests(cells);

@@ -38,6 +38,18 @@ struct ListRowValues {
 ListRowValues ParseListRow(const ListCells& cells);
 ListRowValues ParseListRow(const ListModel& list, int nRow);
 
+// Whether the list's "送信" sends a row, and why not. The batch sends only rows that pass the row
+// check; the plan records a day pattern that fails it for its pattern alone.
+enum class BatchSkip {
+    kNone,       // sent
+    kSeparator,  // a separator row
+    kPattern,    // a day pattern, which only the editor sends; the row check fails for it alone
+    kInvalid,    // fails the row check (a day pattern: for another reason as well)
+};
+BatchSkip GetBatchSkip(const ListRowValues& values);
+// "separator", "pattern" or "invalid"; "" for kNone.
+const char* BatchSkipReason(BatchSkip skip);
+
 // Reads a row into the editor's values with the same tests but no check: the texts before and
 // after ":" and the channel text as they are, cell 6 into *pszComment. A value the row does not
 // hold (no day text, a time cell without ":") leaves that field of *pEntry as it was. Returns

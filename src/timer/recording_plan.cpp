@@ -26,16 +26,6 @@ unsigned WeekdayBits(int nDay) {
     }
 }
 
-bool IsDayPattern(int nDay) { return nDay >= DayCode::kSunToSat && nDay <= DayCode::kMonToFri; }
-
-// A pattern row fails the row check for having no date; whether it fails for anything else is
-// the same check over the row with a single weekday in the pattern's place.
-bool PassesRowCheckButForPattern(const TimerEntry& e) {
-    return CheckListRow(e.nVariant, DayCode::kSunday, e.nStartHour, e.nStartMinute, e.nEndHour,
-                        e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly, e.nWeeksAhead,
-                        e.nAbCode, nullptr) == 1;
-}
-
 class CPlanBuilder {
   public:
     CPlanBuilder(std::time_t now, int nDays) {
@@ -59,15 +49,14 @@ class CPlanBuilder {
         PlanRow& row = m_plan.rows.emplace_back();
         ListRowValues values = ParseListRow(cells);
         const TimerEntry& e = values.entry;
-        if (values.bSeparator) {
-            row.nState = PlanRowState::kSeparator;
+        // The rows the batch sends, and the day patterns it passes over for their pattern alone.
+        const BatchSkip skip = GetBatchSkip(values);
+        if (skip == BatchSkip::kSeparator || skip == BatchSkip::kInvalid) {
+            row.nState =
+                skip == BatchSkip::kSeparator ? PlanRowState::kSeparator : PlanRowState::kInvalid;
             return;
         }
-        const bool bPattern = IsDayPattern(e.nDay);
-        if (bPattern ? !PassesRowCheckButForPattern(e) : values.nValid != 1) {
-            row.nState = PlanRowState::kInvalid;
-            return;
-        }
+        const bool bPattern = skip == BatchSkip::kPattern;
 
         const int nStartOfDay = e.nStartHour * 60 + e.nStartMinute;
         int nEndOfDay = e.nEndHour * 60 + e.nEndMinute;

@@ -1,13 +1,19 @@
 // The program icon, from the images compiled into the program.
 #include "ui/app_icon.h"
 
+#include <QtCore/QDir>
+#include <QtGui/QImageReader>
+
 namespace pelkam {
 
 QIcon AppIcon() {
     QIcon icon;
-    for (int nSize : {16, 32, 48, 256}) {
-        icon.addFile(QStringLiteral(":/pelkam/icons/pelkam-%1.png").arg(nSize),
-                     QSize(nSize, nSize));
+    // The build compiles in every image of the icon folder, whatever sizes it holds.
+    const QDir images(QStringLiteral(":/pelkam/icons"));
+    for (const QFileInfo& file :
+         images.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        const QSize size = QImageReader(file.filePath()).size();
+        if (size.isValid()) icon.addFile(file.filePath(), size);
     }
     return icon;
 }

@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
 #include <QToolTip>
 
@@ -80,6 +81,32 @@ CTimerListCtrl::CTimerListCtrl(QWidget* pParent) : QTreeWidget(pParent) {
     connect(pModel, &QAbstractItemModel::dataChanged, this, &CTimerListCtrl::RowsChanged);
     connect(pModel, &QAbstractItemModel::modelReset, this, &CTimerListCtrl::RowsChanged);
     connect(pModel, &QAbstractItemModel::layoutChanged, this, &CTimerListCtrl::RowsChanged);
+}
+
+// The style draws the frame's one-pixel lines at whole logical coordinates. At a device-pixel
+// ratio such as 1.25 or 1.5 such a coordinate can fall inside a device pixel, and the line goes
+// to that pixel, while the list, its viewport, header and scroll bars each take the device
+// pixels whose centres lie inside them. So the right or bottom line could land in a pixel of
+// the viewport or a scroll bar, which paint after the list and hid it, and the left or top line
+// in the pixel before the list's first one, where it was cut off. Moved by half a device pixel,
+// every line lands in the first device pixel whose centre lies in its own logical pixel, which
+// is the frame's alone; at a whole ratio that is the pixel it had.
+bool CTimerListCtrl::event(QEvent* pEvent) {
+    if (pEvent->type() != QEvent::Paint) return QTreeWidget::event(pEvent);
+    m_bFrameHeldBack = true;
+    const bool bResult = QTreeWidget::event(pEvent);  // the corner between the scroll bars
+    m_bFrameHeldBack = false;
+    QPainter painter(this);
+    // This painting's own scale: a picture of the list may be taken at another ratio.
+    const qreal dHalf = 0.5 / painter.deviceTransform().m11();
+    painter.translate(dHalf, dHalf);
+    drawFrame(&painter);
+    return bResult;
+}
+
+void CTimerListCtrl::initStyleOption(QStyleOptionFrame* pOption) const {
+    QTreeWidget::initStyleOption(pOption);
+    if (m_bFrameHeldBack) pOption->frameShape = QFrame::NoFrame;
 }
 
 void CTimerListCtrl::InsertColumn(int nColumn, const QString& szTitle, Qt::Alignment alignment,

@@ -66,6 +66,8 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     void RowsChanged();
 
   protected:
+    bool event(QEvent* pEvent) override;
+    void initStyleOption(QStyleOptionFrame* pOption) const override;
     void drawRow(QPainter* pPainter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void focusInEvent(QFocusEvent* pEvent) override;
@@ -79,6 +81,7 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
 
     std::vector<Qt::Alignment> m_alignments;
     int m_nMarkedRow = -1;
+    bool m_bFrameHeldBack = false;  // while the scroll area paints, which would draw the frame
     RowToolTipFn m_rowToolTip;
 };
 

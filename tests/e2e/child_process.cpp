@@ -57,7 +57,7 @@ std::string ProgramDir() {
 
 ChildResult RunChild(const std::vector<std::string>& argv,
                      const std::map<std::string, std::string>& env, const std::string& szDir,
-                     std::chrono::milliseconds limit) {
+                     std::chrono::milliseconds limit, const std::vector<std::string>& unset) {
     ChildResult result;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return result;
@@ -68,6 +68,7 @@ ChildResult RunChild(const std::vector<std::string>& argv,
         close(out[0]);
         close(err[0]);
         for (const auto& [szName, szValue] : env) setenv(szName.c_str(), szValue.c_str(), 1);
+        for (const std::string& szName : unset) unsetenv(szName.c_str());
         if (!szDir.empty() && chdir(szDir.c_str()) != 0) _exit(126);
         std::vector<char*> v = Argv(argv);
         execv(v[0], v.data());

@@ -21,10 +21,11 @@ struct ChildResult {
     std::string szErr;
 };
 
-// Runs argv in szDir with the environment variables of env added; kills it after limit.
+// Runs argv in szDir with the environment variables of env added and those named in unset
+// removed; kills it after limit.
 ChildResult RunChild(const std::vector<std::string>& argv,
                      const std::map<std::string, std::string>& env, const std::string& szDir,
-                     std::chrono::milliseconds limit);
+                     std::chrono::milliseconds limit, const std::vector<std::string>& unset = {});
 
 // A program that runs beside the test; its standard output is read line by line.
 class CChild {

@@ -127,20 +127,23 @@ TEST_F(DeviceEndToEndTest, ListRowsAreSentInTurnAndSkippedRowsReported) {
         "Timer0=火,6:30,7:00,3,３倍,ﾋﾞｸﾀｰ1[B],morning\r\n"
         "Timer1=-\r\n"
         "Timer2=水,25:00,7:00,3,標準,ﾋﾞｸﾀｰ1[A],\r\n"
-        "Timer3=木,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n";
+        "Timer3=木,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n"
+        "Timer4=月－金,7:00,7:30,4,標準,ﾋﾞｸﾀｰ1[A],\r\n";
     WriteFileBytes(m_dir.Dir() / "my.dat", Utf8ToCp932(szList).szBytes);
-    const ChildResult r = Code({"send", "--list", "my.dat", "--rows", "0,1,2,3"});
+    const ChildResult r = Code({"send", "--list", "my.dat", "--rows", "0,1,2,3,4"});
     EXPECT_EQ(r.nExit, 0) << r.szErr;
     std::vector<std::string> lines;
     for (std::size_t n = 0, nEol; (nEol = r.szOut.find('\n', n)) != std::string::npos;
          n = nEol + 1) {
         lines.push_back(r.szOut.substr(n, nEol - n));
     }
-    ASSERT_EQ(lines.size(), 4u) << r.szOut;
+    ASSERT_EQ(lines.size(), 5u) << r.szOut;
     EXPECT_EQ(lines[0].rfind("{\"row\":0,\"sent\":true,\"answered\":true,", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "{\"row\":1,\"sent\":false}");
-    EXPECT_EQ(lines[2], "{\"row\":2,\"sent\":false}");
+    EXPECT_EQ(lines[1], "{\"row\":1,\"sent\":false,\"reason\":\"separator\"}");
+    EXPECT_EQ(lines[2], "{\"row\":2,\"sent\":false,\"reason\":\"invalid\"}");
     EXPECT_EQ(lines[3].rfind("{\"row\":3,\"sent\":true,\"answered\":true,", 0), 0u) << lines[3];
+    // A day pattern goes only from the editor.
+    EXPECT_EQ(lines[4], "{\"row\":4,\"sent\":false,\"reason\":\"pattern\"}");
     EXPECT_NE(DeviceLine("fields:").find("day=2 target=? start=6:30 end=7:00 channel=3 bs=0 "
                                          "triple=1 ab=1"),
               std::string::npos);

@@ -32,7 +32,7 @@ int Lines(const std::string& sz) {
 
 constexpr char kListFile[] = "[Pelkam List]\r\nTimer0=月[毎],21:00,22:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n";
 
-TEST_F(CliContractTest, ValueOutOfRangeOrFlagGivenTwiceIsOneLineAndExit2) {
+TEST_F(CliContractTest, ValueOutOfRangeOrFlagGivenTwiceIsAUsageErrorAndExit2) {
     WriteFile("Pelkam.Dat", kListFile);
     const struct {
         std::vector<std::string> args;
@@ -71,9 +71,11 @@ TEST_F(CliContractTest, ValueOutOfRangeOrFlagGivenTwiceIsOneLineAndExit2) {
         const RunResult r = Run(c.args);
         const std::string szCase = c.args[0] + " " + c.szFlag;
         EXPECT_EQ(r.nExit, 2) << szCase;
-        EXPECT_EQ(Lines(r.szErr), 1) << szCase << ": " << r.szErr;
+        // The line that names the flag, and the one that says where the help is.
+        EXPECT_EQ(Lines(r.szErr), 2) << szCase << ": " << r.szErr;
         EXPECT_EQ(r.szErr.rfind("pelkam-code " + c.args[0] + ": " + c.szFlag, 0), 0)
             << szCase << ": " << r.szErr;
+        EXPECT_NE(r.szErr.find("\nTry 'pelkam-code --help'.\n"), std::string::npos) << r.szErr;
         EXPECT_EQ(r.szOut, "") << szCase;
     }
     EXPECT_FALSE(std::filesystem::exists(m_dir / "a.dat"));

@@ -174,6 +174,35 @@ TEST_F(ListRowTest, SeparatorRowIsNeverValid) {
     EXPECT_FALSE(ParseListRow({"-x", "21:00", "22:00", "1", "", "", ""}).bSeparator);
 }
 
+// What the list's "送信" does with a row: the plan and pelkam-code give the same reasons.
+TEST_F(ListRowTest, TheBatchSendsOnlyRowsThatPassTheRowCheckAndSaysWhyNot) {
+    const struct {
+        ListCells cells;
+        BatchSkip skip;
+    } kCases[] = {
+        {{"木", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kNone},
+        {{"-", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kSeparator},
+        {{"月－金[毎]", "7:05", "7:30", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kPattern},
+        {{"日－土", "7:05", "7:30", "BS5", "３倍", "ﾋﾞｸﾀｰ1[B]", ""}, BatchSkip::kPattern},
+        // A pattern that would fail even on one day: its start, its BS channel, its channel.
+        {{"月－土", "25:00", "26:00", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
+        {{"月－金", "7:05", "7:30", "BS4", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
+        {{"月－金", "7:05", "7:30", "100", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
+        {{"木", "21:00", "22:00", "100", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
+        {{"no day", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
+    };
+    for (const auto& c : kCases) {
+        const ListRowValues v = ParseListRow(c.cells);
+        EXPECT_EQ(GetBatchSkip(v), c.skip) << c.cells[0] << " " << c.cells[1] << " " << c.cells[3];
+        // Sent exactly when the row check passes.
+        EXPECT_EQ(GetBatchSkip(v) == BatchSkip::kNone, v.nValid == 1) << c.cells[0];
+    }
+    EXPECT_STREQ(BatchSkipReason(BatchSkip::kSeparator), "separator");
+    EXPECT_STREQ(BatchSkipReason(BatchSkip::kPattern), "pattern");
+    EXPECT_STREQ(BatchSkipReason(BatchSkip::kInvalid), "invalid");
+    EXPECT_STREQ(BatchSkipReason(BatchSkip::kNone), "");
+}
+
 TEST_F(ListRowTest, EditorGetsTheTextsAsTheyAre) {
     EditorEntry e;
     e.nDay = 4;

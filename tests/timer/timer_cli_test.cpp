@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,11 @@ TEST_F(PelkamCodeCliTest, UsageErrorsExit2) {
     for (const auto& args : kBad) {
         RunResult r = Run(args);
         EXPECT_EQ(r.nExit, 2) << args[0] << " " << args[1 % args.size()];
-        EXPECT_NE(r.szErr.find("usage: pelkam-code"), std::string::npos);
+        // One line that names the problem, then where the help is.
+        const std::size_t nEol = r.szErr.find('\n');
+        ASSERT_NE(nEol, std::string::npos) << r.szErr;
+        EXPECT_EQ(r.szErr.rfind("pelkam-code", 0), 0u) << r.szErr;
+        EXPECT_EQ(r.szErr.substr(nEol + 1), "Try 'pelkam-code --help'.\n") << r.szErr;
         EXPECT_TRUE(r.szOut.empty());
     }
 }
@@ -127,13 +132,171 @@ TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
     }
 }
 
-TEST_F(PelkamCodeCliTest, HelpPrintsUsageOfEveryCommand) {
-    RunResult r = Run({"--help"});
-    EXPECT_EQ(r.nExit, 0);
-    for (const char* sz : {"encode ENTRY", "decode [HEX]", "check [--row]", "list FILE",
-                           "send [--port N]", "probe [--port N]", "--target-day N"}) {
-        EXPECT_NE(r.szOut.find(sz), std::string::npos) << sz;
+// The code of an entry as encode prints it: upper-case hex pairs, one blank between them.
+std::string CodeHex(const pelkam::TimerEntry& e) {
+    std::uint8_t code[pelkam::kTimerCodeLength];
+    const int nLength = pelkam::EncodeTimerCode(
+        code, e.nVariant, e.nDay, e.nStartHour, e.nStartMinute, e.nEndHour, e.nEndMinute,
+        e.nChannel, e.bTriple, e.bBs, e.bWeekly, e.nWeeksAhead, e.nAbCode, e.nTargetDay);
+    std::string sz;
+    for (int i = 0; i < nLength; ++i) {
+        char szPair[4];
+        std::snprintf(szPair, sizeof szPair, i == 0 ? "%02X" : " %02X", code[i]);
+        sz += szPair;
     }
+    return sz;
+}
+
+const std::string kPlanList =
+    std::filesystem::path(__FILE__).parent_path() / "data/plan/Pelkam.Dat";
+
+// The sample list on Sunday 20 December 2026, 10:30: each row's code with the day of the month
+// the batch would send it for, and the reason of each row it would pass over.
+TEST_F(PelkamCodeCliTest, EncodeListPrintsTheCodeOfEachRowTheBatchWouldSend) {
+    pelkam::testing::CScopedTz tz("UTC");
+    const std::string kRows[] = {
+        "{\"row\":0,\"code\":\"" +
+            CodeHex({.nVariant = 0,
+                     .nDay = 0,
+                     .nStartHour = 21,
+                     .nStartMinute = 0,
+                     .nEndHour = 22,
+                     .nEndMinute = 54,
+                     .nChannel = 12,
+                     .bWeekly = true,
+                     .nAbCode = 0,
+                     .nTargetDay = 20}) +
+            "\"}\n",
+        "{\"row\":1,\"sent\":false,\"reason\":\"separator\"}\n",
+        "{\"row\":2,\"code\":\"" +
+            CodeHex({.nVariant = 1,
+                     .nDay = 5,
+                     .nStartHour = 7,
+                     .nStartMinute = 5,
+                     .nEndHour = 7,
+                     .nEndMinute = 30,
+                     .nChannel = 5,
+                     .bTriple = true,
+                     .bBs = true,
+                     .nWeeksAhead = 1,
+                     .nAbCode = 1,
+                     .nTargetDay = 1}) +
+            "\"}\n",
+        "{\"row\":3,\"sent\":false,\"reason\":\"pattern\"}\n",
+        "{\"row\":4,\"code\":\"" +
+            CodeHex({.nVariant = 1,
+                     .nDay = 4,
+                     .nStartHour = 22,
+                     .nStartMinute = 30,
+                     .nEndHour = 23,
+                     .nEndMinute = 45,
+                     .nChannel = 11,
+                     .bTriple = true,
+                     .bBs = true,
+                     .nAbCode = 0,
+                     .nTargetDay = 24}) +
+            "\"}\n",
+        "{\"row\":5,\"code\":\"" +
+            CodeHex({.nVariant = 1,
+                     .nDay = 3,
+                     .nStartHour = 21,
+                     .nStartMinute = 0,
+                     .nEndHour = 22,
+                     .nEndMinute = 0,
+                     .nChannel = 8,
+                     .nWeeksAhead = 2,
+                     .nAbCode = 1,
+                     .nTargetDay = 6}) +
+            "\"}\n",
+        "{\"row\":6,\"sent\":false,\"reason\":\"invalid\"}\n",
+    };
+    const RunResult all = Run({"encode", "--list", kPlanList, "--now", "2026-12-20T10:30"});
+    EXPECT_EQ(all.nExit, 0) << all.szErr;
+    EXPECT_EQ(all.szOut,
+              kRows[0] + kRows[1] + kRows[2] + kRows[3] + kRows[4] + kRows[5] + kRows[6]);
+    EXPECT_EQ(all.szErr, "");
+
+    // The rows given, in the list's order as the batch takes them, each once.
+    const RunResult some =
+        Run({"encode", "--now=2026-12-20T10:30", "--rows=4,1,4", "--list", kPlanList});
+    EXPECT_EQ(some.nExit, 0) << some.szErr;
+    EXPECT_EQ(some.szOut, kRows[1] + kRows[4]);
+
+    // The next day, a week before its recording, the Sunday row is sent for the 27th.
+    const RunResult later =
+        Run({"encode", "--list", kPlanList, "--rows", "0", "--now", "2026-12-21T10:30"});
+    EXPECT_EQ(later.szOut, "{\"row\":0,\"code\":\"" +
+                               CodeHex({.nVariant = 0,
+                                        .nDay = 0,
+                                        .nStartHour = 21,
+                                        .nEndHour = 22,
+                                        .nEndMinute = 54,
+                                        .nChannel = 12,
+                                        .bWeekly = true,
+                                        .nAbCode = 0,
+                                        .nTargetDay = 27}) +
+                               "\"}\n");
+}
+
+TEST_F(PelkamCodeCliTest, EncodeListRefusesWhatItCannotPreview) {
+    const struct {
+        std::vector<std::string> args;
+        int nExit;
+        const char* szErr;  // the first line
+    } kCases[] = {
+        {{"encode", "--list", kPlanList, "--rows", "7"}, 1, "has no row 7 (7 rows)"},
+        {{"encode", "--list", m_szDir + "/missing.dat"}, 1, "missing.dat: cannot read: "},
+        {Concat({"encode", "--list", kPlanList}, kWedCh4), 2, "give either ENTRY or --list"},
+        {Concat({"encode", "--rows", "0"}, kWedCh4), 2, "--rows needs --list"},
+        {Concat({"encode", "--now", "2026-12-20T10:30"}, kWedCh4), 2, "--now needs --list"},
+    };
+    for (const auto& c : kCases) {
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.nExit, c.nExit) << c.szErr;
+        EXPECT_EQ(r.szOut, "") << c.szErr;
+        EXPECT_EQ(r.szErr.rfind("pelkam-code encode: ", 0), 0u) << r.szErr;
+        EXPECT_NE(r.szErr.find(c.szErr), std::string::npos) << r.szErr;
+    }
+}
+
+TEST_F(PelkamCodeCliTest, HelpPrintsUsageOfEveryCommand) {
+    const struct {
+        const char* szCommand;
+        const char* szUsage;  // its first line
+    } kCommands[] = {
+        {"encode", "usage: pelkam-code encode ENTRY\n"},
+        {"decode", "usage: pelkam-code decode [HEX]\n"},
+        {"check", "usage: pelkam-code check [--row] [--now YYYY-MM-DDTHH:MM] ENTRY\n"},
+        {"list", "usage: pelkam-code list FILE [--now YYYY-MM-DDTHH:MM] [--save-to OUT]\n"},
+        {"plan", "usage: pelkam-code plan FILE [--now YYYY-MM-DDTHH:MM] [--days D]\n"},
+        {"send", "usage: pelkam-code send [--port N] [--speed S] ENTRY\n"},
+        {"probe", "usage: pelkam-code probe [--port N]\n"},
+    };
+    RunResult all = Run({"--help"});
+    EXPECT_EQ(all.nExit, 0);
+    EXPECT_EQ(all.szErr, "");
+    for (const auto& c : kCommands) {
+        SCOPED_TRACE(c.szCommand);
+        // Every command in the whole help, and each on its own with only its own part.
+        const std::string szSynopsis = std::string("  ") + (c.szUsage + 19);
+        EXPECT_NE(all.szOut.find(szSynopsis), std::string::npos) << szSynopsis;
+        const RunResult own = Run({c.szCommand, "--help"});
+        EXPECT_EQ(own.nExit, 0);
+        EXPECT_EQ(own.szErr, "");
+        EXPECT_EQ(own.szOut.rfind(c.szUsage, 0), 0u) << own.szOut;
+        EXPECT_LT(own.szOut.size(), all.szOut.size() / 2) << own.szOut;
+        for (const auto& other : kCommands) {
+            if (&other == &c) continue;
+            EXPECT_EQ(own.szOut.find(std::string("pelkam-code ") + other.szCommand + " "),
+                      std::string::npos)
+                << own.szOut;
+        }
+        // ENTRY is told where a command takes one.
+        const bool bEntry = std::string(c.szUsage).find("ENTRY") != std::string::npos;
+        EXPECT_EQ(own.szOut.find("--target-day N") != std::string::npos, bEntry) << own.szOut;
+    }
+    EXPECT_EQ(Run({"help"}).szOut, all.szOut);
+    EXPECT_EQ(Run({"encode", "-h"}).szOut, Run({"encode", "--help"}).szOut);
 }
 
 }  // namespace

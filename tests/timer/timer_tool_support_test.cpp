@@ -66,19 +66,21 @@ TEST(EntryArgsTest, LocalTimeMustExistOnTheCalendar) {
 }
 
 TEST(CommandLineTest, TakesTheCommandsFlagsAndGivesTheEntry) {
-    const char* kArgv[] = {"send",  "--port", "2",      "--bs",  "--channel", "",
-                           "--day", "9",      "--rows", "0,2,5", "--now",     "2026-12-23T10:30"};
+    const char* kArgv[] = {"send", "--port=2", "--bs",  "--channel", "",      "--day",
+                           "9",    "--rows",   "0,2,5", "--weekly",  "--now", "2026-12-23T10:30"};
     CCommandLine line;
-    ArgError error;
+    std::string szError;
     ASSERT_TRUE(line.Parse(10, const_cast<char**>(kArgv), WithEntryFlags({"--port", "--rows"}),
-                           Positionals::kNone, &error))
-        << error.szMessage;
+                           Positionals::kNone, &szError))
+        << szError;
     EXPECT_EQ(line.Number("--port"), 2);
     EXPECT_EQ(line.Rows("--rows"), (std::vector<int>{0, 2, 5}));
     EXPECT_FALSE(line.Has("--speed"));
+    EXPECT_FALSE(line.IsHelp());
     EXPECT_TRUE(HasEntryFlag(line));
     EntryArgs args = GetEntryArgs(line);
     EXPECT_TRUE(args.bBs);
+    EXPECT_TRUE(args.bWeekly);
     EXPECT_EQ(args.szChannel, "");
     EXPECT_EQ(args.nDay, 9);
     EXPECT_EQ(args.nAbCode, 0);  // the default
@@ -87,44 +89,92 @@ TEST(CommandLineTest, TakesTheCommandsFlagsAndGivesTheEntry) {
     EXPECT_EQ(e.szChannel, "");
     EXPECT_EQ(e.szStartHour, "");
     TimerEntry entry;
-    std::string szError;
     EXPECT_FALSE(ToTimerEntry(args, &entry, &szError));
 
     // --now is a flag of check and list, not of send.
     CCommandLine withNow;
     EXPECT_FALSE(withNow.Parse(12, const_cast<char**>(kArgv), WithEntryFlags({"--port", "--rows"}),
-                               Positionals::kNone, &error));
-    EXPECT_EQ(error.szMessage, "unknown argument '--now'");
-    EXPECT_TRUE(error.bShowUsage);
+                               Positionals::kNone, &szError));
+    EXPECT_EQ(szError, "unknown argument '--now'");
 }
 
-TEST(CommandLineTest, ARangeOrARepeatIsOneLineAndAMalformedValueShowsTheUsage) {
+TEST(CommandLineTest, AValueJoinedByEqualsIsTheSameValue) {
+    const char* kJoined[] = {"check",
+                             "--day=3",
+                             "--channel=",
+                             "--start-hour=-5",
+                             "--now=2026-12-23T10:30",
+                             "--target-day=-1",
+                             "--save-to=a=b.dat"};
+    CCommandLine line;
+    std::string szError;
+    ASSERT_TRUE(line.Parse(7, const_cast<char**>(kJoined), WithEntryFlags({"--now", "--save-to"}),
+                           Positionals::kNone, &szError))
+        << szError;
+    EXPECT_EQ(line.Number("--day"), 3);
+    EXPECT_EQ(line.Text("--channel"), "");
+    EXPECT_EQ(line.Text("--start-hour"), "-5");
+    EXPECT_EQ(line.Number("--target-day"), -1);
+    EXPECT_EQ(line.Text("--save-to"), "a=b.dat");  // only the first '=' joins
+    pelkam::testing::CScopedTz tz("UTC");
+    EXPECT_EQ(line.Time("--now"), 1798021800);
+}
+
+TEST(CommandLineTest, EveryMistakeIsOneLineThatNamesIt) {
     const struct {
         std::vector<const char*> args;
         const char* szMessage;
-        bool bShowUsage;
     } kCases[] = {
-        {{"--day", "10"}, "--day: 10 is out of range (0-9)", false},
-        {{"--target-day", "0"}, "--target-day: 0 is out of range (1-31, or -1)", false},
-        {{"--weekly", "--weekly"}, "--weekly is given twice", false},
-        {{"--channel", "", "--channel", "4"}, "--channel is given twice", false},
-        {{"--day", "x"}, "--day: 'x' is not a decimal number", true},
-        {{"--day"}, "--day needs a value", true},
-        {{"--rows", "1,,2"}, "--rows needs row numbers like 0,2,5", true},
-        {{"--now", "2026-12-23"}, "--now: '2026-12-23' is not a local time YYYY-MM-DDTHH:MM", true},
-        {{"-x"}, "unknown flag '-x'", true},
-        {{"a.dat", "b.dat"}, "unexpected argument 'b.dat'", true},
+        {{"--day", "10"}, "--day: 10 is out of range (0-9)"},
+        {{"--day=10"}, "--day: 10 is out of range (0-9)"},
+        {{"--target-day", "0"}, "--target-day: 0 is out of range (1-31, or -1)"},
+        {{"--weekly", "--weekly"}, "--weekly is given twice"},
+        {{"--channel", "", "--channel=4"}, "--channel is given twice"},
+        {{"--weekly=1"}, "--weekly takes no value"},
+        {{"--day", "x"}, "--day: 'x' is not a decimal number"},
+        {{"--day="}, "--day: '' is not a decimal number"},
+        {{"--day", "+3"}, "--day: '+3' is not a decimal number"},
+        {{"--start-hour", "7h"}, "--start-hour: '7h' is not a decimal number"},
+        {{"--day"}, "--day needs a value"},
+        {{"--rows", "1,,2"}, "--rows needs row numbers like 0,2,5"},
+        {{"--rows=-1"}, "--rows needs row numbers like 0,2,5"},
+        {{"--now", "2026-12-23"}, "--now: '2026-12-23' is not a local time YYYY-MM-DDTHH:MM"},
+        {{"-x"}, "unknown flag '-x'"},
+        {{"--bogus=1"}, "unknown flag '--bogus=1'"},
+        {{"a.dat", "b.dat"}, "unexpected argument 'b.dat'"},
     };
     for (const auto& c : kCases) {
         std::vector<const char*> argv = {"list"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         CCommandLine line;
-        ArgError error;
+        std::string szError;
         EXPECT_FALSE(line.Parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()),
-                                WithEntryFlags({"--rows", "--now"}), Positionals::kOneFile, &error))
+                                WithEntryFlags({"--rows", "--now"}), Positionals::kOneFile,
+                                &szError))
             << c.szMessage;
-        EXPECT_EQ(error.szMessage, c.szMessage);
-        EXPECT_EQ(error.bShowUsage, c.bShowUsage) << c.szMessage;
+        EXPECT_EQ(szError, c.szMessage);
+    }
+}
+
+TEST(CommandLineTest, HelpEndsTheLineWhereItStands) {
+    const struct {
+        std::vector<const char*> args;
+        bool bHelp;
+    } kCases[] = {
+        {{"--help", "--bogus"}, true},
+        {{"--day", "3", "-h", "--day", "4"}, true},
+        {{"--bogus", "--help"}, false},  // the mistake comes first
+    };
+    for (const auto& c : kCases) {
+        std::vector<const char*> argv = {"encode"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        CCommandLine line;
+        std::string szError;
+        EXPECT_EQ(line.Parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()),
+                             WithEntryFlags({}), Positionals::kNone, &szError),
+                  c.bHelp)
+            << c.args[0];
+        EXPECT_EQ(line.IsHelp(), c.bHelp) << c.args[0];
     }
 }
 

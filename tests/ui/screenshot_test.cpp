@@ -73,17 +73,7 @@ TEST_F(ScreenshotTest, MainWindowWithRows) {
     testing::AboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
-    const ListCells rows[] = {
-        {"月[毎]", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "ニュース"},
-        {"-", "", "", "", "", "", ""},
-        {"日－土[毎]", "7:05", "7:30", "BS5", "３倍", "ﾋﾞｸﾀｰ1[B]", ""},
-        {"水[二週間後]", "23:30", "24:00", "4", "標準", "ﾋﾞｸﾀｰ2[A]", "映画"},
-    };
-    for (const ListCells& cells : rows) {
-        const int n = dlg.m_pListTimer->GetRowCount();
-        dlg.m_pListTimer->InsertRow(n);
-        dlg.m_pListTimer->SetRow(n, cells);
-    }
+    testing::AddSampleRows(*dlg.m_pListTimer);
     Save(dlg, "main_dlg.png");
     dlg.reject();
 }

@@ -16,6 +16,7 @@
 #include "device/about_dlg.h"
 #include "tests/support/ports_away.h"
 #include "ui/main_dlg.h"
+#include "ui/timer_list_ctrl.h"
 
 namespace pelkam::testing {
 
@@ -76,6 +77,22 @@ class AboutWatcher : public QObject {
     CAboutDlg* m_pCurrent = nullptr;
     QElapsedTimer m_openedAt;
 };
+
+// Appends nRows rows to the list, taken in turn from four that a user's list might hold:
+// entries of both devices, a separator, an empty comment.
+inline void AddSampleRows(CTimerListCtrl& list, int nRows = 4) {
+    static const ListCells kRows[] = {
+        {"月[毎]", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "ニュース"},
+        {"-", "", "", "", "", "", ""},
+        {"日－土[毎]", "7:05", "7:30", "BS5", "３倍", "ﾋﾞｸﾀｰ1[B]", ""},
+        {"水[二週間後]", "23:30", "24:00", "4", "標準", "ﾋﾞｸﾀｰ2[A]", "映画"},
+    };
+    for (int i = 0; i < nRows; ++i) {
+        const int n = list.GetRowCount();
+        list.InsertRow(n);
+        list.SetRow(n, kRows[i % 4]);
+    }
+}
 
 class WindowTest : public ::testing::Test {
   protected:

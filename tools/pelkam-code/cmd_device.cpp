@@ -1,9 +1,5 @@
 // pelkam-code send and probe: the window's transfer and probe against a real or simulated port.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,12 +10,13 @@
 #include "device/tick_loop.h"
 #include "device/transfer_scheduler.h"
 #include "serial/tcomm_sio.h"
-#include "timer/list_file.h"
 #include "timer/list_model.h"
+#include "timer/list_row.h"
 #include "timer/timer_entry.h"
 #include "tools/pelkam-code/commands.h"
 #include "tools/pelkam-code/entry_args.h"
 #include "tools/pelkam-code/json.h"
+#include "tools/pelkam-code/named_list_file.h"
 #include "tools/pelkam-code/output.h"
 
 namespace pelkam::tools {
@@ -91,13 +88,17 @@ void ApplyLinkSettings(const Settings& settings, CDeviceLink& link, CTransferSch
 // Collects what the scheduler reports, one JSON line per finished row.
 class CSendReport : public CTransferHost {
   public:
-    explicit CSendReport(bool bBatch) : m_bBatch(bBatch) {}
+    // pBatchList: the list of a batch, whose rows the lines name; null for the single send.
+    explicit CSendReport(const ListModel* pBatchList)
+        : m_pBatchList(pBatchList), m_bBatch(pBatchList != nullptr) {}
 
     void EnableBatchWindow(bool) override {}
     void OnBatchRow(int nRow, bool bSent, int) override {
         m_nRow = nRow;
         if (!bSent) {
-            Print(false, false, 0);
+            // Why, as the scheduler decided it over the same row.
+            Print(false, false, 0,
+                  BatchSkipReason(GetBatchSkip(ParseListRow(*m_pBatchList, nRow))));
         } else {
             m_nStartTick = m_nTick;
             m_bWaiting = true;
@@ -132,18 +133,20 @@ class CSendReport : public CTransferHost {
     }
 
   private:
-    void Print(bool bSent, bool bAnswered, long long nTicks) {
+    void Print(bool bSent, bool bAnswered, long long nTicks, const char* szReason = "") {
         CJsonWriter w;
         w.BeginObject();
         if (m_bBatch) w.Int("row", m_nRow);
         w.Bool("sent", bSent);
         if (bSent) w.Bool("answered", bAnswered).Int("ticks", nTicks);
+        if (*szReason != '\0') w.String("reason", szReason);
         w.EndObject();
         WriteLine(w.Text());
         FlushOut();
         ++m_nPrinted;
     }
 
+    const ListModel* m_pBatchList;
     bool m_bBatch;
     int m_nRow = -1;
     long long m_nTick = 0;
@@ -172,7 +175,7 @@ int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& se
     CTcommSio sio;
     if (!OpenPort(sio, settings, "send")) return 1;
     CDeviceLink link(sio);
-    CSendReport report(false);
+    CSendReport report(nullptr);
     CTransferScheduler scheduler(link, nullptr, &report);
     ApplyLinkSettings(settings, link, scheduler);
 
@@ -190,40 +193,14 @@ int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& se
 }
 
 int SendList(const std::string& szFile, const std::vector<int>& rows, const Settings& settings) {
-    struct stat st {};
-    if (::stat(szFile.c_str(), &st) != 0) {
-        std::fprintf(stderr, "pelkam-code send: %s: %s\n", szFile.c_str(), std::strerror(errno));
-        return 1;
-    }
-    const std::size_t nSlash = szFile.rfind('/');
-    const std::string szDir = nSlash == std::string::npos ? "." : szFile.substr(0, nSlash + 1);
-    const std::string szName = nSlash == std::string::npos ? szFile : szFile.substr(nSlash + 1);
-    CProfile profile;
-    const FileResult result = profile.Load(szDir, szName);
-    if (!result.bOk) {
-        std::fprintf(stderr, "pelkam-code send: %s\n", result.szError.c_str());
-        return 1;
-    }
     MemoryListModel list;
-    int nLoadedKeys = 0;
-    LoadListFile(profile, list, &nLoadedKeys);
-    for (int nRow : rows) {
-        if (nRow >= list.GetRowCount()) {
-            std::fprintf(stderr, "pelkam-code send: %s has no row %d (%d rows)\n", szFile.c_str(),
-                         nRow, list.GetRowCount());
-            return 1;
-        }
-        list.SetSelected(nRow, true);
-    }
-    if (rows.empty()) {
-        for (int i = 0; i < list.GetRowCount(); ++i) list.SetSelected(i, true);
-    }
+    if (!LoadListRows("send", szFile, rows, &list)) return 1;
     if (FindNextSelected(list, 0) == -1) return 0;  // nothing to send
 
     CTcommSio sio;
     if (!OpenPort(sio, settings, "send")) return 1;
     CDeviceLink link(sio);
-    CSendReport report(true);
+    CSendReport report(&list);
     CTransferScheduler scheduler(link, &list, &report);
     ApplyLinkSettings(settings, link, scheduler);
 
@@ -254,10 +231,11 @@ int RunSend(int argc, char** argv) {
     const bool bTargetDayGiven = line.Has("--target-day");
     const std::optional<std::string> szList = line.Text("--list");
     const std::vector<int> rows = line.Rows("--rows");
-    const bool bEntryGiven = HasEntryFlag(line);
-    if (szList && bEntryGiven) return UsageError("send", "give either ENTRY or --list, not both");
-    if (!szList && !rows.empty()) return UsageError("send", "--rows needs --list");
-    if (!szList && !bEntryGiven) return UsageError("send", "nothing to send: give ENTRY or --list");
+    const std::string szMistake = ListOrEntryMistake(line, {"--rows"});
+    if (!szMistake.empty()) return UsageError("send", szMistake);
+    if (!szList && !HasEntryFlag(line)) {
+        return UsageError("send", "nothing to send: give ENTRY or --list");
+    }
 
     Settings settings;
     if (!LoadPortSettings(portArgs, &settings)) return 1;

@@ -1,4 +1,4 @@
-// pelkam-code encode, decode and check.
+// pelkam-code encode (of an entry or of the rows of a list), decode and check.
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,15 +6,20 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
+#include "timer/list_model.h"
+#include "timer/list_row.h"
 #include "timer/timer_code.h"
 #include "timer/timer_entry.h"
 #include "tools/pelkam-code/commands.h"
 #include "tools/pelkam-code/entry_args.h"
 #include "tools/pelkam-code/hex_code_input.h"
 #include "tools/pelkam-code/json.h"
+#include "tools/pelkam-code/named_list_file.h"
 #include "tools/pelkam-code/output.h"
+#include "tools/pelkam-code/scoped_now.h"
 
 namespace pelkam::tools {
 
@@ -72,30 +77,12 @@ std::string DecodedJson(const DecodedTimerCode& d) {
     return w.Text();
 }
 
-// Installs a fixed clock for the life of the object.
-class CScopedNow {
-  public:
-    explicit CScopedNow(std::time_t t) : m_clock(t) { SetClock(&m_clock); }
-    ~CScopedNow() { SetClock(nullptr); }
-
-  private:
-    FakeClock m_clock;
-};
-
-}  // namespace
-
-int RunEncode(int argc, char** argv) {
-    CCommandLine line;
-    const int nExit = ParseCommandLine(argc, argv, WithEntryFlags({}), Positionals::kNone, &line);
-    if (nExit >= 0) return nExit;
-    TimerEntry e;
-    std::string szError;
-    if (!ToTimerEntry(GetEntryArgs(line), &e, &szError)) return UsageError("encode", szError);
-
+// The timer code of an entry as upper-case hex pairs separated by single spaces.
+std::string CodeHex(const TimerEntry& e) {
     std::uint8_t code[kTimerCodeLength];
-    int nLength = EncodeTimerCode(code, e.nVariant, e.nDay, e.nStartHour, e.nStartMinute,
-                                  e.nEndHour, e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly,
-                                  e.nWeeksAhead, e.nAbCode, e.nTargetDay);
+    const int nLength = EncodeTimerCode(code, e.nVariant, e.nDay, e.nStartHour, e.nStartMinute,
+                                        e.nEndHour, e.nEndMinute, e.nChannel, e.bTriple, e.bBs,
+                                        e.bWeekly, e.nWeeksAhead, e.nAbCode, e.nTargetDay);
     std::string szLine;
     szLine.reserve(3 * nLength);
     for (int i = 0; i < nLength; ++i) {
@@ -103,13 +90,57 @@ int RunEncode(int argc, char** argv) {
         std::snprintf(sz, sizeof sz, i == 0 ? "%02X" : " %02X", code[i]);
         szLine += sz;
     }
-    WriteLine(szLine);
+    return szLine;
+}
+
+// encode --list: what the batch would send of the rows, decided as the batch decides.
+int EncodeList(const std::string& szFile, const std::vector<int>& rows,
+               std::optional<std::time_t> now) {
+    MemoryListModel list;
+    if (!LoadListRows("encode", szFile, rows, &list)) return 1;
+    // The row check reads the clock for the day of the month; every row sees the same moment.
+    const CScopedNow fixedClock(now.value_or(GetClock().Now()));
+    for (int nRow = FindNextSelected(list, 0); nRow != -1;
+         nRow = FindNextSelected(list, nRow + 1)) {
+        const ListRowValues values = ParseListRow(list, nRow);
+        const BatchSkip skip = GetBatchSkip(values);
+        CJsonWriter w;
+        w.BeginObject().Int("row", nRow);
+        if (skip == BatchSkip::kNone) {
+            w.String("code", CodeHex(values.entry));
+        } else {
+            w.Bool("sent", false).String("reason", BatchSkipReason(skip));
+        }
+        w.EndObject();
+        // A reader that is gone ends the rows at once.
+        if (!WriteLine(w.Text())) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunEncode(int argc, char** argv) {
+    CCommandLine line;
+    const int nExit = ParseCommandLine(argc, argv, WithEntryFlags({"--list", "--rows", "--now"}),
+                                       Positionals::kNone, &line);
+    if (nExit >= 0) return nExit;
+    const std::string szMistake = ListOrEntryMistake(line, {"--rows", "--now"});
+    if (!szMistake.empty()) return UsageError("encode", szMistake);
+    if (const std::optional<std::string> szList = line.Text("--list")) {
+        return EncodeList(*szList, line.Rows("--rows"), line.Time("--now"));
+    }
+
+    TimerEntry e;
+    std::string szError;
+    if (!ToTimerEntry(GetEntryArgs(line), &e, &szError)) return UsageError("encode", szError);
+    WriteLine(CodeHex(e));
     return 0;
 }
 
 int RunDecode(int argc, char** argv) {
     CCommandLine line;
-    const int nExit = ParseCommandLine(argc, argv, {}, Positionals::kHexWords, &line);
+    const int nExit = ParseCommandLine(argc, argv, {}, Positionals::kWords, &line);
     if (nExit >= 0) return nExit;
     CHexCodeInput input;
     if (line.GetPositionals().empty()) {

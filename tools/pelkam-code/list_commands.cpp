@@ -1,29 +1,40 @@
-// pelkam-code list: a list file as the window program loads it, one JSON line per row.
-#include <sys/stat.h>
-
-#include <cerrno>
+// pelkam-code list: a list file as the window program loads it, one JSON line per row, and its
+// rows saved again by the saving rules.
 #include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/profile.h"
 #include "timer/list_file.h"
 #include "timer/list_row.h"
 #include "tools/pelkam-code/commands.h"
 #include "tools/pelkam-code/json.h"
+#include "tools/pelkam-code/named_list_file.h"
 #include "tools/pelkam-code/output.h"
+#include "tools/pelkam-code/scoped_now.h"
 
 namespace pelkam::tools {
 
 namespace {
 
-// A path split into the folder and the name that CProfile::Load takes.
-void SplitPath(const std::string& szPath, std::string* pszDir, std::string* pszName) {
-    std::size_t nSlash = szPath.rfind('/');
-    *pszDir = nSlash == std::string::npos ? "." : szPath.substr(0, nSlash + 1);
-    *pszName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
+// What the command line of list asks for.
+struct ListArgs {
+    std::string szFile;
+    std::optional<std::time_t> now;
+    std::optional<std::string> szSaveTo;
+};
+
+// -1 with *pArgs to go on; otherwise the exit status after --help or a usage error.
+int ParseListArgs(int argc, char** argv, ListArgs* pArgs) {
+    CCommandLine line;
+    const int nExit =
+        ParseCommandLine(argc, argv, {"--now", "--save-to"}, Positionals::kOneFile, &line);
+    if (nExit >= 0) return nExit;
+    pArgs->szFile = line.GetPositionals()[0];
+    pArgs->now = line.Time("--now");
+    pArgs->szSaveTo = line.Text("--save-to");
+    return -1;
 }
 
 std::string RowJson(const ListModel& list, int nRow) {
@@ -38,59 +49,53 @@ std::string RowJson(const ListModel& list, int nRow) {
     return w.Text();
 }
 
+// One line per row, then {"loaded_keys":N}, all of it pushed out; false as soon as a write
+// fails (a reader that is gone, a full disk).
+bool PrintList(const ListModel& list, int nLoadedKeys, std::optional<std::time_t> now) {
+    {
+        // The row check reads the clock for the target day.
+        std::optional<CScopedNow> fixedClock;
+        if (now) fixedClock.emplace(*now);
+        for (int i = 0; i < list.GetRowCount(); ++i) {
+            if (!WriteLine(RowJson(list, i))) return false;
+        }
+    }
+    CJsonWriter w;
+    w.BeginObject().Int("loaded_keys", nLoadedKeys).EndObject();
+    return WriteLine(w.Text()) && FlushOut();
+}
+
 int Fail(const std::string& szMessage) {
     std::fprintf(stderr, "pelkam-code list: %s\n", szMessage.c_str());
     return 1;
 }
 
+// The rows into the list file szPath by the saving rules (keys beyond the rows up to
+// nLoadedKeys removed, others kept): 0, or 1 after a one-line error.
+int SaveList(const std::string& szPath, const ListModel& list, int nLoadedKeys) {
+    std::string szDir, szName;
+    SplitListPath(szPath, &szDir, &szName);
+    CProfile out;
+    FileResult r = out.Load(szDir, szName);
+    if (r.bOk) r = SaveListFile(out, list, nLoadedKeys);
+    if (!r.bOk) return Fail(r.szError);
+    // Texts that cp932 cannot hold: saved as '?', and named.
+    if (!r.szError.empty()) std::fprintf(stderr, "pelkam-code list: %s\n", r.szError.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int RunList(int argc, char** argv) {
-    CCommandLine line;
-    const int nExit =
-        ParseCommandLine(argc, argv, {"--now", "--save-to"}, Positionals::kOneFile, &line);
-    if (nExit >= 0) return nExit;
-    if (line.GetPositionals().empty() || line.GetPositionals()[0].empty()) {
-        return UsageError("list", "FILE is missing");
-    }
-    const std::string& szFile = line.GetPositionals()[0];
-    const std::optional<std::string> szSaveTo = line.Text("--save-to");
-    const std::optional<std::time_t> now = line.Time("--now");
-
-    std::string szDir, szName;
-    SplitPath(szFile, &szDir, &szName);
-    CProfile profile;
-    FileResult loaded = profile.Load(szDir, szName);
-    if (!loaded.bOk) return Fail(loaded.szError);
-    // The window takes a missing file for an empty list; asked for a file by name, say so.
-    struct stat st {};
-    if (::stat(profile.GetPath().c_str(), &st) != 0) {
-        return Fail(profile.GetPath() + ": cannot read: " + std::strerror(errno));
-    }
-
+    ListArgs args;
+    if (const int nExit = ParseListArgs(argc, argv, &args); nExit >= 0) return nExit;
     MemoryListModel list;
     int nLoadedKeys = 0;
-    LoadListFile(profile, list, &nLoadedKeys);
-
-    FakeClock fixed(now.value_or(0));
-    if (now) SetClock(&fixed);
-    // A reader that is gone or a full disk ends the rows at once, and then nothing is saved.
-    bool bWritten = true;
-    for (int i = 0; i < list.GetRowCount() && bWritten; ++i) bWritten = WriteLine(RowJson(list, i));
-    if (now) SetClock(nullptr);
-    CJsonWriter w;
-    w.BeginObject().Int("loaded_keys", nLoadedKeys).EndObject();
-    if (!bWritten || !WriteLine(w.Text()) || !FlushOut()) return 1;
-
-    if (szSaveTo) {
-        SplitPath(*szSaveTo, &szDir, &szName);
-        CProfile out;
-        FileResult r = out.Load(szDir, szName);
-        if (r.bOk) r = SaveListFile(out, list, nLoadedKeys);
-        if (!r.bOk) return Fail(r.szError);
-        if (!r.szError.empty()) std::fprintf(stderr, "pelkam-code list: %s\n", r.szError.c_str());
-    }
-    return 0;
+    std::string szError;
+    if (!LoadNamedListFile(args.szFile, &list, &szError, &nLoadedKeys)) return Fail(szError);
+    // Whatever could not be printed is not saved either.
+    if (!PrintList(list, nLoadedKeys, args.now)) return 1;
+    return args.szSaveTo ? SaveList(*args.szSaveTo, list, nLoadedKeys) : 0;
 }
 
 }  // namespace pelkam::tools

@@ -1,6 +1,7 @@
 // pelkam-code: command-line companion for scripting and debugging timer codes.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "tools/pelkam-code/commands.h"
 #include "tools/pelkam-code/output.h"
@@ -27,26 +28,39 @@ const Command kCommands[] = {
 // clang-format on
 
 using pelkam::tools::FinishOutput;
-using pelkam::tools::PrintUsage;
+using pelkam::tools::kProgramName;
+using pelkam::tools::UsageError;
+
+// What pelkam-code takes before a command.
+const pelkam::FlagSpec kProgramFlags[] = {
+    {"--help", pelkam::FlagValue::kStop},
+    {.szName = "-h", .value = pelkam::FlagValue::kStop, .szNameOf = "--help"},
+    {"--version", pelkam::FlagValue::kStop},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        PrintUsage(stderr);
-        return 2;
-    }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
-        std::strcmp(argv[1], "help") == 0) {
+    if (argc < 2) return UsageError("", "COMMAND is missing");
+    if (argv[1][0] == '-') {
+        // --help or --version; anything after it is not looked at.
+        pelkam::CArgParser line;
+        std::string szError;
+        if (!line.Parse(argc, argv, kProgramFlags, pelkam::Positionals::kNone, &szError)) {
+            return UsageError("", szError);
+        }
+        if (line.GetStop() == "--version") {
+            pelkam::tools::WriteLine(pelkam::VersionLine(kProgramName));
+            return FinishOutput("", 0);
+        }
         return FinishOutput("", pelkam::tools::PrintHelp());
     }
+    if (std::strcmp(argv[1], "help") == 0) return FinishOutput("", pelkam::tools::PrintHelp());
     for (const Command& c : kCommands) {
         if (c.szName != nullptr && std::strcmp(c.szName, argv[1]) == 0) {
             // Whatever the command printed must have reached its reader, or the run failed.
             return FinishOutput(c.szName, c.pRun(argc - 1, argv + 1));
         }
     }
-    std::fprintf(stderr, "pelkam-code: unknown command '%s'\n", argv[1]);
-    PrintUsage(stderr);
-    return 2;
+    return UsageError("", std::string("unknown command '") + argv[1] + "'");
 }

@@ -1,20 +1,16 @@
 // pelkam-code plan: the recordings a list file makes in the days ahead, their clashes and tape.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/profile.h"
-#include "timer/list_file.h"
 #include "timer/list_row.h"
 #include "timer/recording_plan.h"
 #include "tools/pelkam-code/commands.h"
 #include "tools/pelkam-code/json.h"
+#include "tools/pelkam-code/named_list_file.h"
 #include "tools/pelkam-code/output.h"
+#include "tools/pelkam-code/scoped_now.h"
 
 namespace pelkam::tools {
 
@@ -27,28 +23,6 @@ constexpr int kExitClash = 3;
 int Fail(const std::string& szMessage) {
     std::fprintf(stderr, "pelkam-code plan: %s\n", szMessage.c_str());
     return 1;
-}
-
-// Loads the list file as the window does; a file that is not there is an error here, since it
-// was asked for by name.
-bool LoadNamedListFile(const std::string& szPath, ListModel* pList, std::string* pszError) {
-    std::size_t nSlash = szPath.rfind('/');
-    std::string szDir = nSlash == std::string::npos ? "." : szPath.substr(0, nSlash + 1);
-    std::string szName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
-    CProfile profile;
-    FileResult loaded = profile.Load(szDir, szName);
-    if (!loaded.bOk) {
-        *pszError = loaded.szError;
-        return false;
-    }
-    struct stat st {};
-    if (::stat(profile.GetPath().c_str(), &st) != 0) {
-        *pszError = profile.GetPath() + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    int nLoadedKeys = 0;
-    LoadListFile(profile, *pList, &nLoadedKeys);
-    return true;
 }
 
 void PrintRecording(const RecordingPlan& plan, const PlannedRecording& r, const ListModel& list) {
@@ -84,9 +58,6 @@ int RunPlan(int argc, char** argv) {
     const int nExit =
         ParseCommandLine(argc, argv, {"--now", "--days"}, Positionals::kOneFile, &line);
     if (nExit >= 0) return nExit;
-    if (line.GetPositionals().empty() || line.GetPositionals()[0].empty()) {
-        return UsageError("plan", "FILE is missing");
-    }
     const std::string& szFile = line.GetPositionals()[0];
     const std::optional<std::time_t> now = line.Time("--now");
     const int nDays = line.Number("--days").value_or(kPlanDefaultDays);
@@ -96,10 +67,12 @@ int RunPlan(int argc, char** argv) {
     if (!LoadNamedListFile(szFile, &list, &szError)) return Fail(szError);
 
     // The row check reads the clock; it sees the same moment as the plan.
-    FakeClock fixed(now.value_or(GetClock().Now()));
-    SetClock(&fixed);
-    RecordingPlan plan = PlanRecordings(list, fixed.Now(), nDays);
-    SetClock(nullptr);
+    const std::time_t moment = now.value_or(GetClock().Now());
+    RecordingPlan plan;
+    {
+        const CScopedNow fixedClock(moment);
+        plan = PlanRecordings(list, moment, nDays);
+    }
 
     for (const PlannedRecording& r : plan.recordings) PrintRecording(plan, r, list);
     for (int i = 0; i < static_cast<int>(plan.rows.size()); ++i) {

@@ -1,0 +1,170 @@
+// The command lines of the three programs as a user meets them: --version, --help, the two forms
+// of a flag's value, a flag given twice and the two lines of a usage error. No display is there:
+// --help and --version must answer without one, and pelkam passes Qt's own options to Qt.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/child_process.h"
+
+namespace pelkam {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Case {
+    const char* szProgram;
+    std::vector<std::string> args;
+    int nExit;
+    std::string szErr;          // all of standard error
+    std::string szOut = "";     // all of standard output, unless szOutHas is given
+    std::string szOutHas = "";  // a text standard output holds
+};
+
+std::string UsageError(const std::string& szProgram, const std::string& szWho,
+                       const std::string& szLine) {
+    return szWho + ": " + szLine + "\nTry '" + szProgram + " --help'.\n";
+}
+
+std::vector<Case> Cases() {
+    const std::string kVersion = PELKAM_VERSION;
+    const std::vector<std::string> kCheck = {"check",
+                                             "--now",
+                                             "2026-12-20T10:30",
+                                             "--day",
+                                             "3",
+                                             "--start-hour",
+                                             "21",
+                                             "--start-minute",
+                                             "0",
+                                             "--end-hour",
+                                             "21",
+                                             "--end-minute",
+                                             "54",
+                                             "--channel",
+                                             "4"};
+    const std::vector<std::string> kCheckJoined = {"check",
+                                                   "--now=2026-12-20T10:30",
+                                                   "--day=3",
+                                                   "--start-hour=21",
+                                                   "--start-minute=0",
+                                                   "--end-hour=21",
+                                                   "--end-minute=54",
+                                                   "--channel=4"};
+    const char* const kChecked = "{\"valid\":true,\"target_month\":12,\"target_day\":23}\n";
+    std::vector<Case> cases = {
+        {"pelkam-code", {"--version"}, 0, "", "pelkam-code " + kVersion + "\n"},
+        {"pelkam-devsim", {"--version"}, 0, "", "pelkam-devsim " + kVersion + "\n"},
+        {"pelkam-code", {"--help"}, 0, "", "", "usage: pelkam-code COMMAND"},
+        {"pelkam-code", {"-h"}, 0, "", "", "  probe [--port N]\n"},
+        {"pelkam-devsim", {"--help"}, 0, "", "", "    --version\n"},
+        // A flag's value joined by "=" is the same value.
+        {"pelkam-code", kCheck, 0, "", kChecked},
+        {"pelkam-code", kCheckJoined, 0, "", kChecked},
+        {"pelkam-code",
+         {"probe", "--port=0"},
+         2,
+         UsageError("pelkam-code", "pelkam-code probe", "--port: 0 is out of range (1-999)")},
+        {"pelkam-devsim", {"--seconds=0", "--delay=5", "--product=X"}, 0, "", "", "/dev/"},
+        // Usage errors: one line that names the problem, one that says where help is.
+        {"pelkam-code", {}, 2, UsageError("pelkam-code", "pelkam-code", "COMMAND is missing")},
+        {"pelkam-code",
+         {"frobnicate"},
+         2,
+         UsageError("pelkam-code", "pelkam-code", "unknown command 'frobnicate'")},
+        {"pelkam-code",
+         {"--bogus"},
+         2,
+         UsageError("pelkam-code", "pelkam-code", "unknown argument '--bogus'")},
+        {"pelkam-code",
+         {"encode", "--bogus"},
+         2,
+         UsageError("pelkam-code", "pelkam-code encode", "unknown argument '--bogus'")},
+        {"pelkam-code",
+         {"check", "--row=1"},
+         2,
+         UsageError("pelkam-code", "pelkam-code check", "--row takes no value")},
+        {"pelkam-devsim",
+         {"--bogus"},
+         2,
+         UsageError("pelkam-devsim", "pelkam-devsim", "unknown argument '--bogus'")},
+        {"pelkam-devsim",
+         {"--delay"},
+         2,
+         UsageError("pelkam-devsim", "pelkam-devsim", "--delay needs a value")},
+        {"pelkam-devsim",
+         {"--delay=soon"},
+         2,
+         UsageError("pelkam-devsim", "pelkam-devsim", "--delay: 'soon' is not a decimal number")},
+        {"pelkam-devsim",
+         {"--behaviour", "loud"},
+         2,
+         UsageError("pelkam-devsim", "pelkam-devsim",
+                    "--behaviour: 'loud' is not one of prompt, silent, wrong-connect, early, "
+                    "no-answer, slow, vanish")},
+        // A flag given twice, in either form and under either of its names.
+        {"pelkam-code",
+         {"probe", "--port", "1", "--port=1"},
+         2,
+         UsageError("pelkam-code", "pelkam-code probe", "--port is given twice")},
+        {"pelkam-devsim",
+         {"--delay=5", "--delay", "5"},
+         2,
+         UsageError("pelkam-devsim", "pelkam-devsim", "--delay is given twice")},
+        {"pelkam-devsim",
+         {"--strict", "--strict"},
+         2,
+         UsageError("pelkam-devsim", "pelkam-devsim", "--strict is given twice")},
+        {"pelkam-devsim",
+         {"--behaviour", "silent", "--behavior=prompt"},
+         2,
+         UsageError("pelkam-devsim", "pelkam-devsim", "--behaviour is given twice")},
+    };
+#ifdef PELKAM_WITH_GUI
+    const std::vector<Case> window = {
+        {"pelkam", {"--version"}, 0, "", "pelkam " + kVersion + "\n"},
+        {"pelkam", {"--help"}, 0, "", "", "usage: pelkam "},
+        {"pelkam", {"-h"}, 0, "", "", "  --version "},
+        {"pelkam", {"--help=all"}, 2, UsageError("pelkam", "pelkam", "--help takes no value")},
+        // Qt takes its own options (here the one platform that needs no display) and leaves
+        // the rest.
+        {"pelkam",
+         {"-platform", "offscreen", "--bogus"},
+         2,
+         UsageError("pelkam", "pelkam", "unknown argument '--bogus'")},
+        {"pelkam",
+         {"list.dat", "-platform", "offscreen"},
+         2,
+         UsageError("pelkam", "pelkam", "unknown argument 'list.dat'")},
+    };
+    cases.insert(cases.end(), window.begin(), window.end());
+#endif
+    return cases;
+}
+
+TEST(CommandLineEndToEndTest, EveryProgramAnswersHelpVersionAndUsageErrorsAlike) {
+    testing::CTempDir dir;
+    for (const Case& c : Cases()) {
+        std::vector<std::string> argv = {testing::ProgramDir() + "/" + c.szProgram};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string szCase = c.szProgram;
+        for (const std::string& sz : c.args) szCase += " " + sz;
+        SCOPED_TRACE(szCase);
+        // Qt warns on standard error without a runtime folder of its own.
+        const testing::ChildResult r =
+            testing::RunChild(argv, {{"TZ", "UTC"}, {"XDG_RUNTIME_DIR", dir.Path()}}, dir.Path(),
+                              30s, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+        EXPECT_EQ(r.nExit, c.nExit) << r.szErr;
+        EXPECT_EQ(r.szErr, c.szErr);
+        if (c.szOutHas.empty()) {
+            EXPECT_EQ(r.szOut, c.szOut);
+        } else {
+            EXPECT_NE(r.szOut.find(c.szOutHas), std::string::npos) << r.szOut;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelkam
