@@ -113,8 +113,10 @@ const char kHelp[] =
     "    opened, 2 for a usage error, 3 with --strict when a transfer was not ended.\n"
     "\n"
     "EXAMPLES\n"
-    "    pelkam-devsim --log /tmp/dev.log > /tmp/dev.out &\n"
-    "    PELKAM_COM1=$(head -1 /tmp/dev.out) pelkam-code probe --port 1\n";
+    "    pelkam-devsim --log /tmp/dev.log > /tmp/dev.out & sim=$!\n"
+    "    until [ -e \"$(head -n 1 /tmp/dev.out 2>/dev/null)\" ]; do sleep 0.1; done\n"
+    "    PELKAM_COM1=$(head -n 1 /tmp/dev.out) pelkam-code probe --port 1\n"
+    "    kill $sim\n";
 
 volatile sig_atomic_t g_bStop = 0;
 
