@@ -1,16 +1,16 @@
-// CSimulatedDevice: the device model at the far end of a SimulatedSerialLine.
+// CSimulatedDeviceAdapter: the device model at the far end of a SimulatedSerialLine.
 #pragma once
 
-#include "platform/simulated_serial_line.h"
 #include "sim/device_model.h"
+#include "sim/simulated_serial_line.h"
 
 namespace pelkam::sim {
 
 // Hands what the host writes to the model, with the line's speed and time, and queues the model's
 // answers on the line at their due times. A vanishing model makes the line vanish.
-class CSimulatedDevice : public SimulatedDevice {
+class CSimulatedDeviceAdapter : public SimulatedDevice {
   public:
-    CSimulatedDevice(SimulatedSerialLine& line, CDeviceModel& model)
+    CSimulatedDeviceAdapter(SimulatedSerialLine& line, CDeviceModel& model)
         : m_line(line), m_model(model) {}
 
     void OnReceive(const std::uint8_t* pData, int nLength, int nBaud, Clock::MonoTime t) override;

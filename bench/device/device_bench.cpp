@@ -80,15 +80,13 @@ void PrintFigure(const char* szWhat, double dMeasured, double dMinimum) {
 }
 
 TimerEntry ExampleEntry(int i) {
-    TimerEntry e;
-    e.nDay = i % 7;
-    e.nStartHour = 20;
-    e.nStartMinute = i;
-    e.nEndHour = 21;
-    e.nEndMinute = 30;
-    e.nChannel = 1 + i;
-    e.nAbCode = 0;
-    return e;
+    return {.nDay = i % 7,
+            .nStartHour = 20,
+            .nStartMinute = i,
+            .nEndHour = 21,
+            .nEndMinute = 30,
+            .nChannel = 1 + i,
+            .nAbCode = 0};
 }
 
 }  // namespace
@@ -127,11 +125,11 @@ int main() {
     // One transfer, as the Send button makes it, then the scheduler's ticks to EndTransfer.
     {
         const Steady::time_point t0 = Steady::now();
-        link.SendEntry(ExampleEntry(0));
+        scheduler.SendEntry(ExampleEntry(0));
         CTickLoop loop(kTickMs);
         loop.Run([&] {
             scheduler.Tick();
-            return link.SendState != SendStateCode::kIdle && loop.GetTickCount() < 1000;
+            return scheduler.GetSendState() != SendStateCode::kIdle && loop.GetTickCount() < 1000;
         });
         const double dMinimum = dTransmit + kTickMs + dWait + kCommandWait;
         PrintFigure("one transfer", Ms(Steady::now() - t0), dMinimum);
@@ -149,12 +147,14 @@ int main() {
         CTickLoop loop(kTickMs);
         int nSent = 0;
         loop.Run([&] {
-            const int nState = link.SendState;
+            const SendStateCode nState = scheduler.GetSendState();
             scheduler.Tick();
-            if (nState == SendStateCode::kBatch && link.SendState == SendStateCode::kWaiting) {
+            if (nState == SendStateCode::kBatch &&
+                scheduler.GetSendState() == SendStateCode::kWaiting) {
                 ++nSent;
             }
-            return (scheduler.IsBatchRunning() || link.SendState != SendStateCode::kIdle) &&
+            return (scheduler.IsBatchRunning() ||
+                    scheduler.GetSendState() != SendStateCode::kIdle) &&
                    loop.GetTickCount() < 100000;
         });
         // First tick; per row the transfer's pauses, the overdue tick that finds the answer, 12

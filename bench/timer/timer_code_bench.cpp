@@ -3,19 +3,22 @@
 
 #include <cstdint>
 
+#include "tests/support/example_entries.h"
 #include "timer/timer_code.h"
 
 namespace {
 
 void BM_EncodeTimerCode(benchmark::State& state) {
-    std::uint8_t buffer[5120];
-    int nChannel = 0;
+    std::uint8_t buffer[pelkam::kTimerCodeLength];
+    // The Friday entry on a plain channel, which changes every time.
+    pelkam::TimerEntry entry = pelkam::testing::kFriBs11;
+    entry.bBs = false;
+    entry.nChannel = 0;
     for (auto _ : state) {
-        int n = pelkam::EncodeTimerCode(buffer, 1, 5, 7, 5, 8, 0, nChannel, true, false, true, 0, 1,
-                                        17);
+        int n = pelkam::EncodeTimerCode(buffer, entry);
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(buffer);
-        nChannel = (nChannel + 1) % 80;  // keeps the compiler from hoisting the work
+        entry.nChannel = (entry.nChannel + 1) % 80;  // keeps the compiler from hoisting the work
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * pelkam::kTimerCodeLength);
@@ -24,7 +27,7 @@ BENCHMARK(BM_EncodeTimerCode);
 
 void BM_DecodeTimerCode(benchmark::State& state) {
     std::uint8_t code[pelkam::kTimerCodeLength];
-    pelkam::EncodeTimerCode(code, 1, 5, 7, 5, 8, 0, 11, true, true, true, 0, 1, 17);
+    pelkam::EncodeTimerCode(code, pelkam::testing::kFriBs11);
     for (auto _ : state) {
         pelkam::DecodedTimerCode decoded;
         bool bOk = pelkam::DecodeTimerCode(code, sizeof code, &decoded, nullptr);

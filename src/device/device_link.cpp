@@ -5,7 +5,6 @@
 
 #include "platform/clock.h"
 #include "serial/tcomm_sio.h"
-#include "timer/timer_code.h"
 
 namespace pelkam {
 
@@ -26,12 +25,14 @@ void CDeviceLink::Pause(int nMs) {
     if (nMs > 0) GetClock().SleepMs(nMs);
 }
 
-void CDeviceLink::SendCommand(std::uint8_t c) {
+void SendCommandByte(CTcommSio& sio, std::uint8_t c) {
     // The device takes a byte as a command only when it follows an RTS pulse.
-    m_sio.RtsOn();
-    m_sio.RtsOff();
-    m_sio.PutChar(c);
+    sio.RtsOn();
+    sio.RtsOff();
+    sio.PutChar(c);
 }
+
+void CDeviceLink::SendCommand(std::uint8_t c) { SendCommandByte(m_sio, c); }
 
 void CDeviceLink::SendData(const std::uint8_t* pData, int nLength) {
     m_sio.PutBlock(pData, nLength);
@@ -48,8 +49,6 @@ void CDeviceLink::TransmitTimerCode(const std::uint8_t* pCode, int nLength) {
     m_sio.Purge();
     // A successful reconfiguration also drops whatever the device said to the speed command.
     m_sio.Reconfigure(m_sio.GetPortNo(), speed.nBaud, 'n', 8, 1);
-    SendState = SendStateCode::kWaiting;
-    m_nReplyPhase = ReplyPhase::kNone;
     Pause(m_nCommandWait);
     for (int nOffset = 0; nOffset < nLength;) {
         const int n = std::min(kCodeChunkSize, nLength - nOffset);
@@ -57,7 +56,6 @@ void CDeviceLink::TransmitTimerCode(const std::uint8_t* pCode, int nLength) {
         Pause(m_nDataWait);
         nOffset += n;
     }
-    m_nTimeoutCount = kTransferTimeoutTicks;
 }
 
 void CDeviceLink::EndTransfer() {
@@ -65,13 +63,6 @@ void CDeviceLink::EndTransfer() {
     SendCommand(kCmdEnd);
     Pause(m_nCommandWait);
     SendCommand(kCmdReset);
-}
-
-void CDeviceLink::SendEntry(const TimerEntry& e) {
-    m_nCodeLength = EncodeTimerCode(m_codeBuffer, e.nVariant, e.nDay, e.nStartHour, e.nStartMinute,
-                                    e.nEndHour, e.nEndMinute, e.nChannel, e.bTriple, e.bBs,
-                                    e.bWeekly, e.nWeeksAhead, e.nAbCode, e.nTargetDay);
-    if (m_nCodeLength != 0) TransmitTimerCode(m_codeBuffer, m_nCodeLength);
 }
 
 }  // namespace pelkam

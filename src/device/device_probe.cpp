@@ -3,11 +3,16 @@
 
 #include <cstring>
 
-#include "device/device_link.h"
 #include "platform/text.h"
 #include "serial/tcomm_sio.h"
 
 namespace pelkam {
+
+const CDeviceProbe::PhaseStep CDeviceProbe::kPhaseSteps[3] = {
+    {ProbeField::kConnect, "OK", kCmdConnect, kCmdProduct, ProbePhase::kProduct},
+    {ProbeField::kProduct, nullptr, -1, kCmdRomVersion, ProbePhase::kRomVersion},
+    {ProbeField::kRomVersion, nullptr, -1, -1, ProbePhase::kNone},
+};
 
 CDeviceProbe::CDeviceProbe(CTcommSio* pSio, bool bAutoClose, CProbeHost* pHost)
     : m_bAutoClose(bAutoClose), m_pSio(pSio), m_pHost(pHost) {}
@@ -21,19 +26,20 @@ void CDeviceProbe::SetField(ProbeField field, const std::string& szText) {
     if (m_pHost) m_pHost->SetFieldText(field, szText);
 }
 
+void CDeviceProbe::CloseIfAuto() {
+    if (!m_bAutoClose) return;
+    ++m_nCloseRequests;
+    if (m_pHost) m_pHost->RequestClose();
+}
+
 void CDeviceProbe::Fail(ProbeField field) {
     SetField(field, kTextError);
-    m_nProbePhase = 0;
-    if (m_bAutoClose) {
-        ++m_nCloseRequests;
-        if (m_pHost) m_pHost->RequestClose();
-    }
+    m_nProbePhase = ProbePhase::kNone;
+    CloseIfAuto();
 }
 
 void CDeviceProbe::SendProbe(std::uint8_t c) {
-    m_pSio->RtsOn();
-    m_pSio->RtsOff();
-    m_pSio->PutChar(c);
+    SendCommandByte(*m_pSio, c);
     m_nReplyPos = 0;
     m_nProbeCountdown = kProbeAnswerTicks;
 }
@@ -42,7 +48,7 @@ void CDeviceProbe::Start() {
     SetField(ProbeField::kPort, m_pSio->GetPortName());
     if (m_pSio->IsOpen()) {
         SendProbe(kCmdReset);
-        m_nProbePhase = 1;
+        m_nProbePhase = ProbePhase::kConnect;
     } else {
         SetField(ProbeField::kConnect, kTextNotConnected);
     }
@@ -52,69 +58,56 @@ std::string CDeviceProbe::TakeAnswer() {
     m_replyBuf[m_nReplyPos] = 0;
     const char* p = reinterpret_cast<const char*>(m_replyBuf);
     // The position is always inside the buffer and holds a zero, so the text ends by then.
-    return std::string(p, strnlen(p, kReplyBufferSize));
+    return std::string(p, strnlen(p, CTcommSio::kBufferSize));
 }
 
-void CDeviceProbe::Tick() {
-    if (m_nProbePhase == 0) return;
-
+void CDeviceProbe::CollectAnswer() {
     const int n = m_pSio->GetRxCount();
     if (n > 0) {
         m_nReplyPhase = ReplyPhase::kArriving;
         for (int i = 0; i < n; ++i) {
             m_replyBuf[m_nReplyPos] = static_cast<std::uint8_t>(m_pSio->GetRxChar());
-            m_nReplyPos = (m_nReplyPos + 1) % kReplyBufferSize;
+            m_nReplyPos = (m_nReplyPos + 1) % CTcommSio::kBufferSize;
         }
     } else if (m_nReplyPhase == ReplyPhase::kArriving) {
         // One silent tick frames the dialog's answers.
         m_nReplyPhase = ReplyPhase::kComplete;
     }
+}
+
+void CDeviceProbe::TakeStepAnswer(const PhaseStep& step) {
+    const std::string szAnswer = TakeAnswer();
+    if (step.szExpected && szAnswer != step.szExpected) {
+        Fail(step.field);
+        return;
+    }
+    SetField(step.field, Cp932ToUtf8(szAnswer));
+    if (step.nNextRequest >= 0) {
+        SendProbe(static_cast<std::uint8_t>(step.nNextRequest));
+        m_nProbePhase = step.next;
+        m_nReplyPhase = ReplyPhase::kRequested;
+    } else {
+        m_nProbePhase = ProbePhase::kNone;
+        m_nReplyPhase = ReplyPhase::kNone;
+        CloseIfAuto();
+    }
+}
+
+void CDeviceProbe::Tick() {
+    if (m_nProbePhase == ProbePhase::kNone) return;
+    CollectAnswer();
     if (m_nProbeCountdown > 0) --m_nProbeCountdown;
 
-    // Two tests per phase, each on its own: a timeout and a complete answer on the same tick
-    // both act.
-    switch (m_nProbePhase) {
-        case 1:
-            if (m_nProbeCountdown == 0) Fail(ProbeField::kConnect);
-            if (m_nReplyPhase == ReplyPhase::kComplete) {
-                const std::string szAnswer = TakeAnswer();
-                if (szAnswer == "OK") {
-                    SetField(ProbeField::kConnect, Cp932ToUtf8(szAnswer));
-                    SendProbe(kCmdProduct);
-                    m_nProbePhase = 2;
-                    m_nReplyPhase = ReplyPhase::kRequested;
-                } else {
-                    Fail(ProbeField::kConnect);
-                }
-            } else if (m_nReplyPhase == ReplyPhase::kNone) {
-                // Nothing came for the 0x01: ask for the connection check.
-                SendProbe(kCmdConnect);
-                m_nReplyPhase = ReplyPhase::kRequested;
-            }
-            break;
-        case 2:
-            if (m_nProbeCountdown == 0) Fail(ProbeField::kProduct);
-            if (m_nReplyPhase == ReplyPhase::kComplete) {
-                SetField(ProbeField::kProduct, Cp932ToUtf8(TakeAnswer()));
-                SendProbe(kCmdRomVersion);
-                m_nProbePhase = 3;
-                m_nReplyPhase = ReplyPhase::kRequested;
-            }
-            break;
-        case 3:
-            if (m_nProbeCountdown == 0) Fail(ProbeField::kRomVersion);
-            if (m_nReplyPhase == ReplyPhase::kComplete) {
-                SetField(ProbeField::kRomVersion, Cp932ToUtf8(TakeAnswer()));
-                m_nProbePhase = 0;
-                m_nReplyPhase = ReplyPhase::kNone;
-                if (m_bAutoClose) {
-                    ++m_nCloseRequests;
-                    if (m_pHost) m_pHost->RequestClose();
-                }
-            }
-            break;
-        default:
-            break;
+    // Two tests, each on its own: a timeout and a complete answer on the same tick both act,
+    // the answer as in the phase the tick began in.
+    const PhaseStep& step = kPhaseSteps[static_cast<int>(m_nProbePhase) - 1];
+    if (m_nProbeCountdown == 0) Fail(step.field);
+    if (m_nReplyPhase == ReplyPhase::kComplete) {
+        TakeStepAnswer(step);
+    } else if (step.nAskAgain >= 0 && m_nReplyPhase == ReplyPhase::kNone) {
+        // Nothing came for the first request: ask the other way.
+        SendProbe(static_cast<std::uint8_t>(step.nAskAgain));
+        m_nReplyPhase = ReplyPhase::kRequested;
     }
 }
 
@@ -131,7 +124,7 @@ void CDeviceProbe::Reopen(int nPortIndex, int nSpeed) {
     SetField(ProbeField::kRomVersion, "");
     if (m_pSio->IsOpen()) {
         SendProbe(kCmdReset);
-        m_nProbePhase = 1;
+        m_nProbePhase = ProbePhase::kConnect;
         m_nReplyPhase = ReplyPhase::kNone;
     } else {
         SetField(ProbeField::kConnect, kTextNotConnected);

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-namespace pelkam {
+#include "device/device_link.h"
+#include "serial/tcomm_sio.h"
 
-class CTcommSio;
+namespace pelkam {
 
 // The dialog's four result fields.
 enum class ProbeField {
@@ -19,7 +20,14 @@ enum class ProbeField {
 inline constexpr const char* kTextNotConnected = "未接続";
 inline constexpr const char* kTextError = "エラー";
 inline constexpr int kProbeAnswerTicks = 30;
-inline constexpr int kReplyBufferSize = 5120;
+
+// What the probe asks for now.
+enum class ProbePhase {
+    kNone = 0,        // no probe running
+    kConnect = 1,     // the connection check (0x01, then 0x40)
+    kProduct = 2,     // the product name (0x20)
+    kRomVersion = 3,  // the ROM version (0x30)
+};
 
 // What the probe needs from the dialog that shows it.
 class CProbeHost {
@@ -56,21 +64,39 @@ class CDeviceProbe {
     const std::string& GetFieldText(ProbeField field) const;
     // Close requests posted so far.
     int GetCloseRequests() const { return m_nCloseRequests; }
-    bool IsRunning() const { return m_nProbePhase != 0; }
+    bool IsRunning() const { return m_nProbePhase != ProbePhase::kNone; }
 
     // Copy of "CommSpeed": written by the window before the dialog runs, read back after it.
     int m_nCommSpeed = 2;
 
     bool m_bAutoClose;
-    int m_nProbePhase = 0;  // 0 none, 1 connection check, 2 product name, 3 ROM version
-    int m_nReplyPhase = 0;
-    std::uint8_t m_replyBuf[kReplyBufferSize] = {};
+    ProbePhase m_nProbePhase = ProbePhase::kNone;
+    ReplyPhase m_nReplyPhase = ReplyPhase::kNone;
+    std::uint8_t m_replyBuf[CTcommSio::kBufferSize] = {};
     int m_nReplyPos = 0;
     int m_nProbeCountdown = -1;
 
   private:
+    // One phase of the probe: the field its answer goes to (and "エラー" when none comes in
+    // time), the one answer that passes (nullptr: any), the byte that asks again when nothing
+    // came for the first request (-1: none), and the request and phase after a passing answer
+    // (-1 and kNone: the probe ends).
+    struct PhaseStep {
+        ProbeField field;
+        const char* szExpected;
+        int nAskAgain;
+        int nNextRequest;
+        ProbePhase next;
+    };
+    static const PhaseStep kPhaseSteps[3];  // phases 1 to 3
+
     void SetField(ProbeField field, const std::string& szText);
     void Fail(ProbeField field);
+    // Posts the close request of the splash (only in auto-close mode).
+    void CloseIfAuto();
+    void CollectAnswer();
+    // A complete answer in the phase of step: shown, and the next request sent or the end.
+    void TakeStepAnswer(const PhaseStep& step);
     // The answer up to the first zero byte, with a zero stored at the write position.
     std::string TakeAnswer();
 

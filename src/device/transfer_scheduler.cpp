@@ -3,16 +3,33 @@
 
 #include <algorithm>
 
-#include "serial/tcomm_sio.h"
 #include "timer/list_model.h"
 #include "timer/list_row.h"
+#include "timer/timer_code.h"
 
 namespace pelkam {
 
 namespace {
-// An answer is complete on the 12th consecutive tick that finds the ring empty.
-constexpr int kSilentTicksBeforeComplete = 10;
+// The silent ticks in a row that complete an answer: the 12th consecutive tick that finds the
+// ring empty after the device said something ends the wait.
+constexpr int kSilentTicksToComplete = 12;
 }  // namespace
+
+void CTransferScheduler::StartWait(int nTicks) {
+    SendState = SendStateCode::kWaiting;
+    m_nReplyPhase = ReplyPhase::kNone;
+    m_nTimeoutCount = nTicks;
+}
+
+void CTransferScheduler::TransmitTimerCode(const std::uint8_t* pCode, int nLength) {
+    m_link.TransmitTimerCode(pCode, nLength);
+    StartWait();
+}
+
+void CTransferScheduler::SendEntry(const TimerEntry& entry) {
+    m_nCodeLength = EncodeTimerCode(m_codeBuffer, entry);
+    if (m_nCodeLength != 0) TransmitTimerCode(m_codeBuffer, m_nCodeLength);
+}
 
 void CTransferScheduler::CollectAnswer() {
     CTcommSio& sio = m_link.GetSio();
@@ -20,27 +37,25 @@ void CTransferScheduler::CollectAnswer() {
     if (n > 0) {
         // The content is not interpreted; only that the device said something.
         for (int i = 0; i < n; ++i) sio.GetRxChar();
-        m_link.m_nReplyPhase = ReplyPhase::kArriving;
+        m_nReplyPhase = ReplyPhase::kArriving;
         m_nSilenceCount = 0;
-    } else if (m_link.m_nReplyPhase == ReplyPhase::kArriving) {
-        if (m_nSilenceCount > kSilentTicksBeforeComplete) {
-            m_link.m_nReplyPhase = ReplyPhase::kComplete;
-        }
-        ++m_nSilenceCount;
+    } else if (m_nReplyPhase == ReplyPhase::kArriving) {
+        // This tick is one more silent tick since the last byte.
+        if (++m_nSilenceCount >= kSilentTicksToComplete) m_nReplyPhase = ReplyPhase::kComplete;
     }
 }
 
 void CTransferScheduler::EndWait() {
-    m_link.SendState = SendStateCode::kIdle;
+    SendState = SendStateCode::kIdle;
     m_link.EndTransfer();
-    if (m_nBatchRow != -1) m_link.SendState = SendStateCode::kBatch;
+    if (m_nBatchRow != -1) SendState = SendStateCode::kBatch;
 }
 
 void CTransferScheduler::StopOnLostPort() {
     const bool bWindowLocked = m_nBatchRow != -1;
     m_nBatchRow = -1;
     m_nBatchCountdown = 0;
-    m_link.SendState = SendStateCode::kIdle;
+    SendState = SendStateCode::kIdle;
     if (m_pHost) {
         if (bWindowLocked) m_pHost->EnableBatchWindow(true);
         m_pHost->OnPortLost();
@@ -50,25 +65,24 @@ void CTransferScheduler::StopOnLostPort() {
 void CTransferScheduler::Tick() {
     // Nothing sent on a port that failed can arrive: waiting out 100 ticks a row would only
     // hold the batch up. A port that was never open is no loss; that wait runs as ever.
-    if ((m_link.SendState != SendStateCode::kIdle || m_nBatchRow != -1) &&
-        m_link.GetSio().IsLost()) {
+    if ((SendState != SendStateCode::kIdle || m_nBatchRow != -1) && m_link.GetSio().IsLost()) {
         StopOnLostPort();
         return;
     }
-    if (m_link.SendState != SendStateCode::kIdle) CollectAnswer();
-    if (m_link.m_nTimeoutCount > 0) --m_link.m_nTimeoutCount;
+    if (SendState != SendStateCode::kIdle) CollectAnswer();
+    if (m_nTimeoutCount > 0) --m_nTimeoutCount;
 
-    switch (m_link.SendState) {
+    switch (SendState) {
         case SendStateCode::kWaiting: {
             // Both tests act on their own: a timeout and a complete answer on the same tick end
             // the transfer twice.
             bool bEnded = false;
             bool bAnswered = false;
-            if (m_link.m_nTimeoutCount == 0) {
+            if (m_nTimeoutCount == 0) {
                 EndWait();
                 bEnded = true;
             }
-            if (m_link.m_nReplyPhase == ReplyPhase::kComplete) {
+            if (m_nReplyPhase == ReplyPhase::kComplete) {
                 EndWait();
                 bEnded = bAnswered = true;
             }
@@ -100,7 +114,7 @@ void CTransferScheduler::ProcessBatchRow() {
     if (!m_pList) {
         // The list went away under a running batch: end it rather than spin.
         m_nBatchRow = -1;
-        m_link.SendState = SendStateCode::kIdle;
+        SendState = SendStateCode::kIdle;
         if (m_pHost) m_pHost->EnableBatchWindow(true);
         return;
     }
@@ -109,11 +123,11 @@ void CTransferScheduler::ProcessBatchRow() {
     const bool bOk = GetBatchSkip(row) == BatchSkip::kNone;
     if (m_pHost) m_pHost->OnBatchRow(nRow, bOk, CountSelectedFrom(nRow + 1));
     // The code carries the day of the month that the row check worked out.
-    if (bOk) m_link.SendEntry(row.entry);
+    if (bOk) SendEntry(row.entry);
     m_nBatchRow = FindNextSelected(*m_pList, nRow + 1);
     if (m_nBatchRow == -1) {
         if (m_pHost) m_pHost->EnableBatchWindow(true);
-        if (!bOk) m_link.SendState = SendStateCode::kIdle;
+        if (!bOk) SendState = SendStateCode::kIdle;
     }
     // A negative pause would never count down to 0 and keep the window disabled for good.
     m_nBatchCountdown = bOk ? std::max(0, m_nTimerSendWait) : 0;
@@ -123,7 +137,7 @@ void CTransferScheduler::OnSendList() {
     if (!m_pList) return;
     m_nBatchRow = FindNextSelected(*m_pList, 0);
     if (m_nBatchRow == -1) return;
-    m_link.SendState = SendStateCode::kBatch;
+    SendState = SendStateCode::kBatch;
     m_nBatchCountdown = 0;
     if (m_pHost) m_pHost->EnableBatchWindow(false);
 }

@@ -262,6 +262,34 @@ bool PosixSerialDevice::OutputDrained() {
     return true;
 }
 
+bool PosixSerialDevice::CheckModemLines(std::uint32_t nMask, std::uint32_t* pEvents) {
+    if (!(nMask & (kEvCts | kEvDsr)) || !m_bModemPoll) return true;
+    int nTiocm = 0;
+    if (::ioctl(m_nFd, TIOCMGET, &nTiocm) != 0) {
+        if (errno == EIO) return Gone();
+        // A driver that stops answering is not asked again.
+        m_bModemPoll = false;
+        return true;
+    }
+    const std::uint32_t nNow = ModemBits(nTiocm);
+    const std::uint32_t nChanged = nNow ^ m_nLastModem;
+    m_nLastModem = nNow;
+    if (nChanged & kMsCtsOn) *pEvents |= kEvCts;
+    if (nChanged & kMsDsrOn) *pEvents |= kEvDsr;
+    return true;
+}
+
+int PosixSerialDevice::PollTimeoutMs(std::uint32_t nMask, int* pnTxPollMs) const {
+    int nTimeout = -1;  // nothing to look at: wait for the tty or the wake-up
+    if ((nMask & kEvTxEmpty) && m_bTxEmptyOwed.load()) {
+        nTimeout = *pnTxPollMs;
+        *pnTxPollMs = std::min(*pnTxPollMs * 2, kTxEmptyPollMaxMs);
+    }
+    if ((nMask & (kEvCts | kEvDsr)) && m_bModemPoll && (nTimeout < 0 || nTimeout > kModemPollMs))
+        nTimeout = kModemPollMs;
+    return nTimeout;
+}
+
 bool PosixSerialDevice::WaitEvent(std::uint32_t* pEvents) {
     *pEvents = 0;
     if (m_nFd < 0) return Fail(EBADF);
@@ -282,30 +310,10 @@ bool PosixSerialDevice::WaitEvent(std::uint32_t* pEvents) {
             m_bTxEmptyOwed.store(false);
             nEvents |= kEvTxEmpty;
         }
-        if ((nMask & (kEvCts | kEvDsr)) && m_bModemPoll) {
-            int nTiocm = 0;
-            if (::ioctl(m_nFd, TIOCMGET, &nTiocm) == 0) {
-                std::uint32_t nNow = ModemBits(nTiocm);
-                std::uint32_t nChanged = nNow ^ m_nLastModem;
-                m_nLastModem = nNow;
-                if (nChanged & kMsCtsOn) nEvents |= kEvCts;
-                if (nChanged & kMsDsrOn) nEvents |= kEvDsr;
-            } else if (errno == EIO) {
-                return Gone();
-            } else {
-                m_bModemPoll = false;
-            }
-        }
+        if (!CheckModemLines(nMask, &nEvents)) return false;
         pollfd fds[2] = {{m_nFd, static_cast<short>((nMask & kEvRxChar) ? POLLIN : 0), 0},
                          {nWaitFd, POLLIN, 0}};
-        int nTimeout = -1;
-        if ((nMask & kEvTxEmpty) && m_bTxEmptyOwed.load()) {
-            nTimeout = nTxPollMs;
-            nTxPollMs = nTxPollMs * 2 > kTxEmptyPollMaxMs ? kTxEmptyPollMaxMs : nTxPollMs * 2;
-        }
-        if ((nMask & (kEvCts | kEvDsr)) && m_bModemPoll &&
-            (nTimeout < 0 || nTimeout > kModemPollMs))
-            nTimeout = kModemPollMs;
+        const int nTimeout = PollTimeoutMs(nMask, &nTxPollMs);
         // With events in hand only look, do not wait.
         int nReady = ::poll(fds, 2, (nEvents & nMask) ? 0 : nTimeout);
         if (nReady < 0) {

@@ -52,6 +52,12 @@ class PosixSerialDevice : public SerialDevice {
     // Books nBytes written at nStartUs on the line's time (m_nLineFreeUs).
     void BookLineTime(long long nStartUs, int nBytes);
     bool SetModemLine(int nLine, bool bOn);
+    // The wait's look at CTS and DSR (when the mask asks and the driver answers): the lines that
+    // changed since the last look go into *pEvents; false when the device vanished.
+    bool CheckModemLines(std::uint32_t nMask, std::uint32_t* pEvents);
+    // How long one poll of the wait may block (-1: until the tty or the wake-up): the look for
+    // transmit-empty, backing off from *pnTxPollMs, and the modem lines' look.
+    int PollTimeoutMs(std::uint32_t nMask, int* pnTxPollMs) const;
 
     CUucpLock m_lock;             // released at Close
     std::string m_szErrorDetail;  // Open only

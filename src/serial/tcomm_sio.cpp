@@ -22,6 +22,49 @@ constexpr std::uint32_t kPurgeAll = kPurgeTxAbort | kPurgeRxAbort | kPurgeTxClea
 // A worker whose wait failed (device gone) rests this long before trying again; Close ends it.
 constexpr std::chrono::milliseconds kWaitRetry{1000};
 
+// Reads give what is queued at once; a write ends after 1000 ms with what it got out.
+constexpr SerialTimeouts kPortTimeouts{.nReadInterval = 0xFFFFFFFF,
+                                       .nReadTotalMultiplier = 0,
+                                       .nReadTotalConstant = 1000,
+                                       .nWriteTotalMultiplier = 0,
+                                       .nWriteTotalConstant = 1000};
+
+// The line that Open sets: the mode text's "p", a hardware handshake. Output waits for CTS
+// (CRTSCTS); waiting for DSR and the DTR handshake have no Linux equivalent, DTR is simply held
+// on. Parity errors are checked.
+bool HandshakeProfile(int nBaud, char cParity, int nDataBits, int nStopBits,
+                      SerialLineSettings* pSettings) {
+    if (!BuildLineSettings(nBaud, cParity, nDataBits, nStopBits, pSettings)) return false;
+    pSettings->bParityCheck = true;
+    pSettings->bDiscardNull = false;
+    pSettings->bOutxCtsFlow = true;
+    pSettings->bOutxDsrFlow = true;
+    pSettings->dtrControl = DtrControl::kHandshake;
+    pSettings->rtsControl = RtsControl::kHandshake;
+    return true;
+}
+
+// The line that Reconfigure sets for every speed change of a transfer: no parity check and no
+// flow control of any kind, DTR on, RTS raised by the driver while bytes are sent.
+bool RtsToggleProfile(int nBaud, char cParity, int nDataBits, int nStopBits,
+                      SerialLineSettings* pSettings) {
+    if (!BuildLineSettings(nBaud, cParity, nDataBits, nStopBits, pSettings)) return false;
+    pSettings->bParityCheck = false;
+    pSettings->bDiscardNull = false;
+    pSettings->bOutxCtsFlow = false;
+    pSettings->bOutxDsrFlow = false;
+    pSettings->dtrControl = DtrControl::kEnable;
+    pSettings->bDsrSensitivity = false;
+    pSettings->bOutX = false;
+    pSettings->bInX = false;
+    pSettings->bErrorChar = false;
+    pSettings->rtsControl = RtsControl::kToggle;
+    pSettings->bAbortOnError = false;
+    pSettings->nXonLim = 0xFFFF;
+    pSettings->nXoffLim = 0xFFFF;
+    return true;
+}
+
 std::string ErrorText(int nErrno) {
     if (nErrno == 0) return "unknown error";
     char szBuf[128];
@@ -59,30 +102,39 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
     m_nPortNo = nPort;
     m_szDevicePath.clear();
     m_szLastError.clear();
+    if (!SetPortName(nPort)) return 1;
+    SerialLineSettings settings;
+    if (!HandshakeProfile(nBaud, cParity, nDataBits, nStopBits, &settings)) {
+        m_szLastError = "invalid line format";
+        return 1;
+    }
+    if (!OpenDevice(nPort, settings)) return 1;
+    ClearRxBuffer();
+    ClearTxBuffer();
+    m_bCtsOff.store(0);
+    m_bDsrOff.store(0);
+    if (!StartWorker()) return 1;
+    m_hComm->Escape(SerialEscape::kSetDtr);
+    m_hComm->Escape(SerialEscape::kSetRts);
+    TraceEvent("open %s %s %s", m_szPortName, m_szDevicePath.c_str(),
+               FormatLineSettings(settings).c_str());
+    return 0;
+}
+
+bool CTcommSio::SetPortName(int nPort) {
     char szName[16];
-    int nNameLength = std::snprintf(szName, sizeof szName, "COM%d:", nPort);
+    const int nNameLength = std::snprintf(szName, sizeof szName, "COM%d:", nPort);
     if (nNameLength < 0 || nNameLength >= static_cast<int>(sizeof m_szPortName)) {
         // Outside COM-99..COM999 the name does not fit its field: no such port.
         m_szPortName[0] = '\0';
         m_szLastError = "port number out of range";
-        return 1;
+        return false;
     }
     std::memcpy(m_szPortName, szName, static_cast<size_t>(nNameLength) + 1);
+    return true;
+}
 
-    SerialLineSettings settings;
-    if (!BuildLineSettings(nBaud, cParity, nDataBits, nStopBits, &settings)) {
-        m_szLastError = "invalid line format";
-        return 1;
-    }
-    settings.bParityCheck = true;
-    settings.bDiscardNull = false;
-    // The hardware handshake of the mode text's "p": output waits for CTS (CRTSCTS). Waiting
-    // for DSR and the DTR handshake have no Linux equivalent; DTR is simply held on.
-    settings.bOutxCtsFlow = true;
-    settings.bOutxDsrFlow = true;
-    settings.dtrControl = DtrControl::kHandshake;
-    settings.rtsControl = RtsControl::kHandshake;
-
+bool CTcommSio::OpenDevice(int nPort, const SerialLineSettings& settings) {
     m_szDevicePath = ResolveSerialPortPath(nPort, m_ports);
     if (m_szDevicePath.empty()) {
         m_szLastError = "no device for this port: set PELKAM_COM" + std::to_string(nPort) +
@@ -90,41 +142,33 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
         if (nPort >= 1 && SystemSerialPortsOff())
             m_szLastError +=
                 " (PELKAM_NO_SYSTEM_PORTS leaves out /dev/ttyS" + std::to_string(nPort - 1) + ")";
-        return 1;
+        return false;
     }
     std::unique_ptr<SerialDevice> pDevice = m_factory ? m_factory(m_szDevicePath) : nullptr;
     if (!pDevice) {
         m_szLastError = "no device for this port";
-        return 1;
+        return false;
     }
     if (!pDevice->Open(m_szDevicePath)) {
         m_szLastError = ErrorText(pDevice->LastError());
         if (std::string szDetail = pDevice->LastErrorDetail(); !szDetail.empty())
             m_szLastError += ": " + szDetail;
-        return 1;
+        return false;
     }
     pDevice->SetEventMask(kOpenMask);
     pDevice->SetQueueSizes(kBufferSize, kBufferSize);
     pDevice->Purge(kPurgeAll);
-    SerialTimeouts timeouts;
-    timeouts.nReadInterval = 0xFFFFFFFF;
-    timeouts.nReadTotalMultiplier = 0;
-    timeouts.nReadTotalConstant = 1000;
-    timeouts.nWriteTotalMultiplier = 0;
-    timeouts.nWriteTotalConstant = 1000;
-    pDevice->SetTimeouts(timeouts);
+    pDevice->SetTimeouts(kPortTimeouts);
     if (!pDevice->SetLine(settings)) {
         m_szLastError = ErrorText(pDevice->LastError());
         pDevice->Close();
-        return 1;
+        return false;
     }
     m_hComm = std::move(pDevice);
+    return true;
+}
 
-    ClearRxBuffer();
-    ClearTxBuffer();
-    m_bCtsOff.store(0);
-    m_bDsrOff.store(0);
-
+bool CTcommSio::StartWorker() {
     m_bRunning.store(1);
     m_bTxEmptyMissed.store(false);
     m_bWorkerReady = false;
@@ -135,19 +179,13 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
         m_szLastError = e.what();
         m_hComm->Close();
         m_hComm.reset();
-        return 1;
+        return false;
     }
-    {
-        // Once the worker has set its event mask (or given up), so the calls below and every
-        // later one come after it.
-        std::unique_lock<std::mutex> lock(m_stopLock);
-        m_stopSignal.wait(lock, [this] { return m_bWorkerReady; });
-    }
-    m_hComm->Escape(SerialEscape::kSetDtr);
-    m_hComm->Escape(SerialEscape::kSetRts);
-    TraceEvent("open %s %s %s", m_szPortName, m_szDevicePath.c_str(),
-               FormatLineSettings(settings).c_str());
-    return 0;
+    // Once the worker has set its event mask (or given up), so the calls after Open and every
+    // later one come after it.
+    std::unique_lock<std::mutex> lock(m_stopLock);
+    m_stopSignal.wait(lock, [this] { return m_bWorkerReady; });
+    return true;
 }
 
 void CTcommSio::Close() {
@@ -174,20 +212,7 @@ void CTcommSio::Close() {
 int CTcommSio::Reconfigure(int /*nPort*/, int nBaud, char cParity, int nDataBits, int nStopBits) {
     if (!IsOpen()) return 1;
     SerialLineSettings settings;
-    if (!BuildLineSettings(nBaud, cParity, nDataBits, nStopBits, &settings)) return 1;
-    settings.bParityCheck = false;
-    settings.bDiscardNull = false;
-    settings.bOutxCtsFlow = false;
-    settings.bOutxDsrFlow = false;
-    settings.dtrControl = DtrControl::kEnable;
-    settings.bDsrSensitivity = false;
-    settings.bOutX = false;
-    settings.bInX = false;
-    settings.bErrorChar = false;
-    settings.rtsControl = RtsControl::kToggle;
-    settings.bAbortOnError = false;
-    settings.nXonLim = 0xFFFF;
-    settings.nXoffLim = 0xFFFF;
+    if (!RtsToggleProfile(nBaud, cParity, nDataBits, nStopBits, &settings)) return 1;
     TraceEvent("speed %s", FormatLineSettings(settings).c_str());
     if (!m_hComm->SetLine(settings)) {
         m_szLastError = ErrorText(m_hComm->LastError());

@@ -18,6 +18,7 @@ namespace pelkam {
 
 class SerialDevice;
 class SerialTrace;
+struct SerialLineSettings;
 
 class CTcommSio {
   public:
@@ -82,6 +83,11 @@ class CTcommSio {
     int GetTxCount();
 
   private:
+    // The steps of Open: the name "COMn:", the device opened and set up with the line, the
+    // worker started. Each sets m_szLastError when it fails.
+    bool SetPortName(int nPort);
+    bool OpenDevice(int nPort, const SerialLineSettings& settings);
+    bool StartWorker();
     // bOnTxEmpty: the worker's Flush on a transmit-empty event.
     void Flush(bool bOnTxEmpty = false);
     int ReadComm(std::uint8_t* pDest);

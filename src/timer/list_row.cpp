@@ -41,7 +41,8 @@ std::string FormatTime(int nHour, int nMinute) {
     return buffer;
 }
 
-// The values that cells 0, 3, 4 and 5 determine, shared by both readers.
+// The values that cells 0, 3, 4 and 5 determine, shared by both readers (CopyEntryFlags takes
+// the flags from here).
 struct CellTests {
     int nDay = DayCode::kNone;
     bool bDayFound = false;
@@ -116,11 +117,10 @@ ListRowValues ParseListRow(const ListCells& cells) {
         result.bSeparator = true;
         return result;
     }
-    CellTests t = RunCellTests(cells);
+    const CellTests t = RunCellTests(cells);
     TimerEntry& e = result.entry;
+    CopyEntryFlags(t, &e);
     e.nDay = t.nDay;
-    e.bWeekly = t.bWeekly;
-    e.nWeeksAhead = t.nWeeksAhead;
     e.nStartHour = e.nStartMinute = e.nEndHour = e.nEndMinute = kNoTimeValue;
     std::string szHour, szMinute;
     if (SplitTime(cells[1], &szHour, &szMinute)) {
@@ -131,15 +131,9 @@ ListRowValues ParseListRow(const ListCells& cells) {
         e.nEndHour = TextToInt(szHour);
         e.nEndMinute = TextToInt(szMinute);
     }
-    e.bBs = t.bBs;
     e.nChannel = TextToInt(t.szChannel);
-    e.bTriple = t.bTriple;
-    e.nVariant = t.nVariant;
-    e.nAbCode = t.nAbCode;
     int nTargetDay = -1;
-    result.nValid = CheckListRow(e.nVariant, e.nDay, e.nStartHour, e.nStartMinute, e.nEndHour,
-                                 e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly,
-                                 e.nWeeksAhead, e.nAbCode, &nTargetDay);
+    result.nValid = CheckListRow(e, &nTargetDay);
     e.nTargetDay = nTargetDay;
     return result;
 }
@@ -155,10 +149,9 @@ BatchSkip GetBatchSkip(const ListRowValues& values) {
     if (e.nDay < DayCode::kSunToSat || e.nDay > DayCode::kMonToFri) return BatchSkip::kInvalid;
     // A pattern has no date; whether the row fails for anything else is the same check with a
     // single weekday in the pattern's place.
-    const bool bPassesButForPattern =
-        CheckListRow(e.nVariant, DayCode::kSunday, e.nStartHour, e.nStartMinute, e.nEndHour,
-                     e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly, e.nWeeksAhead,
-                     e.nAbCode, nullptr) == 1;
+    TimerEntry weekday = e;
+    weekday.nDay = DayCode::kSunday;
+    const bool bPassesButForPattern = CheckListRow(weekday, nullptr) == 1;
     return bPassesButForPattern ? BatchSkip::kPattern : BatchSkip::kInvalid;
 }
 
@@ -178,18 +171,13 @@ const char* BatchSkipReason(BatchSkip skip) {
 
 bool ReadListRowForEditor(const ListCells& cells, EditorEntry* pEntry, std::string* pszComment) {
     if (IsSeparatorRow(cells)) return false;
-    CellTests t = RunCellTests(cells);
+    const CellTests t = RunCellTests(cells);
     EditorEntry& e = *pEntry;
+    CopyEntryFlags(t, &e);
     if (t.bDayFound) e.nDay = t.nDay;
-    e.bWeekly = t.bWeekly;
-    e.nWeeksAhead = t.nWeeksAhead;
     SplitTime(cells[1], &e.szStartHour, &e.szStartMinute);
     SplitTime(cells[2], &e.szEndHour, &e.szEndMinute);
-    e.bBs = t.bBs;
     e.szChannel = t.szChannel;
-    e.bTriple = t.bTriple;
-    e.nVariant = t.nVariant;
-    e.nAbCode = t.nAbCode;
     *pszComment = cells[6];
     return true;
 }

@@ -37,12 +37,13 @@ void EmitBits(std::uint8_t* pBuffer, int* pnPos, int v, int nBits) {
     *pnPos = nPos;
 }
 
-int EncodeTimerCode(std::uint8_t* pBuffer, int nVariant, int nDay, int nStartHour, int nStartMinute,
-                    int nEndHour, int nEndMinute, int nChannel, bool bTriple, bool bBs,
-                    bool bWeekly, int nWeeksAhead, int nAbCode, int nTargetDay) {
-    int nRepeatCode = nWeeksAhead > 0 ? nWeeksAhead + 1 : (bWeekly ? 1 : 0);
+int EncodeTimerCode(std::uint8_t* pBuffer, const TimerEntry& e) {
+    const int nRepeatCode = e.nWeeksAhead > 0 ? e.nWeeksAhead + 1 : (e.bWeekly ? 1 : 0);
     // A BS channel outside the table (the checks keep it away) goes out as value 70.
-    int nChannelValue = bBs ? FindBsChannel(nChannel) + kBsChannelValueBase : nChannel;
+    const int nChannelValue = e.bBs ? FindBsChannel(e.nChannel) + kBsChannelValueBase : e.nChannel;
+    // Frames 3 to 7 carry a decimal value each: its units in the 4-bit field, its tens in the
+    // 3-bit field.
+    const int nDecimals[] = {e.nStartHour, e.nStartMinute, e.nEndHour, e.nEndMinute, nChannelValue};
 
     int nPos = 0;
     pBuffer[nPos++] = kTimerCodeLeadIn[0];
@@ -51,45 +52,29 @@ int EncodeTimerCode(std::uint8_t* pBuffer, int nVariant, int nDay, int nStartHou
         EmitBits(pBuffer, &nPos, kTimerCodeFrameMark, 8);
         switch (k) {
             case 0:
-                EmitBits(pBuffer, &nPos, bBs ? kBsFlagValue : 0, 4);
-                EmitBits(pBuffer, &nPos, (nVariant != 0 ? 2 : 0) + (nAbCode == 0 ? 1 : 0), 3);
+                EmitBits(pBuffer, &nPos, e.bBs ? kBsFlagValue : 0, 4);
+                EmitBits(pBuffer, &nPos, (e.nVariant != 0 ? 2 : 0) + (e.nAbCode == 0 ? 1 : 0), 3);
                 break;
             case 1:
-                EmitBits(pBuffer, &nPos, nAbCode != 0 ? 3 : 0, 4);
-                EmitBits(pBuffer, &nPos, bTriple ? 0 : 4, 3);
+                EmitBits(pBuffer, &nPos, e.nAbCode != 0 ? 3 : 0, 4);
+                EmitBits(pBuffer, &nPos, e.bTriple ? 0 : 4, 3);
                 break;
             case 2:
-                if (nVariant == 0) {
-                    EmitBits(pBuffer, &nPos, nDay, 4);
+                if (e.nVariant == 0) {
+                    EmitBits(pBuffer, &nPos, e.nDay, 4);
                     EmitBits(pBuffer, &nPos, Variant0RepeatField(nRepeatCode), 3);
-                } else if (nDay <= DayCode::kSaturday) {
-                    EmitBits(pBuffer, &nPos, Units(nTargetDay), 4);
-                    EmitBits(pBuffer, &nPos, Tens(nTargetDay), 2);
+                } else if (e.nDay <= DayCode::kSaturday) {
+                    EmitBits(pBuffer, &nPos, Units(e.nTargetDay), 4);
+                    EmitBits(pBuffer, &nPos, Tens(e.nTargetDay), 2);
                     EmitBits(pBuffer, &nPos, nRepeatCode == 1 ? 1 : 0, 1);
                 } else {
                     EmitBits(pBuffer, &nPos, 1, 4);
                     EmitBits(pBuffer, &nPos, 0, 3);
                 }
                 break;
-            case 3:
-                EmitBits(pBuffer, &nPos, Units(nStartHour), 4);
-                EmitBits(pBuffer, &nPos, Tens(nStartHour), 3);
-                break;
-            case 4:
-                EmitBits(pBuffer, &nPos, Units(nStartMinute), 4);
-                EmitBits(pBuffer, &nPos, Tens(nStartMinute), 3);
-                break;
-            case 5:
-                EmitBits(pBuffer, &nPos, Units(nEndHour), 4);
-                EmitBits(pBuffer, &nPos, Tens(nEndHour), 3);
-                break;
-            case 6:
-                EmitBits(pBuffer, &nPos, Units(nEndMinute), 4);
-                EmitBits(pBuffer, &nPos, Tens(nEndMinute), 3);
-                break;
             default:
-                EmitBits(pBuffer, &nPos, Units(nChannelValue), 4);
-                EmitBits(pBuffer, &nPos, Tens(nChannelValue), 3);
+                EmitBits(pBuffer, &nPos, Units(nDecimals[k - 3]), 4);
+                EmitBits(pBuffer, &nPos, Tens(nDecimals[k - 3]), 3);
                 break;
         }
         EmitBits(pBuffer, &nPos, TimerCodeTrailer(k), 2);

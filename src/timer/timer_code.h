@@ -35,10 +35,8 @@ constexpr int TimerCodeTrailer(int k) { return (k == 3 || k == 5) ? 3 : 2; }
 void EmitBits(std::uint8_t* pBuffer, int* pnPos, int v, int nBits);
 
 // Writes the code of the entry at the start of pBuffer (room for 290 bytes); returns 290. Trusts
-// the entry to have passed CheckEditorEntry or CheckListRow.
-int EncodeTimerCode(std::uint8_t* pBuffer, int nVariant, int nDay, int nStartHour, int nStartMinute,
-                    int nEndHour, int nEndMinute, int nChannel, bool bTriple, bool bBs,
-                    bool bWeekly, int nWeeksAhead, int nAbCode, int nTargetDay);
+// the entry to have passed CheckEditorEntry or CheckListRow. nTargetMonth is not sent.
+int EncodeTimerCode(std::uint8_t* pBuffer, const TimerEntry& entry);
 
 // The two data fields and the trailer of one frame, as sent. In frame 2 of variant 1 with a
 // weekday, nField3 holds the tens of the target day in bits 0-1 and the weekly bit in bit 2.

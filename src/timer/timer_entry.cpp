@@ -102,23 +102,34 @@ bool CheckEditorEntry(EditorEntry& entry) {
            entry.nAbCode != -1;
 }
 
-int CheckListRow(int /*nVariant*/, int nDay, int nStartHour, int nStartMinute, int nEndHour,
-                 int nEndMinute, int nChannel, bool /*bTriple*/, bool bBs, bool /*bWeekly*/,
-                 int nWeeksAhead, int nAbCode, int* pnTargetDay) {
-    bool bInRange = RowTimesInRange(nStartHour, nStartMinute, nEndHour, nEndMinute);
+int CheckListRow(const TimerEntry& e, int* pnTargetDay) {
+    bool bInRange = RowTimesInRange(e.nStartHour, e.nStartMinute, e.nEndHour, e.nEndMinute);
     int nTargetDay = -1;
-    if (bInRange && IsWeekday(nDay)) {
-        nTargetDay = ComputeTargetDate(nDay, nStartHour, nStartMinute, nWeeksAhead).nDay;
+    if (bInRange && IsWeekday(e.nDay)) {
+        nTargetDay = ComputeTargetDate(e.nDay, e.nStartHour, e.nStartMinute, e.nWeeksAhead).nDay;
     }
     if (pnTargetDay != nullptr) *pnTargetDay = nTargetDay;
 
     // A channel is one or two digits; anything else would be sent as a meaningless code.
-    bool bChannelInRange = nChannel >= 0 && nChannel <= 99;
-    bool bValid = bInRange && IsDayCode(nDay) && bChannelInRange &&
-                  ChannelKey(bBs, nChannel) != -1 && nAbCode != -1 && nTargetDay != -1;
+    bool bChannelInRange = e.nChannel >= 0 && e.nChannel <= 99;
+    bool bValid = bInRange && IsDayCode(e.nDay) && bChannelInRange &&
+                  ChannelKey(e.bBs, e.nChannel) != -1 && e.nAbCode != -1 && nTargetDay != -1;
     return bValid ? 1 : 0;
 }
 
 int TextToInt(const std::string& sz) { return LeadingInt(sz); }
+
+TimerEntry ToTimerEntry(const EditorEntry& e) {
+    TimerEntry values{.nDay = e.nDay,
+                      .nStartHour = TextToInt(e.szStartHour),
+                      .nStartMinute = TextToInt(e.szStartMinute),
+                      .nEndHour = TextToInt(e.szEndHour),
+                      .nEndMinute = TextToInt(e.szEndMinute),
+                      .nChannel = TextToInt(e.szChannel),
+                      .nTargetMonth = e.nTargetMonth,
+                      .nTargetDay = e.nTargetDay};
+    CopyEntryFlags(e, &values);
+    return values;
+}
 
 }  // namespace pelkam

@@ -93,17 +93,33 @@ struct EditorEntry {
     int nTargetDay = -1;
 };
 
+// The fields that every shape of an entry holds alike (TimerEntry, EditorEntry, the command
+// line's and a list row's): all but the day, the times, the channel and the target date, whose
+// forms differ. The one place that copies them from one shape into another.
+template <typename To, typename From>
+void CopyEntryFlags(const From& from, To* pTo) {
+    pTo->nVariant = from.nVariant;
+    pTo->bTriple = from.bTriple;
+    pTo->bBs = from.bBs;
+    pTo->bWeekly = from.bWeekly;
+    pTo->nWeeksAhead = from.nWeeksAhead;
+    pTo->nAbCode = from.nAbCode;
+}
+
 // The editor's check: valid or not; sets nTargetMonth and nTargetDay of the entry (-1 / -1 for a
 // day pattern, no day or times out of range). An empty time reads as 99 and an empty channel as
 // -1, so neither passes. A day outside -1..9 (-2 while the window starts) is never valid.
 bool CheckEditorEntry(EditorEntry& entry);
 
+// The editor's entry as values: the texts as TextToInt reads them (an empty one gives 0), the
+// target date as the last check left it.
+TimerEntry ToTimerEntry(const EditorEntry& entry);
+
 // The row check: 1 valid, 0 not; *pnTargetDay (may be null) receives the target day of the month
 // or -1. A row with a day pattern never passes. Besides the editor's rules it refuses negative
 // times and a channel outside 0..99, which only a hand-edited list file can hold.
-int CheckListRow(int nVariant, int nDay, int nStartHour, int nStartMinute, int nEndHour,
-                 int nEndMinute, int nChannel, bool bTriple, bool bBs, bool bWeekly,
-                 int nWeeksAhead, int nAbCode, int* pnTargetDay);
+// The entry's nTargetMonth and nTargetDay play no part; nVariant, bTriple and bWeekly neither.
+int CheckListRow(const TimerEntry& entry, int* pnTargetDay);
 
 // The integer value of a text: leading blanks, an optional sign, the digits up to the first
 // other character; 0 when there are none.

@@ -291,12 +291,8 @@ bool CMainDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     // 4
     const int nCommPort = ReadSettings();
-    // 5
-    m_nTimeoutCount = 0;
-    m_nCodeLength = 0;
-    SendState = SendStateCode::kIdle;
+    // 5: the scheduler starts idle, with no code and no time-out.
     m_nTickTimer = nullptr;
-    m_nReplyPhase = ReplyPhase::kNone;
     m_nDay = DayCode::kNotReady;
     // 6
     m_sio.Open(nCommPort, kControlBaud, 'n', 8, 1,
@@ -391,9 +387,9 @@ void CMainDlg::RunAboutDlg(bool bAutoClose) {
     // where the window will be.
     const bool bOverWindow = isVisible();
     CAboutDlg dlg(&m_sio, bAutoClose, bOverWindow ? this : nullptr);
-    dlg.m_nCommSpeed = m_nCommSpeed;
+    dlg.m_nCommSpeed = m_link.m_nCommSpeed;
     dlg.DoModal();
-    m_nCommSpeed = dlg.m_nCommSpeed;
+    m_link.m_nCommSpeed = dlg.m_nCommSpeed;
     // Not every window manager hands the keyboard back to the window under a closed dialog;
     // without it typed keys would go nowhere. The control that had the focus gets it again.
     if (bOverWindow && isVisible()) activateWindow();
@@ -471,10 +467,10 @@ void CMainDlg::OnDestroy() {
     }
     // 6
     m_settings.nCommPort = m_sio.GetPortNo();
-    m_settings.nCommSpeed = m_nCommSpeed;
-    m_settings.nCommandWait = m_nCommandWait;
-    m_settings.nDataWait = m_nDataWait;
-    m_settings.nTimerSendWait = m_nTimerSendWait;
+    m_settings.nCommSpeed = m_link.m_nCommSpeed;
+    m_settings.nCommandWait = m_link.m_nCommandWait;
+    m_settings.nDataWait = m_link.m_nDataWait;
+    m_settings.nTimerSendWait = m_scheduler.m_nTimerSendWait;
     bOk = SaveSettingsWithRetry() && bOk;
     m_bSaveOk = bOk;
     // 7

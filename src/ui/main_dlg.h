@@ -175,19 +175,14 @@ class CMainDlg : public QDialog, public CTransferHost {
 
     QIcon m_hIcon;
     CTcommSio m_sio;
-    // The link procedures and the scheduler hold the transfer state; the names below are the
-    // window's views of it.
+    // The link procedures with their settings ("CommSpeed", "CommandWait", "DataWait"), and the
+    // scheduler, which owns the transfer state ("TimerSendWait" is its setting); the window asks
+    // it for SendState and the rest.
     CDeviceLink m_link{m_sio};
     CTransferScheduler m_scheduler{m_link};
-    int& SendState = m_link.SendState;
-    int& m_nTimeoutCount = m_link.m_nTimeoutCount;
     // The 100 ms tick, none until step 8. It rests while a tick would have nothing to do and
     // wakes on the same 100 ms grid when a send starts.
     QTimer* m_nTickTimer = nullptr;
-    int& m_nReplyPhase = m_link.m_nReplyPhase;
-    int& m_nCodeLength = m_link.m_nCodeLength;
-    std::uint8_t* const m_codeBuffer = m_link.m_codeBuffer;
-    int& m_nSilenceCount = m_scheduler.m_nSilenceCount;
 
     // Editor state.
     int m_nVariant = 0;
@@ -200,12 +195,6 @@ class CMainDlg : public QDialog, public CTransferHost {
 
     int m_nLoadedKeys = 0;
     int m_bLayoutReady = 0;
-    int& m_nCommSpeed = m_link.m_nCommSpeed;
-    int& m_nCommandWait = m_link.m_nCommandWait;
-    int& m_nDataWait = m_link.m_nDataWait;
-    int& m_nBatchRow = m_scheduler.m_nBatchRow;
-    int& m_nBatchCountdown = m_scheduler.m_nBatchCountdown;
-    int& m_nTimerSendWait = m_scheduler.m_nTimerSendWait;
 
     // The geometry the layout last worked from, for tests.
     const MainLayoutInput& GetLastLayoutInput() const { return m_lastLayout; }

@@ -148,18 +148,19 @@ void CMainDlg::SelectAbCode(int nCode) {
 
 void CMainDlg::OnOK() {
     WakeTick();
-    const int nStartHour = EditValue(m_pEditStartHour);
-    const int nStartMinute = EditValue(m_pEditStartMinute);
-    const int nEndHour = EditValue(m_pEditEndHour);
-    const int nEndMinute = EditValue(m_pEditEndMinute);
-    const int nChannel = EditValue(m_pEditChannel);
-    const bool bWeekly = m_pCheckWeekly->isChecked();
-    const bool bBs = m_pCheckBs->isChecked();
-    const bool bTriple = m_pCheckTriple->isChecked();
-    m_nCodeLength = EncodeTimerCode(m_codeBuffer, m_nVariant, m_nDay, nStartHour, nStartMinute,
-                                    nEndHour, nEndMinute, nChannel, bTriple, bBs, bWeekly,
-                                    m_nWeeksAhead, m_nAbCode, m_nTargetDay);
-    if (m_nCodeLength != 0) m_link.TransmitTimerCode(m_codeBuffer, m_nCodeLength);
+    m_scheduler.SendEntry({.nVariant = m_nVariant,
+                           .nDay = m_nDay,
+                           .nStartHour = EditValue(m_pEditStartHour),
+                           .nStartMinute = EditValue(m_pEditStartMinute),
+                           .nEndHour = EditValue(m_pEditEndHour),
+                           .nEndMinute = EditValue(m_pEditEndMinute),
+                           .nChannel = EditValue(m_pEditChannel),
+                           .bTriple = m_pCheckTriple->isChecked(),
+                           .bBs = m_pCheckBs->isChecked(),
+                           .bWeekly = m_pCheckWeekly->isChecked(),
+                           .nWeeksAhead = m_nWeeksAhead,
+                           .nAbCode = m_nAbCode,
+                           .nTargetDay = m_nTargetDay});
 }
 
 void CMainDlg::OnChangeStartHour() {

@@ -56,10 +56,10 @@ int CMainDlg::ReadSettings() {
     const FileResult result = LoadSettings(m_files.szDir, &m_settings);
     m_bSettingsLoadOk = result.bOk;
     m_szSettingsLoadError = result.szError;
-    m_nCommSpeed = m_settings.nCommSpeed;
-    m_nCommandWait = m_settings.nCommandWait;
-    m_nDataWait = m_settings.nDataWait;
-    m_nTimerSendWait = m_settings.nTimerSendWait;
+    m_link.m_nCommSpeed = m_settings.nCommSpeed;
+    m_link.m_nCommandWait = m_settings.nCommandWait;
+    m_link.m_nDataWait = m_settings.nDataWait;
+    m_scheduler.m_nTimerSendWait = m_settings.nTimerSendWait;
     m_sio.SetPortMap(m_settings.ports);
     return m_settings.nCommPort;
 }

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "line_fixture.h"
+#include "tests/support/example_entries.h"
 #include "timer/timer_code.h"
 
 namespace pelkam {
@@ -25,8 +26,7 @@ class DeviceLinkTest : public LineTest {
 
 TEST_F(DeviceLinkTest, Speed2SendsCodeIn64ByteChunksAfterTheCommands) {
     std::uint8_t code[kTimerCodeLength];
-    EncodeTimerCode(code, 0, 3, 21, 0, 21, 54, 4, false, false, false, 0, 0, -1);
-    m_link.m_nReplyPhase = 3;
+    EncodeTimerCode(code, testing::kWedCh4);
     m_link.TransmitTimerCode(code, kTimerCodeLength);
 
     const std::vector<std::string> expected = {
@@ -40,9 +40,6 @@ TEST_F(DeviceLinkTest, Speed2SendsCodeIn64ByteChunksAfterTheCommands) {
     std::vector<std::uint8_t> written = m_line.Written();
     ASSERT_EQ(written.size(), 2u + kTimerCodeLength);
     EXPECT_TRUE(std::equal(code, code + kTimerCodeLength, written.begin() + 2));
-    EXPECT_EQ(m_link.SendState, 5);
-    EXPECT_EQ(m_link.m_nReplyPhase, 0);
-    EXPECT_EQ(m_link.m_nTimeoutCount, 100);
 }
 
 TEST_F(DeviceLinkTest, SpeedOutsideTableSendsOnlyQAndTheCodeAt9600) {
@@ -122,29 +119,6 @@ TEST_F(DeviceLinkTest, NegativePausesCountAsNone) {
     m_link.EndTransfer();
     EXPECT_EQ(m_clock.SleptMs(), 0);
     EXPECT_EQ(m_line.Written().size(), 2u + kTimerCodeLength + 2u);
-}
-
-TEST_F(DeviceLinkTest, TheSimulatedDeviceDecodesWhatWasSent) {
-    UseModel({});
-    TimerEntry e;
-    e.nVariant = 1;
-    e.nDay = 5;
-    e.nStartHour = 7;
-    e.nStartMinute = 5;
-    e.nEndHour = 8;
-    e.nChannel = 11;
-    e.bBs = e.bTriple = e.bWeekly = true;
-    e.nAbCode = 1;
-    e.nTargetDay = 17;
-    m_link.SendEntry(e);
-    EXPECT_EQ(m_link.m_nCodeLength, kTimerCodeLength);
-    ASSERT_EQ(m_model.GetCodes().size(), 1u);
-    const sim::ReceivedCode& rc = m_model.GetCodes()[0];
-    EXPECT_EQ(rc.nBaud, 38400);
-    ASSERT_TRUE(rc.bDecoded);
-    EXPECT_EQ(rc.code.nTargetDay, 17);
-    EXPECT_EQ(rc.code.nChannel, 11);
-    EXPECT_TRUE(rc.code.bBs);
 }
 
 }  // namespace

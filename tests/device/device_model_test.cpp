@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/example_entries.h"
 #include "timer/timer_code.h"
 
 namespace pelkam::sim {
@@ -27,7 +28,7 @@ class DeviceModelTest : public ::testing::Test {
         Send(m, cSpeed, 9600, nMs);
         Send(m, 'Q', 9600, nMs + 50);
         std::uint8_t code[kTimerCodeLength];
-        EncodeTimerCode(code, 0, 3, 21, 0, 21, 54, 4, false, false, false, 0, 0, -1);
+        EncodeTimerCode(code, pelkam::testing::kWedCh4);
         m.OnReceive(code, sizeof code, nCodeBaud, At(nMs + 150));
     }
 };
@@ -125,7 +126,7 @@ TEST_F(DeviceModelTest, WithoutSpeedLetterTheCodeGoesAt9600) {
     CDeviceModel m;
     Send(m, 'Q', 9600, 0);
     std::uint8_t code[kTimerCodeLength];
-    EncodeTimerCode(code, 1, 5, 7, 5, 8, 0, 11, true, true, true, 0, 1, 17);
+    EncodeTimerCode(code, pelkam::testing::kFriBs11);
     m.OnReceive(code, sizeof code, 9600, At(100));
     ASSERT_EQ(m.GetCodes().size(), 1u);
     EXPECT_TRUE(m.GetCodes()[0].bDecoded);

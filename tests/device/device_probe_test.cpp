@@ -118,7 +118,7 @@ TEST_F(DeviceProbeTest, TimeoutAndCompleteAnswerOnOneTickBothAct) {
         m_probe.Tick();
     }
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kConnect), "OK");
-    EXPECT_EQ(m_probe.m_nProbePhase, 2);  // the answer still moves the probe on
+    EXPECT_EQ(m_probe.m_nProbePhase, ProbePhase::kProduct);  // the answer still moves the probe on
     EXPECT_EQ(m_host.m_nCloses, 1);
     ASSERT_GE(m_host.m_changes.size(), 3u);
     EXPECT_EQ(m_host.m_changes[1].second, "エラー");
@@ -139,7 +139,7 @@ TEST_F(DeviceProbeTest, LongAnswerWrapsInTheBuffer) {
     Answer(std::string(5000, 'x'));
     NextTick();
     m_probe.Tick();
-    Answer(std::string(kReplyBufferSize - 5000, 'x') + "tail");
+    Answer(std::string(CTcommSio::kBufferSize - 5000, 'x') + "tail");
     NextTick();
     m_probe.Tick();
     NextTick();
@@ -154,7 +154,7 @@ TEST_F(DeviceProbeTest, ReopenToAPortThatCannotBeOpenedLeavesThePhaseToTimeOut) 
         NextTick();
         m_probe.Tick();
     }
-    ASSERT_EQ(m_probe.m_nProbePhase, 2);
+    ASSERT_EQ(m_probe.m_nProbePhase, ProbePhase::kProduct);
     m_probe.Reopen(1, 0);
     EXPECT_FALSE(m_sio.IsOpen());
     EXPECT_EQ(m_sio.GetPortNo(), 2);
@@ -163,7 +163,7 @@ TEST_F(DeviceProbeTest, ReopenToAPortThatCannotBeOpenedLeavesThePhaseToTimeOut) 
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kPort), "COM2:");
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kConnect), "未接続");
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kProduct), "");
-    EXPECT_EQ(m_probe.m_nProbePhase, 2);
+    EXPECT_EQ(m_probe.m_nProbePhase, ProbePhase::kProduct);
     // Nothing answers on a closed port: the product's limit runs out (0x20 went on tick 3).
     int nTicks = 3;
     while (m_probe.IsRunning() && nTicks < 100) {
@@ -194,7 +194,7 @@ TEST_F(DeviceProbeTest, ReopenWithoutChangeClosesOpensAndProbesAgain) {
     EXPECT_EQ(closing, (std::vector<std::string>{"WaitUntilSent", "Purge", "Close"}));
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kConnect), "");
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kRomVersion), "");
-    EXPECT_EQ(m_probe.m_nProbePhase, 1);
+    EXPECT_EQ(m_probe.m_nProbePhase, ProbePhase::kConnect);
     m_fieldsAt.clear();
     EXPECT_EQ(RunProbe(), 7);
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kRomVersion), "ROM 1.02");

@@ -10,10 +10,10 @@
 
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "platform/simulated_serial_line.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
+#include "sim/simulated_serial_line.h"
 
 namespace pelkam::testing {
 
@@ -127,7 +127,7 @@ class LineTest : public ::testing::Test {
     SimulatedSerialLine m_line;
     SimulatedSerialLine m_dead;
     sim::CDeviceModel m_model;
-    sim::CSimulatedDevice m_device;
+    sim::CSimulatedDeviceAdapter m_device;
     CTcommSio m_sio;
     std::string m_szPath1;
     Clock::MonoTime m_start{};

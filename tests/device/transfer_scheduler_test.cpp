@@ -6,6 +6,7 @@
 #include <set>
 
 #include "line_fixture.h"
+#include "tests/support/example_entries.h"
 #include "timer/list_model.h"
 
 namespace pelkam {
@@ -69,6 +70,16 @@ class TransferSchedulerTest : public LineTest {
     void TickUntil(int nTick) {
         while (m_nTick < nTick) Tick();
     }
+    // A transfer answered on tick 1, its answer complete on tick 13: the scheduler is idle
+    // again with the answer complete and time-out ticks left to count.
+    void RunAnsweredTransfer() {
+        std::uint8_t code[kTimerCodeLength] = {};
+        m_sched.TransmitTimerCode(code, kTimerCodeLength);
+        m_answerTicks = {1};
+        TickUntil(13);
+        ASSERT_EQ(m_endTicks, std::vector<int>{13});
+        ASSERT_EQ(m_sched.GetSendState(), SendStateCode::kIdle);
+    }
 
     CDeviceLink m_link{m_sio};
     MemoryListModel m_list;
@@ -82,10 +93,10 @@ class TransferSchedulerTest : public LineTest {
 
 TEST_F(TransferSchedulerTest, NoRowSelectedChangesNothing) {
     MakeList(3, {});
-    m_link.SendState = 5;
+    m_sched.StartWait();
     m_sched.OnSendList();
-    EXPECT_EQ(m_link.SendState, 5);
-    EXPECT_EQ(m_sched.m_nBatchRow, -1);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kWaiting);
+    EXPECT_EQ(m_sched.GetBatchRow(), -1);
     EXPECT_TRUE(m_host.m_enables.empty());
 }
 
@@ -94,11 +105,11 @@ TEST_F(TransferSchedulerTest, OnlySeparatorsAreSkippedOneATickAndNothingIsSent) 
     m_sched.OnSendList();
     EXPECT_EQ(m_host.m_enables, std::vector<bool>{false});
     Tick();
-    EXPECT_EQ(m_link.SendState, 6);
-    EXPECT_EQ(m_sched.m_nBatchRow, 4);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kBatch);
+    EXPECT_EQ(m_sched.GetBatchRow(), 4);
     Tick();
-    EXPECT_EQ(m_link.SendState, 0);
-    EXPECT_EQ(m_sched.m_nBatchRow, -1);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kIdle);
+    EXPECT_EQ(m_sched.GetBatchRow(), -1);
     EXPECT_EQ(m_host.m_enables, (std::vector<bool>{false, true}));
     EXPECT_TRUE(m_line.Written().empty());
     // Neither is a row left to send after the other.
@@ -113,13 +124,13 @@ TEST_F(TransferSchedulerTest, SeparatorsAreNotCountedAmongTheRowsLeft) {
     m_sched.OnSendList();
     TickUntil(14);  // row 0 sent on tick 1, its answer complete on tick 14
     Tick();         // 15: the separator, one tick as any row that is not sent
-    EXPECT_EQ(m_sched.m_nBatchRow, 2);
+    EXPECT_EQ(m_sched.GetBatchRow(), 2);
     Tick();  // 16: row 2 fails the check
     Tick();  // 17: row 3 sent
-    EXPECT_EQ(m_sched.m_nBatchRow, 5);
+    EXPECT_EQ(m_sched.GetBatchRow(), 5);
     TickUntil(60);
-    EXPECT_EQ(m_sched.m_nBatchRow, -1);
-    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_sched.GetBatchRow(), -1);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kIdle);
     EXPECT_EQ(CountWritten(0x51), 2);
     EXPECT_EQ(m_host.m_rows,
               (std::vector<RecordingTransferHost::Row>{
@@ -132,23 +143,23 @@ TEST_F(TransferSchedulerTest, TwoRowsWithPauseBetweenThem) {
     m_answerTicks = {2, 31};
     m_sched.OnSendList();
     Tick();
-    EXPECT_EQ(m_link.SendState, 5);
-    EXPECT_EQ(m_sched.m_nBatchRow, 5);
-    EXPECT_EQ(m_sched.m_nBatchCountdown, 15);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kWaiting);
+    EXPECT_EQ(m_sched.GetBatchRow(), 5);
+    EXPECT_EQ(m_sched.GetBatchCountdown(), 15);
     EXPECT_EQ(m_host.m_enables, std::vector<bool>{false});
     TickUntil(14);  // answer on tick 2, complete on the 12th silent tick
     EXPECT_EQ(m_endTicks, std::vector<int>{14});
-    EXPECT_EQ(m_link.SendState, 6);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kBatch);
     TickUntil(29);
-    EXPECT_EQ(m_sched.m_nBatchCountdown, 0);
-    EXPECT_EQ(m_sched.m_nBatchRow, 5);
+    EXPECT_EQ(m_sched.GetBatchCountdown(), 0);
+    EXPECT_EQ(m_sched.GetBatchRow(), 5);
     Tick();  // 30: the second row
-    EXPECT_EQ(m_link.SendState, 5);
-    EXPECT_EQ(m_sched.m_nBatchRow, -1);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kWaiting);
+    EXPECT_EQ(m_sched.GetBatchRow(), -1);
     EXPECT_EQ(m_host.m_enables, (std::vector<bool>{false, true}));
     TickUntil(43);
     EXPECT_EQ(m_endTicks, (std::vector<int>{14, 43}));
-    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kIdle);
     EXPECT_EQ(m_host.m_rows, (std::vector<RecordingTransferHost::Row>{{2, true, 1}, {5, true, 0}}));
     EXPECT_EQ(m_host.m_ends, (std::vector<bool>{true, true}));
     EXPECT_EQ(CountWritten(0x51), 2);
@@ -161,8 +172,8 @@ TEST_F(TransferSchedulerTest, InvalidRowCostsOneTickAndNoPause) {
     TickUntil(29);
     EXPECT_EQ(m_endTicks, std::vector<int>{14});
     Tick();  // 30: row 2 skipped
-    EXPECT_EQ(m_link.SendState, 6);
-    EXPECT_EQ(m_sched.m_nBatchCountdown, 0);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kBatch);
+    EXPECT_EQ(m_sched.GetBatchCountdown(), 0);
     EXPECT_EQ(CountWritten(0x51), 1);
     Tick();  // 31: row 3 sent
     EXPECT_EQ(CountWritten(0x51), 2);
@@ -175,7 +186,7 @@ TEST_F(TransferSchedulerTest, WithoutAnswerTheWaitEndsAfter100Ticks) {
     m_sched.OnSendList();
     TickUntil(102);
     EXPECT_EQ(m_endTicks, std::vector<int>{101});  // sent on tick 1
-    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kIdle);
     EXPECT_EQ(m_host.m_ends, std::vector<bool>{false});
 }
 
@@ -189,7 +200,7 @@ TEST_F(TransferSchedulerTest, AnswerIsCompleteOnThe12thSilentTick) {
         m_endTicks.clear();
         m_answerTicks = c.answerTicks;
         std::uint8_t code[kTimerCodeLength] = {};
-        m_link.TransmitTimerCode(code, kTimerCodeLength);
+        m_sched.TransmitTimerCode(code, kTimerCodeLength);
         TickUntil(30);
         EXPECT_EQ(m_endTicks, std::vector<int>{c.nEndTick});
     }
@@ -210,20 +221,20 @@ TEST_F(TransferSchedulerTest, TimerSendWaitZeroTakesTheNextRowOnTheFollowingTick
         ASSERT_EQ(m_endTicks, std::vector<int>{14});
         Tick();
         EXPECT_EQ(CountWritten(0x51) - nCodesBefore, 2);
-        EXPECT_EQ(m_sched.m_nBatchRow, -1);
+        EXPECT_EQ(m_sched.GetBatchRow(), -1);
         TickUntil(120);
-        EXPECT_EQ(m_link.SendState, 0);
+        EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kIdle);
     }
 }
 
 TEST_F(TransferSchedulerTest, TimeoutAndCompleteAnswerOnOneTickEndTheTransferTwice) {
     std::uint8_t code[kTimerCodeLength] = {};
-    m_link.TransmitTimerCode(code, kTimerCodeLength);
+    m_sched.TransmitTimerCode(code, kTimerCodeLength);
     m_answerTicks = {88};
     TickUntil(100);
     EXPECT_EQ(CountWritten(0x61), 2);
     EXPECT_EQ(CountWritten(0x01), 2);
-    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kIdle);
     EXPECT_EQ(m_host.m_ends, std::vector<bool>{true});
 }
 
@@ -248,7 +259,7 @@ TEST_P(LostPortTest, PortThatFailsUnderABatchStopsIt) {
     m_sched.m_nTimerSendWait = 0;
     m_sched.OnSendList();
     TickUntil(203);
-    EXPECT_EQ(m_link.SendState, 0);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kIdle);
     EXPECT_FALSE(m_sched.IsBatchRunning());
     EXPECT_EQ(m_host.m_enables, (std::vector<bool>{false, true}));
     EXPECT_TRUE(m_model.GetCodes().empty());
@@ -278,27 +289,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.szName); });
 
 TEST_F(TransferSchedulerTest, IdleSchedulerLeavesReceivedBytesToOthers) {
+    RunAnsweredTransfer();
+    const int nLeft = m_sched.GetTimeoutCount();
+    ASSERT_GT(nLeft, 1);
     Answer("OK");
-    m_link.m_nTimeoutCount = 3;
     Tick();
-    EXPECT_EQ(m_sio.GetRxCount(), 2);      // there for the probe
-    EXPECT_EQ(m_link.m_nTimeoutCount, 2);  // counts down in every state
-    m_link.SendState = 5;
-    m_link.m_nTimeoutCount = 50;
+    EXPECT_EQ(m_sio.GetRxCount(), 2);                 // there for the probe
+    EXPECT_EQ(m_sched.GetTimeoutCount(), nLeft - 1);  // counts down in every state
+    m_sched.StartWait(50);
     Tick();
     EXPECT_EQ(m_sio.GetRxCount(), 0);
-    EXPECT_EQ(m_link.m_nReplyPhase, 2);
+    EXPECT_EQ(m_sched.GetReplyPhase(), ReplyPhase::kArriving);
+}
+
+TEST_F(TransferSchedulerTest, TransmitStartsTheWaitAfresh) {
+    // The answer stays complete after the wait until the next transfer starts the wait again.
+    RunAnsweredTransfer();
+    ASSERT_EQ(m_sched.GetReplyPhase(), ReplyPhase::kComplete);
+    const std::uint8_t code[kTimerCodeLength] = {};
+    m_sched.TransmitTimerCode(code, kTimerCodeLength);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kWaiting);
+    EXPECT_EQ(m_sched.GetReplyPhase(), ReplyPhase::kNone);
+    EXPECT_EQ(m_sched.GetTimeoutCount(), 100);
+}
+
+TEST_F(TransferSchedulerTest, SendEntryTransmitsTheCodeTheSimulatedDeviceDecodes) {
+    UseModel({});
+    m_sched.SendEntry(testing::kFriBs11);
+    EXPECT_EQ(m_sched.GetCodeLength(), kTimerCodeLength);
+    EXPECT_EQ(m_sched.GetSendState(), SendStateCode::kWaiting);
+    ASSERT_EQ(m_model.GetCodes().size(), 1u);
+    const sim::ReceivedCode& rc = m_model.GetCodes()[0];
+    EXPECT_EQ(rc.nBaud, 38400);
+    ASSERT_TRUE(rc.bDecoded);
+    EXPECT_EQ(rc.code.nTargetDay, 17);
+    EXPECT_EQ(rc.code.nChannel, 11);
+    EXPECT_TRUE(rc.code.bBs);
 }
 
 TEST_F(TransferSchedulerTest, SendListDuringAWaitReplacesIt) {
     MakeList(1, {0});
     std::uint8_t code[kTimerCodeLength] = {};
-    m_link.TransmitTimerCode(code, kTimerCodeLength);
+    m_sched.TransmitTimerCode(code, kTimerCodeLength);
     m_sched.OnSendList();
     Tick();
     EXPECT_EQ(CountWritten(0x61), 0);  // no EndTransfer for the earlier code
     EXPECT_EQ(CountWritten(0x51), 2);
-    EXPECT_EQ(m_link.m_nTimeoutCount, 100);
+    EXPECT_EQ(m_sched.GetTimeoutCount(), 100);
 }
 
 }  // namespace

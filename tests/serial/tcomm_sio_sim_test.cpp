@@ -11,8 +11,8 @@
 
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "platform/simulated_serial_line.h"
 #include "serial/tcomm_sio.h"
+#include "sim/simulated_serial_line.h"
 #include "tests/support/ports_away.h"
 #include "tests/support/scoped_env.h"
 

@@ -29,25 +29,6 @@ class ListRowTest : public ::testing::Test {
     std::optional<pelkam::testing::CScopedTz> m_tz;
 };
 
-TimerEntry Entry(int nVariant, int nDay, int nStartHour, int nStartMinute, int nEndHour,
-                 int nEndMinute, int nChannel, bool bTriple, bool bBs, bool bWeekly,
-                 int nWeeksAhead, int nAbCode) {
-    TimerEntry e;
-    e.nVariant = nVariant;
-    e.nDay = nDay;
-    e.nStartHour = nStartHour;
-    e.nStartMinute = nStartMinute;
-    e.nEndHour = nEndHour;
-    e.nEndMinute = nEndMinute;
-    e.nChannel = nChannel;
-    e.bTriple = bTriple;
-    e.bBs = bBs;
-    e.bWeekly = bWeekly;
-    e.nWeeksAhead = nWeeksAhead;
-    e.nAbCode = nAbCode;
-    return e;
-}
-
 TEST_F(ListRowTest, ClockIsWednesdayMorning) {
     std::tm tm = LocalTime(GetClock().Now());
     ASSERT_EQ(tm.tm_wday, 3);
@@ -63,37 +44,104 @@ struct RowCase {
 };
 
 const RowCase kRowCases[] = {
-    {Entry(0, 1, 21, 0, 22, 54, 12, false, false, true, 0, 0),
+    {TimerEntry{.nVariant = 0,
+                .nDay = 1,
+                .nStartHour = 21,
+                .nStartMinute = 0,
+                .nEndHour = 22,
+                .nEndMinute = 54,
+                .nChannel = 12,
+                .bWeekly = true,
+                .nAbCode = 0},
      {"月[毎]", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "c"},
      1,
      21},
-    {Entry(1, 1, 7, 5, 24, 0, 5, true, true, true, 1, 1),
+    {TimerEntry{.nVariant = 1,
+                .nDay = 1,
+                .nStartHour = 7,
+                .nStartMinute = 5,
+                .nEndHour = 24,
+                .nEndMinute = 0,
+                .nChannel = 5,
+                .bTriple = true,
+                .bBs = true,
+                .bWeekly = true,
+                .nWeeksAhead = 1,
+                .nAbCode = 1},
      {"月[毎][一週間後]", "7:05", "24:00", "BS5", "３倍", "ﾋﾞｸﾀｰ2[B]", "c"},
      1,
      28},
-    {Entry(1, 6, 23, 30, 0, 15, 15, false, true, false, 3, 0),
+    {TimerEntry{.nVariant = 1,
+                .nDay = 6,
+                .nStartHour = 23,
+                .nStartMinute = 30,
+                .nEndHour = 0,
+                .nEndMinute = 15,
+                .nChannel = 15,
+                .bBs = true,
+                .nWeeksAhead = 3,
+                .nAbCode = 0},
      {"土[三週間後]", "23:30", "0:15", "BS15", "標準", "ﾋﾞｸﾀｰ2[A]", "c"},
      1,
      9},
-    {Entry(1, 3, 10, 30, 11, 0, 99, false, false, false, 2, 1),
+    {TimerEntry{.nVariant = 1,
+                .nDay = 3,
+                .nStartHour = 10,
+                .nStartMinute = 30,
+                .nEndHour = 11,
+                .nEndMinute = 0,
+                .nChannel = 99,
+                .nWeeksAhead = 2,
+                .nAbCode = 1},
      {"水[二週間後]", "10:30", "11:00", "99", "標準", "ﾋﾞｸﾀｰ2[B]", "c"},
      1,
      6},
     // Day patterns read back as patterns (not as Sunday or Monday) and are never sent.
-    {Entry(0, 7, 0, 0, 1, 0, 1, false, false, false, 0, 0),
+    {TimerEntry{.nVariant = 0,
+                .nDay = 7,
+                .nStartHour = 0,
+                .nStartMinute = 0,
+                .nEndHour = 1,
+                .nEndMinute = 0,
+                .nChannel = 1,
+                .nAbCode = 0},
      {"日－土", "0:00", "1:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", "c"},
      0,
      -1},
-    {Entry(0, 8, 0, 0, 1, 0, 1, false, false, false, 0, 1),
+    {TimerEntry{.nVariant = 0,
+                .nDay = 8,
+                .nStartHour = 0,
+                .nStartMinute = 0,
+                .nEndHour = 1,
+                .nEndMinute = 0,
+                .nChannel = 1,
+                .nAbCode = 1},
      {"月－土", "0:00", "1:00", "1", "標準", "ﾋﾞｸﾀｰ1[B]", "c"},
      0,
      -1},
-    {Entry(0, 9, 0, 0, 1, 0, 1, true, false, true, 0, 0),
+    {TimerEntry{.nVariant = 0,
+                .nDay = 9,
+                .nStartHour = 0,
+                .nStartMinute = 0,
+                .nEndHour = 1,
+                .nEndMinute = 0,
+                .nChannel = 1,
+                .bTriple = true,
+                .bWeekly = true,
+                .nAbCode = 0},
      {"月－金[毎]", "0:00", "1:00", "1", "３倍", "ﾋﾞｸﾀｰ1[A]", "c"},
      0,
      -1},
     // BS 4 is no BS channel: written as any row, refused by the check.
-    {Entry(0, 0, 8, 0, 9, 0, 4, false, true, false, 0, 0),
+    {TimerEntry{.nVariant = 0,
+                .nDay = 0,
+                .nStartHour = 8,
+                .nStartMinute = 0,
+                .nEndHour = 9,
+                .nEndMinute = 0,
+                .nChannel = 4,
+                .bBs = true,
+                .nAbCode = 0},
      {"日", "8:00", "9:00", "BS4", "標準", "ﾋﾞｸﾀｰ1[A]", "c"},
      0,
      20},
@@ -124,7 +172,14 @@ TEST_F(ListRowTest, FormatsAndReadsBackEveryField) {
 }
 
 TEST_F(ListRowTest, FormatWritesBothCheckedCodesAndNoDayTextForNoDay) {
-    TimerEntry e = Entry(0, DayCode::kNone, 1, 2, 3, 4, 5, false, false, false, 0, 0);
+    TimerEntry e{.nVariant = 0,
+                 .nDay = DayCode::kNone,
+                 .nStartHour = 1,
+                 .nStartMinute = 2,
+                 .nEndHour = 3,
+                 .nEndMinute = 4,
+                 .nChannel = 5,
+                 .nAbCode = 0};
     ListCells cells = FormatListRow(e, true, true, "x,y");
     EXPECT_EQ(cells[0], "");
     EXPECT_EQ(cells[5], "ﾋﾞｸﾀｰ1[A][B]");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/example_entries.h"
 #include "tests/support/scoped_tz.h"
 #include "tests/timer/pelkam_code_run.h"
 #include "timer/timer_code.h"
@@ -36,7 +37,7 @@ std::vector<std::string> With(std::vector<std::string> args, const std::string& 
 
 TEST_F(PelkamCodeCliTest, EncodePrintsTheCodeAsOneHexLine) {
     std::uint8_t code[pelkam::kTimerCodeLength];
-    pelkam::EncodeTimerCode(code, 0, 3, 21, 0, 21, 54, 4, false, false, false, 0, 0, -1);
+    pelkam::EncodeTimerCode(code, pelkam::testing::kWedCh4);
     std::string szExpected;
     for (std::uint8_t b : code) {
         char sz[4];
@@ -135,9 +136,7 @@ TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
 // The code of an entry as encode prints it: upper-case hex pairs, one blank between them.
 std::string CodeHex(const pelkam::TimerEntry& e) {
     std::uint8_t code[pelkam::kTimerCodeLength];
-    const int nLength = pelkam::EncodeTimerCode(
-        code, e.nVariant, e.nDay, e.nStartHour, e.nStartMinute, e.nEndHour, e.nEndMinute,
-        e.nChannel, e.bTriple, e.bBs, e.bWeekly, e.nWeeksAhead, e.nAbCode, e.nTargetDay);
+    const int nLength = pelkam::EncodeTimerCode(code, e);
     std::string sz;
     for (int i = 0; i < nLength; ++i) {
         char szPair[4];

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/example_entries.h"
+
 namespace pelkam {
 namespace {
 
@@ -23,9 +25,7 @@ Bytes FromHex(const std::string& szHex) {
 
 Bytes Encode(const TimerEntry& e) {
     Bytes code(kTimerCodeLength + 16, 0xCC);
-    int nLength = EncodeTimerCode(code.data(), e.nVariant, e.nDay, e.nStartHour, e.nStartMinute,
-                                  e.nEndHour, e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly,
-                                  e.nWeeksAhead, e.nAbCode, e.nTargetDay);
+    int nLength = EncodeTimerCode(code.data(), e);
     EXPECT_EQ(nLength, kTimerCodeLength);
     EXPECT_EQ(code[kTimerCodeLength], 0xCC) << "wrote past the code";
     code.resize(kTimerCodeLength);
@@ -37,29 +37,8 @@ Bytes Frame(const Bytes& code, int k) {
     return Bytes(it, it + kTimerCodeFrameLength);
 }
 
-// Wednesday 21:00-21:54, channel 4, standard play, A, variant 0.
-const TimerEntry kWedCh4{.nVariant = 0,
-                         .nDay = 3,
-                         .nStartHour = 21,
-                         .nStartMinute = 0,
-                         .nEndHour = 21,
-                         .nEndMinute = 54,
-                         .nChannel = 4,
-                         .nAbCode = 0};
-
-// Friday 7:05-8:00, BS 11, triple play, weekly, B, variant 1, target day 17.
-const TimerEntry kFriBs11{.nVariant = 1,
-                          .nDay = 5,
-                          .nStartHour = 7,
-                          .nStartMinute = 5,
-                          .nEndHour = 8,
-                          .nEndMinute = 0,
-                          .nChannel = 11,
-                          .bTriple = true,
-                          .bBs = true,
-                          .bWeekly = true,
-                          .nAbCode = 1,
-                          .nTargetDay = 17};
+using testing::kFriBs11;
+using testing::kWedCh4;
 
 const char* const kMark = "25 50 25 50 25 50 25 15 25 15 25 50 25 50 25 50 ";
 

@@ -110,9 +110,19 @@ TEST_F(TimerEntryTest, RowCheckTable) {
     for (const RowCase& c : kRowCases) {
         SCOPED_TRACE(c.szName);
         int nTargetDay = 99;
-        EXPECT_EQ(CheckListRow(0, c.nDay, c.nStartHour, c.nStartMinute, c.nEndHour, c.nEndMinute,
-                               c.nChannel, false, c.bBs, false, 0, c.nAbCode, &nTargetDay),
-                  c.nValid);
+        const TimerEntry row{.nVariant = 0,
+                             .nDay = c.nDay,
+                             .nStartHour = c.nStartHour,
+                             .nStartMinute = c.nStartMinute,
+                             .nEndHour = c.nEndHour,
+                             .nEndMinute = c.nEndMinute,
+                             .nChannel = c.nChannel,
+                             .bTriple = false,
+                             .bBs = c.bBs,
+                             .bWeekly = false,
+                             .nWeeksAhead = 0,
+                             .nAbCode = c.nAbCode};
+        EXPECT_EQ(CheckListRow(row, &nTargetDay), c.nValid);
         EXPECT_EQ(nTargetDay, c.bHasTargetDay ? 23 : -1);
     }
 }
@@ -121,7 +131,19 @@ TEST_F(TimerEntryTest, RowCheckUsesTheRowsWeeksAhead) {
     CScopedTz tz("UTC");
     SetNow(2026, 12, 23, 10, 30);
     int nTargetDay = -1;
-    EXPECT_EQ(CheckListRow(1, 3, 21, 0, 22, 0, 4, false, false, true, 1, 0, &nTargetDay), 1);
+    const TimerEntry row{.nVariant = 1,
+                         .nDay = 3,
+                         .nStartHour = 21,
+                         .nStartMinute = 0,
+                         .nEndHour = 22,
+                         .nEndMinute = 0,
+                         .nChannel = 4,
+                         .bTriple = false,
+                         .bBs = false,
+                         .bWeekly = true,
+                         .nWeeksAhead = 1,
+                         .nAbCode = 0};
+    EXPECT_EQ(CheckListRow(row, &nTargetDay), 1);
     EXPECT_EQ(nTargetDay, 30);
 }
 
@@ -171,6 +193,38 @@ TEST_F(TimerEntryTest, EditorCheckTable) {
         EXPECT_EQ(entry.nTargetMonth, c.nTargetMonth);
         EXPECT_EQ(entry.nTargetDay, c.nTargetDay);
     }
+}
+
+TEST(ToTimerEntryTest, TextsBecomeNumbersAndEveryOtherFieldStays) {
+    const EditorEntry editor{.nVariant = 1,
+                             .nDay = 6,
+                             .szStartHour = "7",
+                             .szStartMinute = "05",
+                             .szEndHour = "",  // an empty edit is 0
+                             .szEndMinute = "30",
+                             .szChannel = "15",
+                             .bTriple = true,
+                             .bBs = true,
+                             .bWeekly = true,
+                             .nWeeksAhead = 2,
+                             .nAbCode = 0,
+                             .nTargetMonth = 12,
+                             .nTargetDay = 26};
+    const TimerEntry e = ToTimerEntry(editor);
+    EXPECT_EQ(e.nVariant, 1);
+    EXPECT_EQ(e.nDay, 6);
+    EXPECT_EQ(e.nStartHour, 7);
+    EXPECT_EQ(e.nStartMinute, 5);
+    EXPECT_EQ(e.nEndHour, 0);
+    EXPECT_EQ(e.nEndMinute, 30);
+    EXPECT_EQ(e.nChannel, 15);
+    EXPECT_TRUE(e.bTriple);
+    EXPECT_TRUE(e.bBs);
+    EXPECT_TRUE(e.bWeekly);
+    EXPECT_EQ(e.nWeeksAhead, 2);
+    EXPECT_EQ(e.nAbCode, 0);
+    EXPECT_EQ(e.nTargetMonth, 12);
+    EXPECT_EQ(e.nTargetDay, 26);
 }
 
 TEST(TextToIntTest, LeadingNumberOfText) {

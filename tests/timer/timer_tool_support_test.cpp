@@ -180,7 +180,19 @@ TEST(CommandLineTest, HelpEndsTheLineWhereItStands) {
 
 TEST(HexCodeInputTest, TheResultDoesNotDependOnHowTheTextIsCut) {
     std::uint8_t code[kTimerCodeLength];
-    EncodeTimerCode(code, 1, 6, 7, 5, 7, 30, 15, true, true, false, 2, 1, 26);
+    EncodeTimerCode(code, {.nVariant = 1,
+                           .nDay = 6,
+                           .nStartHour = 7,
+                           .nStartMinute = 5,
+                           .nEndHour = 7,
+                           .nEndMinute = 30,
+                           .nChannel = 15,
+                           .bTriple = true,
+                           .bBs = true,
+                           .bWeekly = false,
+                           .nWeeksAhead = 2,
+                           .nAbCode = 1,
+                           .nTargetDay = 26});
     std::string szHex;
     for (std::uint8_t b : code) {
         char sz[8];

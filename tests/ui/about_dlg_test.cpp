@@ -11,12 +11,12 @@
 
 #include "device/comm_set_dlg.h"
 #include "platform/serial_device.h"
-#include "platform/simulated_serial_line.h"
 #include "platform/text.h"
 #include "res/resource.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
+#include "sim/simulated_serial_line.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace pelkam {
@@ -54,7 +54,7 @@ class AboutDlgTest : public WindowTest {
     SimulatedSerialLine m_line;
     SimulatedSerialLine m_dead;
     sim::CDeviceModel m_model;
-    sim::CSimulatedDevice m_device;
+    sim::CSimulatedDeviceAdapter m_device;
     QTimer m_pump;
 };
 

@@ -50,7 +50,7 @@ class BatchSend : public EditorFixture {
     testing::CSettlingClock m_clock;
     SimulatedSerialLine m_line;
     sim::CDeviceModel m_model;
-    sim::CSimulatedDevice m_device;
+    sim::CSimulatedDeviceAdapter m_device;
 };
 
 TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {

@@ -205,12 +205,12 @@ TEST_F(EditorTest, AbButtonsAreExclusiveAndStayPressedWhenClickedAgain) {
 
 TEST_F(EditorTest, EnterSendsOnlyWhileSendIsEnabledAndKeepsTheWindow) {
     QTest::keyClick(Dlg().m_pEditComment, Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_nCodeLength, 0);
+    EXPECT_EQ(Dlg().m_scheduler.GetCodeLength(), 0);
     TypeValidEntry();
     Dlg().m_pEditComment->setFocus();
     QTest::keyClick(Dlg().m_pEditComment, Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_nCodeLength, 290);
-    EXPECT_EQ(Dlg().SendState, SendStateCode::kWaiting);
+    EXPECT_EQ(Dlg().m_scheduler.GetCodeLength(), 290);
+    EXPECT_EQ(Dlg().m_scheduler.GetSendState(), SendStateCode::kWaiting);
     EXPECT_TRUE(Dlg().isVisible());
     EXPECT_EQ(Dlg().result(), 0);
 }
@@ -221,10 +221,10 @@ TEST_F(EditorTest, EnterOnAFocusedPushButtonClicksThatButtonNotSend) {
     Dlg().m_pBtnSeparator->setFocus();
     QTest::keyClick(Dlg().m_pBtnSeparator, Qt::Key_Return);
     EXPECT_EQ(Dlg().m_pListTimer->GetRowCount(), 1);
-    EXPECT_EQ(Dlg().m_nCodeLength, 0);
+    EXPECT_EQ(Dlg().m_scheduler.GetCodeLength(), 0);
     Dlg().m_pBtnTue->setFocus();
     QTest::keyClick(Dlg().m_pBtnTue, Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_nCodeLength, 290);
+    EXPECT_EQ(Dlg().m_scheduler.GetCodeLength(), 290);
     EXPECT_EQ(Dlg().m_pListTimer->GetRowCount(), 1);
 }
 

@@ -84,10 +84,10 @@ TEST_F(MainDlgTest, FirstStartWithoutSettingsUsesTheDefaults) {
     EXPECT_EQ(splash.seen.szPort, QStringLiteral("COM1:"));
     EXPECT_EQ(splash.seen.szConnect, QStringLiteral("未接続"));  // the test's COM1 leads nowhere
     EXPECT_EQ(dlg.m_sio.GetPortNo(), 1);
-    EXPECT_EQ(dlg.m_nCommSpeed, 2);
-    EXPECT_EQ(dlg.m_nCommandWait, 50);
-    EXPECT_EQ(dlg.m_nDataWait, 75);
-    EXPECT_EQ(dlg.m_nTimerSendWait, 15);
+    EXPECT_EQ(dlg.m_link.m_nCommSpeed, 2);
+    EXPECT_EQ(dlg.m_link.m_nCommandWait, 50);
+    EXPECT_EQ(dlg.m_link.m_nDataWait, 75);
+    EXPECT_EQ(dlg.m_scheduler.m_nTimerSendWait, 15);
     // The tick exists from step 8 on; whether it runs now is the next test's (it rests after an
     // idle tick).
     ASSERT_NE(dlg.m_nTickTimer, nullptr);
@@ -214,7 +214,7 @@ TEST_F(MainDlgTest, ValuesWithoutControlsAreWrittenBackAsRead) {
         CMainDlg dlg(nullptr, MainFiles{Dir()});
         Start(dlg);
         EXPECT_EQ(splash.seen.szPort, QStringLiteral("COM3:"));
-        EXPECT_EQ(dlg.m_nCommandWait, 33);
+        EXPECT_EQ(dlg.m_link.m_nCommandWait, 33);
         // Three integers are no rectangle: the window keeps its template size.
         const DialogUnits& u = dlg.GetBuiltDialog().units;
         EXPECT_EQ(dlg.size(), QSize(u.X(354), u.Y(381)));
@@ -325,17 +325,17 @@ TEST_F(MainDlgTest, TickSleepsWhileIdleAndRunsWhileATransferNeedsIt) {
     for (const auto& [pEdit, szText] : fields) pEdit->setText(QString::fromLatin1(szText));
     ASSERT_TRUE(dlg.m_pBtnOk->isEnabled());
     QTest::mouseClick(dlg.m_pBtnOk, Qt::LeftButton);
-    EXPECT_EQ(dlg.SendState, SendStateCode::kWaiting);
+    EXPECT_EQ(dlg.m_scheduler.GetSendState(), SendStateCode::kWaiting);
     EXPECT_TRUE(dlg.m_nTickTimer->isActive());
     const int nSent = nTicks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return nTicks - nSent >= 3; }, 3000));
     // Every tick is one step of the wait, and they come every 100 ms.
-    EXPECT_EQ(kTransferTimeoutTicks - dlg.m_nTimeoutCount, nTicks - nSent);
+    EXPECT_EQ(kTransferTimeoutTicks - dlg.m_scheduler.GetTimeoutCount(), nTicks - nSent);
     EXPECT_EQ(dlg.m_nTickTimer->interval(), 100);
-    dlg.m_nTimeoutCount = 2;  // the device's time runs out sooner
+    dlg.m_scheduler.StartWait(2);  // the device's time runs out sooner
     ASSERT_TRUE(asleep());
-    EXPECT_EQ(dlg.SendState, SendStateCode::kIdle);
-    EXPECT_EQ(dlg.m_nTimeoutCount, 0);
+    EXPECT_EQ(dlg.m_scheduler.GetSendState(), SendStateCode::kIdle);
+    EXPECT_EQ(dlg.m_scheduler.GetTimeoutCount(), 0);
     nAsleep = nTicks;
     QTest::qWait(300);
     EXPECT_EQ(nTicks, nAsleep);
@@ -352,12 +352,11 @@ TEST_F(MainDlgTest, TickSleepsWhileIdleAndRunsWhileATransferNeedsIt) {
     EXPECT_GT(nTicks, nAsleep);
 
     // Whatever else starts a wait, the tick runs again before the event loop goes to sleep.
-    dlg.SendState = SendStateCode::kWaiting;
-    dlg.m_nTimeoutCount = 3;
+    dlg.m_scheduler.StartWait(3);
     QEventLoop loop;
     QTimer::singleShot(1000, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_EQ(dlg.SendState, SendStateCode::kIdle);
+    EXPECT_EQ(dlg.m_scheduler.GetSendState(), SendStateCode::kIdle);
     EXPECT_FALSE(dlg.m_nTickTimer->isActive());
     dlg.reject();
 }

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "editor_fixture.h"
-#include "platform/simulated_serial_line.h"
+#include "sim/simulated_serial_line.h"
 
 namespace pelkam {
 namespace {

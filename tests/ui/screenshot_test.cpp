@@ -10,10 +10,10 @@
 #include "device/about_dlg.h"
 #include "device/comm_set_dlg.h"
 #include "platform/serial_device.h"
-#include "platform/simulated_serial_line.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
+#include "sim/simulated_serial_line.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/timer_list_ctrl.h"
 
@@ -48,7 +48,7 @@ TEST_F(ScreenshotTest, PortSettingsDialog) {
 TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
     SimulatedSerialLine line;
     sim::CDeviceModel model;
-    sim::CSimulatedDevice device(line, model);
+    sim::CSimulatedDeviceAdapter device(line, model);
     line.SetDevice(&device);
     QTimer pump;
     pump.setInterval(5);

@@ -179,13 +179,14 @@ int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& se
     CTransferScheduler scheduler(link, nullptr, &report);
     ApplyLinkSettings(settings, link, scheduler);
 
-    link.SendEntry(e);
+    scheduler.SendEntry(e);
     report.StartSingle();
     CTickLoop loop;
     loop.Run([&] {
         report.CountTick();
         scheduler.Tick();
-        return link.SendState != SendStateCode::kIdle && loop.GetTickCount() < kTickLimitPerRow;
+        return scheduler.GetSendState() != SendStateCode::kIdle &&
+               loop.GetTickCount() < kTickLimitPerRow;
     });
     const int nStatus = report.ExitStatus(sio);
     ClosePort(sio);
@@ -210,7 +211,8 @@ int SendList(const std::string& szFile, const std::vector<int>& rows, const Sett
     loop.Run([&] {
         report.CountTick();
         scheduler.Tick();
-        const bool bBusy = scheduler.IsBatchRunning() || link.SendState != SendStateCode::kIdle;
+        const bool bBusy =
+            scheduler.IsBatchRunning() || scheduler.GetSendState() != SendStateCode::kIdle;
         return bBusy && loop.GetTickCount() < nLimit;
     });
     const int nStatus = report.ExitStatus(sio);

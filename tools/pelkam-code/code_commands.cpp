@@ -80,9 +80,7 @@ std::string DecodedJson(const DecodedTimerCode& d) {
 // The timer code of an entry as upper-case hex pairs separated by single spaces.
 std::string CodeHex(const TimerEntry& e) {
     std::uint8_t code[kTimerCodeLength];
-    const int nLength = EncodeTimerCode(code, e.nVariant, e.nDay, e.nStartHour, e.nStartMinute,
-                                        e.nEndHour, e.nEndMinute, e.nChannel, e.bTriple, e.bBs,
-                                        e.bWeekly, e.nWeeksAhead, e.nAbCode, e.nTargetDay);
+    const int nLength = EncodeTimerCode(code, e);
     std::string szLine;
     szLine.reserve(3 * nLength);
     for (int i = 0; i < nLength; ++i) {
@@ -178,9 +176,7 @@ int RunCheck(int argc, char** argv) {
         std::string szError;
         if (!ToTimerEntry(args, &e, &szError)) return UsageError("check", szError);
         int nTargetDay = -1;
-        int nValid = CheckListRow(e.nVariant, e.nDay, e.nStartHour, e.nStartMinute, e.nEndHour,
-                                  e.nEndMinute, e.nChannel, e.bTriple, e.bBs, e.bWeekly,
-                                  e.nWeeksAhead, e.nAbCode, &nTargetDay);
+        int nValid = CheckListRow(e, &nTargetDay);
         w.BeginObject().Bool("valid", nValid == 1).Int("target_day", nTargetDay).EndObject();
     } else {
         EditorEntry e = ToEditorEntry(args);

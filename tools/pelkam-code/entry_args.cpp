@@ -69,24 +69,24 @@ bool HasEntryFlag(const CCommandLine& line) {
 }
 
 bool ToTimerEntry(const EntryArgs& args, TimerEntry* pEntry, std::string* pszError) {
-    struct Required {
-        const char* szFlag;
-        const std::optional<std::string>& szValue;
-        int& nOut;
-    };
-    TimerEntry e;
     if (!args.nDay) {
         *pszError = "--day is required";
         return false;
     }
-    const Required kRequired[] = {
+    // The flags as the editor would hold them; the numbers below as the flags give them.
+    TimerEntry e = pelkam::ToTimerEntry(ToEditorEntry(args));
+    const struct {
+        const char* szFlag;
+        const std::optional<std::string>& szValue;
+        int& nOut;
+    } kRequired[] = {
         {"--start-hour", args.szStartHour, e.nStartHour},
         {"--start-minute", args.szStartMinute, e.nStartMinute},
         {"--end-hour", args.szEndHour, e.nEndHour},
         {"--end-minute", args.szEndMinute, e.nEndMinute},
         {"--channel", args.szChannel, e.nChannel},
     };
-    for (const Required& r : kRequired) {
+    for (const auto& r : kRequired) {
         if (!r.szValue) {
             *pszError = std::string(r.szFlag) + " is required";
             return false;
@@ -96,33 +96,19 @@ bool ToTimerEntry(const EntryArgs& args, TimerEntry* pEntry, std::string* pszErr
             return false;
         }
     }
-    e.nVariant = args.nVariant;
-    e.nDay = *args.nDay;
-    e.bTriple = args.bTriple;
-    e.bBs = args.bBs;
-    e.bWeekly = args.bWeekly;
-    e.nWeeksAhead = args.nWeeksAhead;
-    e.nAbCode = args.nAbCode;
-    e.nTargetDay = args.nTargetDay;
     *pEntry = e;
     return true;
 }
 
 EditorEntry ToEditorEntry(const EntryArgs& args) {
-    EditorEntry e;
-    e.nVariant = args.nVariant;
-    e.nDay = args.nDay.value_or(DayCode::kNone);
-    e.szStartHour = args.szStartHour.value_or("");
-    e.szStartMinute = args.szStartMinute.value_or("");
-    e.szEndHour = args.szEndHour.value_or("");
-    e.szEndMinute = args.szEndMinute.value_or("");
-    e.szChannel = args.szChannel.value_or("");
-    e.bTriple = args.bTriple;
-    e.bBs = args.bBs;
-    e.bWeekly = args.bWeekly;
-    e.nWeeksAhead = args.nWeeksAhead;
-    e.nAbCode = args.nAbCode;
-    e.nTargetDay = args.nTargetDay;
+    EditorEntry e{.nDay = args.nDay.value_or(DayCode::kNone),
+                  .szStartHour = args.szStartHour.value_or(""),
+                  .szStartMinute = args.szStartMinute.value_or(""),
+                  .szEndHour = args.szEndHour.value_or(""),
+                  .szEndMinute = args.szEndMinute.value_or(""),
+                  .szChannel = args.szChannel.value_or(""),
+                  .nTargetDay = args.nTargetDay};
+    CopyEntryFlags(args, &e);
     return e;
 }
 

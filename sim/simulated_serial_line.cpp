@@ -1,5 +1,5 @@
 // The in-process serial line: host end, device-side controls, faults and the call log.
-#include "platform/simulated_serial_line.h"
+#include "sim/simulated_serial_line.h"
 
 #include <algorithm>
 #include <cerrno>

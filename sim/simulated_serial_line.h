@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/serial_device.h"
+#include "sim/borrowed_serial_device.h"
 
 namespace pelkam {
 
