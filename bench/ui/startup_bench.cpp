@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 
-#include "device/about_dlg.h"
+#include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
 
 namespace {
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         // Once the window has been up for a second (its first paint and whatever start-up left
         // for the event loop are done), the idle window alone; then Esc, as a person ends it.
         auto measureIdle = [&] {
-            QObject::connect(dlg.m_nTickTimer, &QTimer::timeout, &dlg, [&] { ++nIdleTicks; });
+            QObject::connect(dlg.GetTickTimer(), &QTimer::timeout, &dlg, [&] { ++nIdleTicks; });
             const double dCpu0 = CpuSeconds();
             QElapsedTimer wall;
             wall.start();

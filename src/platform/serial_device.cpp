@@ -1,8 +1,13 @@
-// Line format checks and the COMn -> device path rule.
+// Line format checks, the COMn -> device path rule and the hint about a port that did not open.
 #include "platform/serial_device.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace pelkam {
@@ -46,6 +51,30 @@ std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& p
     if (auto it = ports.find(nPort); it != ports.end() && !it->second.empty()) return it->second;
     if (nPort < 1 || SystemSerialPortsOff()) return {};
     return "/dev/ttyS" + std::to_string(nPort - 1);
+}
+
+namespace {
+
+// The group that owns a device file, or empty.
+std::string DeviceGroup(const std::string& szPath) {
+    struct stat st {};
+    if (szPath.empty() || ::stat(szPath.c_str(), &st) != 0) return {};
+    const struct group* pGroup = ::getgrgid(st.st_gid);
+    return pGroup ? pGroup->gr_name : std::string();
+}
+
+}  // namespace
+
+PortProblem DescribePortProblem(const std::string& szPath, const std::string& szReason) {
+    PortProblem problem{szPath, szReason, {}};
+    // The reason was made by strerror in this process's locale, so the same call recognises it.
+    char szBuf[128];
+    const std::string szDenied = strerror_r(EACCES, szBuf, sizeof szBuf);
+    if (szReason.find(szDenied) != std::string::npos) {
+        problem.szGroup = DeviceGroup(szPath);
+        if (problem.szGroup.empty()) problem.szGroup = "dialout";
+    }
+    return problem;
 }
 
 }  // namespace pelkam

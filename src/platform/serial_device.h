@@ -1,4 +1,5 @@
-// SerialDevice: the serial port calls the port object needs, and the COMn -> device path rule.
+// SerialDevice: the serial port calls the port object needs, the COMn -> device path rule, and
+// what to tell a person about a port that could not be opened.
 #pragma once
 
 #include <cstdint>
@@ -132,6 +133,17 @@ class SerialDevice {
 // port. Empty when there is none: n below 1 with nothing configured, or the platform's ports
 // switched off (SystemSerialPortsOff).
 std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& ports);
+
+// What a person is told about a port that could not be opened: the device, why, and, when the
+// device refused this user, the group whose members may open it.
+struct PortProblem {
+    std::string szPath;    // empty: the port has no device
+    std::string szReason;  // as the open reported it
+    // The device file's group, or "dialout" (which owns the serial ports on Debian) when the
+    // file's group cannot be read; empty unless the reason is a refused permission.
+    std::string szGroup;
+};
+PortProblem DescribePortProblem(const std::string& szPath, const std::string& szReason);
 
 // PELKAM_NO_SYSTEM_PORTS set (to anything but "" or "0"): a port without PELKAM_COM<n> or a
 // "Ports" entry has no device, so nothing (a test above all) can reach /dev/ttyS<n-1> by chance.

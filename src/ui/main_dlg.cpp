@@ -6,11 +6,10 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -19,9 +18,9 @@
 #include <QtWidgets/QStyle>
 #include <cstdio>
 
-#include "device/about_dlg.h"
 #include "res/resource.h"
 #include "timer/list_row.h"
+#include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/input_lock.h"
 #include "ui/tab_ctrl.h"
@@ -54,12 +53,17 @@ CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
         BuildDialog(this, *FindDialogTemplate(IDD_PELKAM_DIALOG),
                     [this](const DlgItem& item, QWidget* p) { return CreateControl(item, p); });
     BindControls();
+    m_editor.Bind(m_built);
+    m_progress.Bind(this, m_pListTimer, m_pBtnSendList, m_pBtnInsert);
     m_pInputLock = new CInputLock(this, m_pListTimer);
     m_scheduler.SetHost(this);
     m_scheduler.SetList(m_pListTimer);
     ConnectEditorControls();
     ConnectListControls();
     connect(m_pBtnAbout, &QPushButton::clicked, this, &CMainDlg::OnAbout);
+    // "挿入" is there for a valid entry, as "送信" is.
+    connect(&m_editor, &CEntryEditor::EntryChanged, this,
+            [this](bool bValid) { m_pBtnInsert->setEnabled(bValid); });
     // The port's worker has one message for the user. It is posted to this thread, so the worker
     // never waits for a box that the user has not closed yet.
     m_sio.SetWarningCallback([](const char* szText, const char* szCaption) {
@@ -93,33 +97,45 @@ void CMainDlg::BindControls() {
     m_pFrameListBand = Bind<QFrame>(m_built, IDC_LIST_BAND);
     m_pUpDown = m_built.Get(IDC_MOVE);
     m_pBtnInsert = Bind<QPushButton>(m_built, IDC_INSERT);
-    m_pEditComment = Bind<QLineEdit>(m_built, IDC_COMMENT);
     m_pListTimer = Bind<CTimerListCtrl>(m_built, IDC_TIMER_LIST);
-    m_pStaticDate = Bind<QLabel>(m_built, IDC_TARGET_DATE);
-    m_pBtnOk = Bind<QPushButton>(m_built, IDOK);
-    m_pBtnWed = Bind<QPushButton>(m_built, IDC_DAY_WED);
-    m_pBtnCodeB = Bind<QPushButton>(m_built, IDC_CODE_B);
-    m_pBtnCodeA = Bind<QPushButton>(m_built, IDC_CODE_A);
-    m_pBtnTue = Bind<QPushButton>(m_built, IDC_DAY_TUE);
-    m_pBtnThu = Bind<QPushButton>(m_built, IDC_DAY_THU);
-    m_pBtnSunSat = Bind<QPushButton>(m_built, IDC_DAY_SUN_SAT);
-    m_pBtnSun = Bind<QPushButton>(m_built, IDC_DAY_SUN);
-    m_pEditStartMinute = Bind<QLineEdit>(m_built, IDC_START_MINUTE);
-    m_pEditStartHour = Bind<QLineEdit>(m_built, IDC_START_HOUR);
-    m_pBtnSat = Bind<QPushButton>(m_built, IDC_DAY_SAT);
-    m_pComboWeeks = Bind<QComboBox>(m_built, IDC_WEEKS_AHEAD);
-    m_pBtnMonSat = Bind<QPushButton>(m_built, IDC_DAY_MON_SAT);
-    m_pBtnMonFri = Bind<QPushButton>(m_built, IDC_DAY_MON_FRI);
-    m_pBtnMon = Bind<QPushButton>(m_built, IDC_DAY_MON);
-    m_pTabVariant = Bind<CTabCtrl>(m_built, IDC_TAB_VARIANT);
-    m_pBtnFri = Bind<QPushButton>(m_built, IDC_DAY_FRI);
-    m_pEditEndMinute = Bind<QLineEdit>(m_built, IDC_END_MINUTE);
-    m_pEditEndHour = Bind<QLineEdit>(m_built, IDC_END_HOUR);
-    m_pEditChannel = Bind<QLineEdit>(m_built, IDC_CHANNEL);
-    m_pCheckBs = Bind<QCheckBox>(m_built, IDC_BS);
-    m_pCheckWeekly = Bind<QCheckBox>(m_built, IDC_WEEKLY);
-    m_pCheckTriple = Bind<QCheckBox>(m_built, IDC_TRIPLE);
     m_pBtnAbout = Bind<QPushButton>(m_built, IDC_ABOUT);
+}
+
+void CMainDlg::ConnectEditorControls() {
+    const auto edit = [this](int nId) { return Bind<QLineEdit>(m_built, nId); };
+    connect(edit(IDC_START_HOUR), &QLineEdit::textChanged, this, &CMainDlg::OnChangeStartHour);
+    connect(edit(IDC_START_MINUTE), &QLineEdit::textChanged, this, &CMainDlg::OnChangeStartMinute);
+    connect(edit(IDC_END_HOUR), &QLineEdit::textChanged, this, &CMainDlg::OnChangeEndHour);
+    connect(edit(IDC_END_MINUTE), &QLineEdit::textChanged, this, &CMainDlg::OnChangeEndMinute);
+    connect(edit(IDC_CHANNEL), &QLineEdit::textChanged, this, &CMainDlg::OnChangeChannel);
+    connect(Bind<CTabCtrl>(m_built, IDC_TAB_VARIANT), &CTabCtrl::SelChange, this,
+            &CMainDlg::OnSelChangeTab);
+    connect(Bind<QComboBox>(m_built, IDC_WEEKS_AHEAD), &QComboBox::activated, this,
+            &CMainDlg::OnSelChangeWeeks);
+    const std::pair<int, void (CMainDlg::*)()> clicked[] = {
+        {IDC_BS, &CMainDlg::OnChangeChannel},
+        {IDC_DAY_SUN, &CMainDlg::OnClickedDaySun},
+        {IDC_DAY_MON, &CMainDlg::OnClickedDayMon},
+        {IDC_DAY_TUE, &CMainDlg::OnClickedDayTue},
+        {IDC_DAY_WED, &CMainDlg::OnClickedDayWed},
+        {IDC_DAY_THU, &CMainDlg::OnClickedDayThu},
+        {IDC_DAY_FRI, &CMainDlg::OnClickedDayFri},
+        {IDC_DAY_SAT, &CMainDlg::OnClickedDaySat},
+        {IDC_DAY_SUN_SAT, &CMainDlg::OnClickedDaySunSat},
+        {IDC_DAY_MON_SAT, &CMainDlg::OnClickedDayMonSat},
+        {IDC_DAY_MON_FRI, &CMainDlg::OnClickedDayMonFri},
+        {IDC_WEEKLY, &CMainDlg::OnClickedWeekly},
+        {IDC_CODE_A, &CMainDlg::OnClickedCodeA},
+        {IDC_CODE_B, &CMainDlg::OnClickedCodeB},
+        {IDOK, &CMainDlg::OnOK},
+    };
+    for (const auto& [nId, pHandler] : clicked)
+        connect(Bind<QAbstractButton>(m_built, nId), &QAbstractButton::clicked, this, pHandler);
+}
+
+void CMainDlg::OnOK() {
+    WakeTick();
+    m_scheduler.SendEntry(ToTimerEntry(m_editor.ReadEntry()));
 }
 
 void CMainDlg::OnTransferEnd(bool) {}
@@ -164,7 +180,7 @@ MainLayoutInput CMainDlg::ReadLayoutInput(int cx, int cy) const {
     auto screenRect = [](const QWidget* p) {
         return ToLayoutRect(QRect(p->mapToGlobal(QPoint(0, 0)), p->size()));
     };
-    in.T = screenRect(m_pTabVariant);
+    in.T = screenRect(m_built.Get(IDC_TAB_VARIANT));
     in.F = screenRect(m_pFrameListBand);
     in.L = screenRect(m_pListTimer ? static_cast<QWidget*>(m_pListTimer)
                                    : m_built.Get(IDC_TIMER_LIST));
@@ -183,13 +199,12 @@ MainLayoutInput CMainDlg::ReadLayoutInput(int cx, int cy) const {
 void CMainDlg::ApplyLayout(int cx, int cy) {
     if (!m_bLayoutReady) return;
     if (g_bResizing) return;
-    m_lastLayout = ReadLayoutInput(cx, cy);
-    const MainLayoutResult out = LayOutMainWindow(m_lastLayout);
-    const QMargins frame(m_lastLayout.nFrameX, m_lastLayout.nCaption + m_lastLayout.nFrameY,
-                         m_lastLayout.nFrameX, m_lastLayout.nFrameY);
+    const MainLayoutInput in = ReadLayoutInput(cx, cy);
+    const MainLayoutResult out = LayOutMainWindow(in);
+    const QMargins frame(in.nFrameX, in.nCaption + in.nFrameY, in.nFrameX, in.nFrameY);
     // The window manager stops a drag at the same minimum, so the window does not jump back
     // after the drag has ended.
-    const LayoutSize szMin = MainMinimumSize(m_lastLayout);
+    const LayoutSize szMin = MainMinimumSize(in);
     const QSize szClientMin(szMin.cx - frame.left() - frame.right(),
                             szMin.cy - frame.top() - frame.bottom());
     if (minimumSize() != szClientMin) {
@@ -213,7 +228,7 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
     for (QWidget* p : buttons) p->hide();
     for (int i = 0; i < 4; ++i) buttons[i]->move(points[i].x, points[i].y);
     for (QWidget* p : buttons) p->show();
-    PlaceBatchProgress();
+    m_progress.Place();
     if (pFocus && pFocus != QApplication::focusWidget() && pFocus->isVisible()) pFocus->setFocus();
 }
 
@@ -264,8 +279,6 @@ CMainDlg::MessageBoxFn& MessageBoxHook() {
     return fn;
 }
 
-constexpr int kEditLimit = 2;
-
 // Alignment of the list's columns; their headers are kListHeaders.
 constexpr Qt::Alignment kColumnAlignments[kListColumns] = {
     Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
@@ -285,21 +298,30 @@ bool CMainDlg::ShowMessage(QWidget* pParent, const QString& szText, bool bRetry)
 
 bool CMainDlg::OnInitDialog() {
     if (m_bInitDone) return true;
-    // 1: the controls were bound and the weeks list got its items when the window was built.
-    // 2: the system menu's About item lives in the window's context menu (contextMenuEvent).
-    // 3
+    // The controls were bound and the weeks list got its items when the window was built; the
+    // system menu's About item lives in the window's context menu (contextMenuEvent).
     setWindowIcon(m_hIcon);
-    // 4
     const int nCommPort = ReadSettings();
-    // 5: the scheduler starts idle, with no code and no time-out.
+    // The scheduler starts idle, with no code and no time-out.
     m_nTickTimer = nullptr;
-    m_nDay = DayCode::kNotReady;
-    // 6
+    // Day buttons clicked during the splash change nothing.
+    m_editor.SetNotReady();
     m_sio.Open(nCommPort, kControlBaud, 'n', 8, 1,
                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this)));
-    // 7
-    if (!m_bEndRequested) RunAboutDlg(true);
-    // 8
+    if (!m_bEndRequested) RunAboutDlg(true);  // the splash, which closes itself after its probe
+    StartTick();
+    SetUpControls();
+    LoadList();
+    StartEditor();
+    // From here on a size change is laid out, the restored rectangle's too.
+    m_bLayoutReady = 1;
+    if (m_windowSettings.windowRect) RestoreWindowRect(*m_windowSettings.windowRect);
+    GetDlgItem(IDC_START_HOUR)->setFocus();
+    m_bInitDone = true;
+    return true;
+}
+
+void CMainDlg::StartTick() {
     m_nTickTimer = new QTimer(this);
     m_nTickTimer->setTimerType(Qt::PreciseTimer);
     m_nTickTimer->setInterval(kTickMs);
@@ -311,38 +333,16 @@ bool CMainDlg::OnInitDialog() {
             [this] {
                 if (m_scheduler.NeedsTick()) WakeTick();
             });
-    // 9
-    m_pTabVariant->InsertItem(0, QStringLiteral("ビクター１"));
-    m_pTabVariant->InsertItem(1, QStringLiteral("ビクター2"));
-    // 10
-    for (QLineEdit* p :
-         {m_pEditStartHour, m_pEditStartMinute, m_pEditEndHour, m_pEditEndMinute, m_pEditChannel}) {
-        p->setMaxLength(kEditLimit);
-    }
-    // 11
-    m_nWeeksAhead = 0;
-    m_nDay = DayCode::kNone;
-    m_nAbCode = -1;
-    m_nTargetMonth = -1;
-    m_nTargetDay = -1;
-    m_pDayButton = nullptr;
-    // 12
+}
+
+void CMainDlg::SetUpControls() {
+    m_editor.SetUp();
     SetUpColumns();
-    // 13
-    LoadList();
-    // 14, 15
-    OnClickedCodeA();
-    SelectVariant(0);
-    // 16
-    if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown)) pUpDown->SetPos(50);
-    // 17
-    m_bLayoutReady = 1;
-    // 18
-    if (m_settings.windowRect) RestoreWindowRect(*m_settings.windowRect);
-    // 19
-    m_pEditStartHour->setFocus();
-    m_bInitDone = true;
-    return true;
+}
+
+void CMainDlg::StartEditor() {
+    m_editor.Start();
+    if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown)) pUpDown->SetPos(kUpDownHome);
 }
 
 int CMainDlg::DoModal() {
@@ -414,7 +414,7 @@ std::array<int, kListColumns> CMainDlg::MeasureColumnDefaults() const {
 
 void CMainDlg::SetUpColumns() {
     const std::array<int, kListColumns> widths =
-        GetColumnWidths(m_settings, MeasureColumnDefaults());
+        GetColumnWidths(m_windowSettings, MeasureColumnDefaults());
     for (int i = 0; i < kListColumns; ++i) {
         m_pListTimer->InsertColumn(i, QString::fromUtf8(kListHeaders[i]), kColumnAlignments[i],
                                    widths[i]);
@@ -448,24 +448,18 @@ void CMainDlg::done(int nResult) {
 void CMainDlg::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
-    // 1
     const QRect rc = frameGeometry();
-    m_settings.windowRect =
+    m_windowSettings.windowRect =
         WindowRect{rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
-    // 2
     for (int i = 0; i < kListColumns; ++i) {
-        m_settings.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
+        m_windowSettings.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
     }
-    // 3
     bool bOk = SaveListWithRetry();
-    // 4: the base handling has nothing left to do here.
-    // 5
     if (m_nTickTimer) {
         m_nTickTimer->stop();
         delete m_nTickTimer;
         m_nTickTimer = nullptr;
     }
-    // 6
     m_settings.nCommPort = m_sio.GetPortNo();
     m_settings.nCommSpeed = m_link.m_nCommSpeed;
     m_settings.nCommandWait = m_link.m_nCommandWait;
@@ -473,7 +467,6 @@ void CMainDlg::OnDestroy() {
     m_settings.nTimerSendWait = m_scheduler.m_nTimerSendWait;
     bOk = SaveSettingsWithRetry() && bOk;
     m_bSaveOk = bOk;
-    // 7
     m_sio.WaitUntilSent();  // the close's purge would cut the end of a transfer
     m_sio.Close();
 }

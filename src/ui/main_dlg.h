@@ -1,4 +1,4 @@
-// CMainDlg: the main window (dialog 102) with the editor, the timer list and the transfer tick.
+// CMainDlg: the main window (dialog 102): start-up, tick, layout, list commands and the end.
 #pragma once
 
 #include <QtCore/QRect>
@@ -14,22 +14,20 @@
 #include "device/settings.h"
 #include "device/transfer_scheduler.h"
 #include "serial/tcomm_sio.h"
+#include "ui/batch_progress.h"
 #include "ui/dialog_builder.h"
+#include "ui/entry_editor.h"
 #include "ui/main_layout.h"
+#include "ui/window_settings.h"
 
 class QAbstractButton;
-class QCheckBox;
-class QComboBox;
 class QFrame;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 
 namespace pelkam {
 
 class CInputLock;
-class CTabCtrl;
 class CTimerListCtrl;
 
 // Where the settings file and the list file live: the working directory unless a test moves them.
@@ -50,9 +48,16 @@ class CMainDlg : public QDialog, public CTransferHost {
     explicit CMainDlg(QWidget* pParent = nullptr, MainFiles files = {});
     ~CMainDlg() override;
 
-    // Start-up steps 1-19: settings, port, splash, tick, tabs, columns, list file, editor,
-    // window rectangle. Run once, before the window is shown; DoModal runs it itself.
+    // Start-up: settings, port, splash, tick, the controls, list file, editor, window rectangle.
+    // Run once, before the window is shown; DoModal runs it itself.
     bool OnInitDialog();
+    // The start-up of the controls, which needs neither files nor the port: the editor's tabs,
+    // limits and first state, the list's columns (the widths read from the settings, else the
+    // measured ones).
+    void SetUpControls();
+    // After the list file: the editor's first entry (code Ａ, the first tab), the up-down control
+    // at its middle.
+    void StartEditor();
     // Runs the window until it is closed; the destruction steps run on the way out.
     int DoModal();
 
@@ -74,21 +79,9 @@ class CMainDlg : public QDialog, public CTransferHost {
     // Whether failed saves are reported on standard error instead of asked about.
     bool IsAskingNobody() const { return m_bAskNobody; }
 
-    // Whether the list file and the settings file were read at start-up; one that could not be
-    // read is reported when the window shows and is not overwritten at exit.
-    bool IsListFileLoaded() const { return m_bListLoadOk; }
-    bool IsSettingsFileLoaded() const { return m_bSettingsLoadOk; }
-    const std::string& GetListLoadError() const { return m_szListLoadError; }
-
-    // Destruction steps 1-3 and 5-7: window rectangle, column widths, list file, tick, settings,
-    // port. Save failures are shown with Retry and Cancel. Runs once.
+    // The end: window rectangle, column widths, list file, tick, settings, port. Save failures
+    // are shown with Retry and Cancel. Runs once.
     void OnDestroy();
-
-    // Column widths when the file has none: the sample texts' widths, and the rest of the list's
-    // width for the comment.
-    std::array<int, kListColumns> MeasureColumnDefaults() const;
-    const Settings& GetSettings() const { return m_settings; }
-
     // Whether the last save of each file succeeded (for callers that want an exit status).
     bool IsSaveOk() const { return m_bSaveOk; }
 
@@ -97,82 +90,25 @@ class CMainDlg : public QDialog, public CTransferHost {
     void EnableBatchWindow(bool bEnable) override;
     void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override;
     void OnTransferEnd(bool bAnswered) override;
-    // Fits the batch's status text between the list's Send button and Insert.
-    void PlaceBatchProgress();
 
-    // Editor (main_dlg_editor.cpp).
-    void RefreshEntry();
-    void SelectVariant(int nIndex);
-    void SelectDay(int nDay, QAbstractButton* pButton);
-    void SelectAbCode(int nCode);
+    // The editor's operations that the list commands and the start-up use (entry_editor.cpp).
+    void RefreshEntry() { m_editor.RefreshEntry(); }
+    void SelectVariant(int nIndex) { m_editor.SelectVariant(nIndex); }
+    void SelectDay(int nDay, QAbstractButton* pButton) { m_editor.SelectDay(nDay, pButton); }
+    void SelectAbCode(int nCode) { m_editor.SelectAbCode(nCode); }
+    // The Send command: the editor's entry to the device.
     void OnOK();
-    void OnChangeStartHour();
-    void OnChangeStartMinute();
-    void OnChangeEndHour();
-    void OnChangeEndMinute();
-    void OnChangeChannel();  // channel text and the ＢＳ box
-    void OnSelChangeTab(int nIndex);
-    void OnSelChangeWeeks(int nIndex);
-    void OnClickedDaySun();
-    void OnClickedDayMon();
-    void OnClickedDayTue();
-    void OnClickedDayWed();
-    void OnClickedDayThu();
-    void OnClickedDayFri();
-    void OnClickedDaySat();
-    void OnClickedDaySunSat();
-    void OnClickedDayMonSat();
-    void OnClickedDayMonFri();
-    void OnClickedWeekly();
-    void OnClickedCodeA();
-    void OnClickedCodeB();
-
-    // List commands (main_dlg_list.cpp).
     int FindNextSelected(int nStart) const;
-    // The cells Insert writes: the editor's entry and the comment.
-    ListCells FormatEditorRow(const std::string& szComment) const;
-    void OnInsert();
-    void OnSeparator();
-    void OnDelete();
-    void OnDeltaPosMove(int nDelta);
-    void OnDblClkTimerList();
-    void OnSendList();
 
-    // Control objects bound by id.
-    QPushButton* m_pBtnDelete = nullptr;      // 1038
-    QPushButton* m_pBtnSeparator = nullptr;   // 1055
-    QPushButton* m_pBtnSendList = nullptr;    // 1041
-    QFrame* m_pFrameListBand = nullptr;       // 1056
-    QWidget* m_pUpDown = nullptr;             // 1054
-    QPushButton* m_pBtnInsert = nullptr;      // 1039
-    QLineEdit* m_pEditComment = nullptr;      // 1040
-    CTimerListCtrl* m_pListTimer = nullptr;   // 1037
-    QLabel* m_pStaticDate = nullptr;          // 1031
-    QPushButton* m_pBtnOk = nullptr;          // 1
-    QPushButton* m_pBtnWed = nullptr;         // 1012
-    QPushButton* m_pBtnCodeB = nullptr;       // 1030
-    QPushButton* m_pBtnCodeA = nullptr;       // 1029
-    QPushButton* m_pBtnTue = nullptr;         // 1011
-    QPushButton* m_pBtnThu = nullptr;         // 1013
-    QPushButton* m_pBtnSunSat = nullptr;      // 1016
-    QPushButton* m_pBtnSun = nullptr;         // 1009
-    QLineEdit* m_pEditStartMinute = nullptr;  // 1023
-    QLineEdit* m_pEditStartHour = nullptr;    // 1022
-    QPushButton* m_pBtnSat = nullptr;         // 1015
-    QComboBox* m_pComboWeeks = nullptr;       // 1021
-    QPushButton* m_pBtnMonSat = nullptr;      // 1019
-    QPushButton* m_pBtnMonFri = nullptr;      // 1017
-    QPushButton* m_pBtnMon = nullptr;         // 1010
-    CTabCtrl* m_pTabVariant = nullptr;        // 1020
-    QPushButton* m_pBtnFri = nullptr;         // 1014
-    QLineEdit* m_pEditEndMinute = nullptr;    // 1025
-    QLineEdit* m_pEditEndHour = nullptr;      // 1024
-    QLineEdit* m_pEditChannel = nullptr;      // 1028
-    QCheckBox* m_pCheckBs = nullptr;          // 1027
-    QCheckBox* m_pCheckWeekly = nullptr;      // 1018
-    QCheckBox* m_pCheckTriple = nullptr;      // 1026
-    QPushButton* m_pBtnAbout = nullptr;       // 1003
+    // What tests and benchmarks look at: the parts, the port, the scheduler and the tick.
+    const CEntryEditor& GetEditor() const { return m_editor; }
+    const CBatchProgress& GetBatchProgress() const { return m_progress; }
+    CTcommSio& GetPort() { return m_sio; }
+    CTransferScheduler& GetScheduler() { return m_scheduler; }
+    const QTimer* GetTickTimer() const { return m_nTickTimer; }
+    bool IsLayoutReady() const { return m_bLayoutReady != 0; }
 
+  private:
     QIcon m_hIcon;
     CTcommSio m_sio;
     // The link procedures with their settings ("CommSpeed", "CommandWait", "DataWait"), and the
@@ -180,26 +116,6 @@ class CMainDlg : public QDialog, public CTransferHost {
     // it for SendState and the rest.
     CDeviceLink m_link{m_sio};
     CTransferScheduler m_scheduler{m_link};
-    // The 100 ms tick, none until step 8. It rests while a tick would have nothing to do and
-    // wakes on the same 100 ms grid when a send starts.
-    QTimer* m_nTickTimer = nullptr;
-
-    // Editor state.
-    int m_nVariant = 0;
-    int m_nDay = -1;
-    QAbstractButton* m_pDayButton = nullptr;
-    int m_nWeeksAhead = 0;
-    int m_nAbCode = -1;
-    int m_nTargetMonth = -1;
-    int m_nTargetDay = -1;
-
-    int m_nLoadedKeys = 0;
-    int m_bLayoutReady = 0;
-
-    // The geometry the layout last worked from, for tests.
-    const MainLayoutInput& GetLastLayoutInput() const { return m_lastLayout; }
-    MainLayoutInput ReadLayoutInput(int cx, int cy) const;
-    void ApplyLayout(int cx, int cy);
 
   protected:
     void done(int nResult) override;
@@ -213,23 +129,86 @@ class CMainDlg : public QDialog, public CTransferHost {
     QWidget* CreateTimerList(QWidget* pParent);
     QWidget* CreateUpDown(QWidget* pParent);
     void BindControls();
+    // The message map: each control's events to the handler below that takes them.
     void ConnectEditorControls();
     void ConnectListControls();
+
+    // The editor's handlers (entry_editor.cpp).
+    void OnChangeStartHour() { m_editor.OnChangeStartHour(); }
+    void OnChangeStartMinute() { m_editor.OnChangeStartMinute(); }
+    void OnChangeEndHour() { m_editor.OnChangeEndHour(); }
+    void OnChangeEndMinute() { m_editor.OnChangeEndMinute(); }
+    void OnChangeChannel() { m_editor.OnChangeChannel(); }  // channel text and the ＢＳ box
+    void OnSelChangeTab(int nIndex) { m_editor.OnSelChangeTab(nIndex); }
+    void OnSelChangeWeeks(int nIndex) { m_editor.OnSelChangeWeeks(nIndex); }
+    void OnClickedDaySun() { m_editor.OnClickedDaySun(); }
+    void OnClickedDayMon() { m_editor.OnClickedDayMon(); }
+    void OnClickedDayTue() { m_editor.OnClickedDayTue(); }
+    void OnClickedDayWed() { m_editor.OnClickedDayWed(); }
+    void OnClickedDayThu() { m_editor.OnClickedDayThu(); }
+    void OnClickedDayFri() { m_editor.OnClickedDayFri(); }
+    void OnClickedDaySat() { m_editor.OnClickedDaySat(); }
+    void OnClickedDaySunSat() { m_editor.OnClickedDaySunSat(); }
+    void OnClickedDayMonSat() { m_editor.OnClickedDayMonSat(); }
+    void OnClickedDayMonFri() { m_editor.OnClickedDayMonFri(); }
+    void OnClickedWeekly() { m_editor.OnClickedWeekly(); }
+    void OnClickedCodeA() { m_editor.OnClickedCodeA(); }
+    void OnClickedCodeB() { m_editor.OnClickedCodeB(); }
+
+    // The list commands (main_dlg_list.cpp).
+    void OnInsert();
+    void OnSeparator();
+    void OnDelete();
+    void OnDeltaPosMove(int nDelta);
+    void OnDblClkTimerList();
+    void OnSendList();
+
     void OnTimer();
     // Before anything that may start a transfer: a resting tick runs again, its next tick due
     // where it would have come had it never stopped.
     void WakeTick();
+    void StartTick();
+
+    // The layout on resize (main_layout.cpp does the arithmetic).
+    MainLayoutInput ReadLayoutInput(int cx, int cy) const;
+    void ApplyLayout(int cx, int cy);
+    // Column widths when the file has none: the sample texts' widths, and the rest of the list's
+    // width for the comment.
+    std::array<int, kListColumns> MeasureColumnDefaults() const;
     void SetUpColumns();
-    void LoadList();
     void RestoreWindowRect(const WindowRect& rect);
     // The window manager's frame around the client area; none until the window is shown.
     QMargins FrameMargins() const;
+
+    // The files (main_dlg_files.cpp).
+    void LoadList();
     bool SaveListWithRetry();
     bool SaveSettingsWithRetry();
     void RunAboutDlg(bool bAutoClose);
-    // The settings file: section "Pelkam" into the members (gives CommPort), the two
-    // "Timer List" widths and the window rectangle, and their writing at exit.
+    // The settings file: section "Pelkam" into the members (gives CommPort), the window's
+    // rectangle and column widths into m_windowSettings.
     int ReadSettings();
+
+    // Where the up-down control rests, so that both arrows always have a step to go.
+    static constexpr int kUpDownHome = 50;
+
+    // Control objects bound by id; the editor's are the editor's.
+    QPushButton* m_pBtnDelete = nullptr;     // 1038
+    QPushButton* m_pBtnSeparator = nullptr;  // 1055
+    QPushButton* m_pBtnSendList = nullptr;   // 1041
+    QFrame* m_pFrameListBand = nullptr;      // 1056
+    QWidget* m_pUpDown = nullptr;            // 1054
+    QPushButton* m_pBtnInsert = nullptr;     // 1039
+    CTimerListCtrl* m_pListTimer = nullptr;  // 1037
+    QPushButton* m_pBtnAbout = nullptr;      // 1003
+
+    CEntryEditor m_editor;
+    CBatchProgress m_progress;
+    // The 100 ms tick, none until the splash has closed. It rests while a tick would have nothing
+    // to do and wakes on the same 100 ms grid when a send starts.
+    QTimer* m_nTickTimer = nullptr;
+    int m_nLoadedKeys = 0;
+    int m_bLayoutReady = 0;
 
     MainFiles m_files;
     BuiltDialog m_built;
@@ -241,16 +220,16 @@ class CMainDlg : public QDialog, public CTransferHost {
     bool m_bSettingsLoadOk = true;
     std::string m_szSettingsLoadError;
     bool m_bLoadReported = false;
-    Settings m_settings;  // as read at start-up; written back at exit
+    // As read at start-up, written back at exit: the port and timing values, and the window's
+    // rectangle and column widths.
+    Settings m_settings;
+    WindowSettings m_windowSettings;
     std::string m_szListLoadError;
     bool m_bSaveOk = true;
     QRect m_rcRestore;  // outer rectangle read at start-up, fitted once the frame is known
     bool m_bRestorePending = false;
-    MainLayoutInput m_lastLayout{};
     std::chrono::steady_clock::time_point m_tickDue{};  // when the tick timer fires next
-    // Rows of the running or last batch that could not be sent, counted from 1.
-    std::vector<int> m_batchSkipped;
-    CInputLock* m_pInputLock = nullptr;  // engaged while a batch runs
+    CInputLock* m_pInputLock = nullptr;                 // engaged while a batch runs
 };
 
 }  // namespace pelkam

@@ -53,7 +53,10 @@ bool SaveWithRetry(CMainDlg* pDlg, const QString& szWhat, const char* szWhatInLo
 
 int CMainDlg::ReadSettings() {
     // An unreadable file leaves the defaults; it is reported once the window shows.
-    const FileResult result = LoadSettings(m_files.szDir, &m_settings);
+    m_windowSettings = {};
+    const FileResult result = LoadSettings(m_files.szDir, &m_settings, [this](const CProfile& p) {
+        ReadWindowSettings(p, &m_windowSettings);
+    });
     m_bSettingsLoadOk = result.bOk;
     m_szSettingsLoadError = result.szError;
     m_link.m_nCommSpeed = m_settings.nCommSpeed;
@@ -81,8 +84,10 @@ bool CMainDlg::SaveListWithRetry() {
 
 bool CMainDlg::SaveSettingsWithRetry() {
     if (!m_bSettingsLoadOk) return true;  // kept as it is, as the start-up message said
-    return SaveWithRetry(this, QStringLiteral("設定ファイル"), "the settings file",
-                         [this] { return SaveSettings(m_files.szDir, m_settings); });
+    return SaveWithRetry(this, QStringLiteral("設定ファイル"), "the settings file", [this] {
+        return SaveSettings(m_files.szDir, m_settings,
+                            [this](CProfile& p) { WriteWindowSettings(m_windowSettings, p); });
+    });
 }
 
 }  // namespace pelkam

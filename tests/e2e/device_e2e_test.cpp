@@ -1,7 +1,12 @@
 // pelkam-code send and probe against pelkam-devsim on a pseudo-terminal, through the real port.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "child_process.h"
 #include "platform/text.h"
@@ -213,6 +218,51 @@ TEST_F(DeviceEndToEndTest, PortThatCannotBeOpenedIsNamedWithTheReason) {
         EXPECT_NE(r.szErr.find("No such file or directory"), std::string::npos) << r.szErr;
         EXPECT_EQ(std::count(r.szErr.begin(), r.szErr.end(), '\n'), 1) << r.szErr;
     }
+}
+
+// A device this user may not open: a file without permissions, or for root, who may open any
+// file, a read-only attribute of sysfs, which refuses a write open even to root. Empty when
+// neither refuses the open.
+std::string DeniedDevicePath(const std::string& szDir) {
+    std::vector<std::string> candidates;
+    if (::geteuid() != 0) {
+        const std::string szFile = szDir + "/denied-port";
+        WriteFileBytes(szFile, "");
+        ::chmod(szFile.c_str(), 0);
+        candidates.push_back(szFile);
+    }
+    candidates.push_back("/sys/kernel/notes");
+    for (const std::string& szPath : candidates) {
+        const int fd = ::open(szPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+        } else if (errno == EACCES) {
+            return szPath;
+        }
+    }
+    return {};
+}
+
+std::string GroupOf(const std::string& szPath) {
+    struct stat st {};
+    if (::stat(szPath.c_str(), &st) != 0) return {};
+    const struct group* pGroup = ::getgrgid(st.st_gid);
+    return pGroup ? pGroup->gr_name : std::string();
+}
+
+TEST_F(DeviceEndToEndTest, PortThatThisUserMayNotOpenNamesTheGroupThatMay) {
+    m_szSlave = DeniedDevicePath(m_dir.Path());
+    if (m_szSlave.empty()) GTEST_SKIP() << "no file here refuses this user a write open";
+    const std::string szGroup = GroupOf(m_szSlave);
+    ASSERT_FALSE(szGroup.empty());
+    const ChildResult r = Code({"probe"});
+    EXPECT_EQ(r.nExit, 1);
+    // The first line as for any other reason; the second says what to do about it.
+    EXPECT_EQ(r.szErr, "pelkam-code probe: cannot open COM1: (" + m_szSlave +
+                           "): Permission denied\n"
+                           "pelkam-code probe: this user must belong to group \"" +
+                           szGroup + "\", which owns " + m_szSlave + " (sudo usermod -aG " +
+                           szGroup + " USERNAME, then log in again)\n");
 }
 
 TEST_F(DeviceEndToEndTest, PortsBeyondCom4AreMappedAndNeverFallBackToTheSystemsPorts) {

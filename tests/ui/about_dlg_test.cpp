@@ -1,5 +1,5 @@
 // The device information dialog against the simulated device: splash, port change, tooltip.
-#include "device/about_dlg.h"
+#include "ui/about_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <QtWidgets/QPushButton>
 #include <cerrno>
 
-#include "device/comm_set_dlg.h"
 #include "platform/serial_device.h"
 #include "platform/text.h"
 #include "res/resource.h"
@@ -18,6 +17,7 @@
 #include "sim/simulated_device_adapter.h"
 #include "sim/simulated_serial_line.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/comm_set_dlg.h"
 
 namespace pelkam {
 namespace {
@@ -70,7 +70,7 @@ TEST_F(AboutDlgTest, SplashClosesItselfOnceTheDeviceHasAnswered) {
     });
     guard.start(20000);
     CMainDlg dlg(nullptr, MainFiles{Dir()});
-    PlugInto(dlg.m_sio, 1);
+    PlugInto(dlg.GetPort(), 1);
     Start(dlg);
     EXPECT_FALSE(bGuardFired);
     EXPECT_EQ(splash.nDialogs, 1);
@@ -78,9 +78,9 @@ TEST_F(AboutDlgTest, SplashClosesItselfOnceTheDeviceHasAnswered) {
     EXPECT_EQ(splash.seen.szConnect, QStringLiteral("OK"));
     EXPECT_EQ(splash.seen.szProduct, QString::fromStdString(m_model.GetConfig().szProduct));
     EXPECT_EQ(splash.seen.szRomVersion, QString::fromStdString(m_model.GetConfig().szRomVersion));
-    EXPECT_TRUE(dlg.m_sio.IsOpen());
+    EXPECT_TRUE(dlg.GetPort().IsOpen());
     dlg.reject();
-    EXPECT_FALSE(dlg.m_sio.IsOpen());
+    EXPECT_FALSE(dlg.GetPort().IsOpen());
 }
 
 TEST_F(AboutDlgTest, SplashWithoutAPortStaysWithNotConnected) {
@@ -199,11 +199,11 @@ TEST_F(AboutDlgTest, AnswersThatAreNoCp932AreShownByteForByte) {
 TEST_F(AboutDlgTest, EndOfTheProgramLetsTheLastBytesLeaveBeforeThePortCloses) {
     AboutWatcher splash(-1);
     CMainDlg dlg(nullptr, MainFiles{Dir()});
-    PlugInto(dlg.m_sio, 1);
+    PlugInto(dlg.GetPort(), 1);
     Start(dlg);
-    ASSERT_TRUE(dlg.m_sio.IsOpen());
+    ASSERT_TRUE(dlg.GetPort().IsOpen());
     m_line.ClearLog();
-    dlg.m_sio.PutChar(0x01);  // as the end of a transfer leaves it
+    dlg.GetPort().PutChar(0x01);  // as the end of a transfer leaves it
     dlg.reject();
     // Close's purge throws away what is still queued: the wait for the bytes comes first.
     std::vector<std::string> calls;

@@ -23,17 +23,17 @@ class BatchSend : public EditorFixture {
         m_clock.SetLine(&m_line);
         m_line.SetDevice(&m_device);
         CMainDlg& d = Dlg();
-        d.m_sio.SetDeviceFactory([this](const std::string&) { return m_line.NewHandle(); });
-        d.m_sio.Open(1, kControlBaud, 'n', 8, 1, 0);
-        ASSERT_TRUE(d.m_sio.IsOpen());
+        d.GetPort().SetDeviceFactory([this](const std::string&) { return m_line.NewHandle(); });
+        d.GetPort().Open(1, kControlBaud, 'n', 8, 1, 0);
+        ASSERT_TRUE(d.GetPort().IsOpen());
     }
     void TearDown() override {
-        Dlg().m_sio.Close();
+        Dlg().GetPort().Close();
         EditorFixture::TearDown();
     }
 
     void AddRow(const ListCells& cells, bool bSelected) {
-        CTimerListCtrl& list = *Dlg().m_pListTimer;
+        CTimerListCtrl& list = *TimerList();
         const int n = list.GetRowCount();
         list.InsertRow(n);
         list.SetRow(n, cells);
@@ -44,7 +44,7 @@ class BatchSend : public EditorFixture {
         m_clock.Advance(std::chrono::milliseconds(100));
         m_line.DeliverDue();
         m_line.WaitUntilDrained();
-        Dlg().m_scheduler.Tick();
+        Dlg().GetScheduler().Tick();
     }
 
     testing::CSettlingClock m_clock;
@@ -60,9 +60,9 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
     AddRow({"金", "19:30", "20:45", "BS5", "３倍", "ﾋﾞｸﾀｰ1[B]", "映画"}, true);
     AddRow({"-", "", "", "", "", "", ""}, true);
 
-    Click(Dlg().m_pBtnSendList);
-    EXPECT_TRUE(Dlg().m_scheduler.IsBatchRunning());
-    EXPECT_FALSE(Dlg().m_pBtnSendList->isEnabled());
+    Click(Button(IDC_SEND_LIST));
+    EXPECT_TRUE(Dlg().GetScheduler().IsBatchRunning());
+    EXPECT_FALSE(Button(IDC_SEND_LIST)->isEnabled());
 
     // Rows named in the progress, and the rows left that each showed (the separator is none).
     std::vector<int> marked;
@@ -70,12 +70,12 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
     int nTicks = 0;
     bool bGreyedElsewhere = false;
     bool bSendListEnabledEarly = false;
-    while ((Dlg().m_scheduler.IsBatchRunning() ||
-            Dlg().m_scheduler.GetSendState() != SendStateCode::kIdle) &&
+    while ((Dlg().GetScheduler().IsBatchRunning() ||
+            Dlg().GetScheduler().GetSendState() != SendStateCode::kIdle) &&
            nTicks < 2000) {
         Tick();
         ++nTicks;
-        const int nMarked = Dlg().m_pListTimer->GetMarkedRow();
+        const int nMarked = TimerList()->GetMarkedRow();
         if (nMarked != -1 && (marked.empty() || marked.back() != nMarked)) {
             marked.push_back(nMarked);
             const bool bValid = nMarked != 1;
@@ -85,27 +85,27 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
                                        .arg(wantLeft.count(nMarked) ? wantLeft.at(nMarked) : -1);
             EXPECT_TRUE(Dlg().windowTitle().contains(szWant)) << Dlg().windowTitle().toStdString();
         }
-        if (!Dlg().isEnabled() || !Dlg().m_pListTimer->isEnabled()) bGreyedElsewhere = true;
-        if (Dlg().m_scheduler.IsBatchRunning() && Dlg().m_pBtnSendList->isEnabled())
+        if (!Dlg().isEnabled() || !TimerList()->isEnabled()) bGreyedElsewhere = true;
+        if (Dlg().GetScheduler().IsBatchRunning() && Button(IDC_SEND_LIST)->isEnabled())
             bSendListEnabledEarly = true;
     }
     QCoreApplication::processEvents();
     EXPECT_LT(nTicks, 2000);
     EXPECT_FALSE(bGreyedElsewhere);
     EXPECT_FALSE(bSendListEnabledEarly);
-    EXPECT_TRUE(Dlg().m_pBtnSendList->isEnabled());
+    EXPECT_TRUE(Button(IDC_SEND_LIST)->isEnabled());
     // The batch ended on the separator: the progress is taken down all the same.
-    EXPECT_EQ(Dlg().m_pListTimer->GetMarkedRow(), -1);
+    EXPECT_EQ(TimerList()->GetMarkedRow(), -1);
     EXPECT_FALSE(Dlg().windowTitle().contains(QStringLiteral("送信中")));
     // Every selected data row was taken in turn; only the valid ones were sent.
     EXPECT_EQ(marked, (std::vector<int>{0, 1, 3}));
     // The row that failed its check flashed by during the batch; it stays named until the list
     // changes. The separator was passed over without a word.
-    auto* pProgress = Dlg().findChild<QLabel*>(QStringLiteral("batchProgress"));
+    auto* pProgress = Dlg().GetBatchProgress().GetLabel();
     ASSERT_NE(pProgress, nullptr);
     EXPECT_TRUE(pProgress->isVisible());
     EXPECT_EQ(pProgress->text(), QStringLiteral("送れなかった行: 2行目"));
-    Click(Dlg().m_pBtnSeparator);
+    Click(Button(IDC_SEPARATOR));
     EXPECT_FALSE(pProgress->isVisible());
 
     const std::vector<sim::ReceivedCode>& codes = m_model.GetCodes();
@@ -132,10 +132,10 @@ TEST_F(BatchSend, SelectedValidRowsArriveInOrderWhileTheWindowIsLocked) {
 TEST_F(BatchSend, ManySkippedRowsAreCutToTheLabelAndListedInItsTooltip) {
     for (int i = 0; i < 12; ++i)
         AddRow({"火", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, true);
-    Click(Dlg().m_pBtnSendList);
-    for (int i = 0; i < 100 && Dlg().m_scheduler.IsBatchRunning(); ++i) Tick();
+    Click(Button(IDC_SEND_LIST));
+    for (int i = 0; i < 100 && Dlg().GetScheduler().IsBatchRunning(); ++i) Tick();
     QCoreApplication::processEvents();
-    auto* pProgress = Dlg().findChild<QLabel*>(QStringLiteral("batchProgress"));
+    auto* pProgress = Dlg().GetBatchProgress().GetLabel();
     ASSERT_NE(pProgress, nullptr);
     EXPECT_TRUE(pProgress->isVisible());
     EXPECT_LE(pProgress->fontMetrics().horizontalAdvance(pProgress->text()), pProgress->width());
@@ -145,21 +145,21 @@ TEST_F(BatchSend, ManySkippedRowsAreCutToTheLabelAndListedInItsTooltip) {
 
 TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
     CMainDlg& d = Dlg();
-    CTimerListCtrl& list = *d.m_pListTimer;
+    CTimerListCtrl& list = *TimerList();
     TypeValidEntry();
     for (int i = 0; i < 3; ++i)
         AddRow({"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, true);
     AddRow({"火", "7:00", "8:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, false);
-    Click(d.m_pBtnSendList);
-    ASSERT_TRUE(d.m_scheduler.IsBatchRunning());
+    Click(Button(IDC_SEND_LIST));
+    ASSERT_TRUE(d.GetScheduler().IsBatchRunning());
     Tick();  // row 0 goes out; the batch runs for many ticks more
 
     // Clicks, keys, a shortcut, a double click and a context menu all go nowhere.
-    Click(d.m_pBtnDelete);
-    Click(d.m_pBtnTue);
-    QTest::keyClicks(d.m_pEditChannel, QStringLiteral("5"));
+    Click(Button(IDC_DELETE));
+    Click(Button(IDC_DAY_TUE));
+    QTest::keyClicks(Edit(IDC_CHANNEL), QStringLiteral("5"));
     QApplication::clipboard()->setText(QStringLiteral("貼り付け"));
-    QTest::keyClick(d.m_pEditComment, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(Edit(IDC_COMMENT), Qt::Key_V, Qt::ControlModifier);
     const QPoint ptRow3 = list.GetRowBounds(3).center();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, ptRow3);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, ptRow3);
@@ -182,9 +182,9 @@ TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
     EXPECT_FALSE(bMenuShown);
     EXPECT_EQ(QApplication::focusWidget(), pFocus);
     EXPECT_EQ(list.GetRowCount(), 4);
-    EXPECT_EQ(d.m_nDay, 1);
-    EXPECT_EQ(d.m_pEditChannel->text(), QStringLiteral("12"));
-    EXPECT_TRUE(d.m_pEditComment->text().isEmpty());
+    EXPECT_EQ(Editor().GetDay(), 1);
+    EXPECT_EQ(Edit(IDC_CHANNEL)->text(), QStringLiteral("12"));
+    EXPECT_TRUE(Edit(IDC_COMMENT)->text().isEmpty());
     for (int n = 0; n < 4; ++n) EXPECT_EQ(list.IsSelected(n), n < 3) << n;
     // The rows still to be sent stay highlighted.
     const QImage img = list.viewport()->grab().toImage();
@@ -194,33 +194,33 @@ TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
         EXPECT_EQ(img.pixelColor(rc.left() + 3, rc.center().y()), highlight) << n;
     }
 
-    for (int i = 0; i < 2000 && d.m_scheduler.IsBatchRunning(); ++i) Tick();
-    ASSERT_FALSE(d.m_scheduler.IsBatchRunning());
+    for (int i = 0; i < 2000 && d.GetScheduler().IsBatchRunning(); ++i) Tick();
+    ASSERT_FALSE(d.GetScheduler().IsBatchRunning());
     QCoreApplication::processEvents();
     // The keyboard goes where it was before the batch: to the list's Send button, clicked.
-    EXPECT_EQ(QApplication::focusWidget(), d.m_pBtnSendList);
+    EXPECT_EQ(QApplication::focusWidget(), Button(IDC_SEND_LIST));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_NE(QApplication::focusWidget(), d.m_pBtnSendList);
-    Click(d.m_pBtnTue);
-    EXPECT_EQ(d.m_nDay, 2);
+    EXPECT_NE(QApplication::focusWidget(), Button(IDC_SEND_LIST));
+    Click(Button(IDC_DAY_TUE));
+    EXPECT_EQ(Editor().GetDay(), 2);
 }
 
 TEST_F(BatchSend, FocusThatCannotComeBackGoesToTheList) {
     CMainDlg& d = Dlg();
     AddRow({"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, true);
-    d.m_pEditComment->setFocus();
-    d.OnSendList();
-    d.m_pEditComment->setEnabled(false);
-    for (int i = 0; i < 2000 && d.m_scheduler.IsBatchRunning(); ++i) Tick();
-    ASSERT_FALSE(d.m_scheduler.IsBatchRunning());
-    EXPECT_EQ(QApplication::focusWidget(), d.m_pListTimer);
+    Edit(IDC_COMMENT)->setFocus();
+    Button(IDC_SEND_LIST)->click();  // a click that does not take the focus
+    Edit(IDC_COMMENT)->setEnabled(false);
+    for (int i = 0; i < 2000 && d.GetScheduler().IsBatchRunning(); ++i) Tick();
+    ASSERT_FALSE(d.GetScheduler().IsBatchRunning());
+    EXPECT_EQ(QApplication::focusWidget(), TimerList());
 }
 
 TEST_F(BatchSend, EditorSendTwiceSendsTheSameCodeTwice) {
     TypeValidEntry();
     for (int i = 0; i < 2; ++i) {
-        Click(Dlg().m_pBtnOk);
-        for (int n = 0; n < 200 && Dlg().m_scheduler.GetSendState() != SendStateCode::kIdle; ++n)
+        Click(Button(IDOK));
+        for (int n = 0; n < 200 && Dlg().GetScheduler().GetSendState() != SendStateCode::kIdle; ++n)
             Tick();
     }
     const std::vector<sim::ReceivedCode>& codes = m_model.GetCodes();

@@ -1,5 +1,5 @@
 // The port settings dialog: its two lists, their items and the selection rules.
-#include "device/comm_set_dlg.h"
+#include "ui/comm_set_dlg.h"
 
 #include <gtest/gtest.h>
 

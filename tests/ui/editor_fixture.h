@@ -18,9 +18,12 @@
 #include <ostream>
 
 #include "platform/clock.h"
+#include "res/resource.h"
+#include "tests/ui/ui_fixture.h"
 #include "ui/main_dlg.h"
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
+#include "ui/up_down_ctrl.h"
 
 inline void PrintTo(const QString& sz, std::ostream* pOut) {
     *pOut << '"' << sz.toStdString() << '"';
@@ -49,27 +52,13 @@ class EditorFixture : public ::testing::Test {
         SetClock(&TestClock());
         m_pDlg = std::make_unique<CMainDlg>(nullptr, MainFiles{"/nonexistent/pelkam-test-dir"});
         CMainDlg& d = *m_pDlg;
-        d.m_pTabVariant->InsertItem(0, QStringLiteral("ビクター１"));
-        d.m_pTabVariant->InsertItem(1, QStringLiteral("ビクター2"));
-        for (QLineEdit* p : {d.m_pEditStartHour, d.m_pEditStartMinute, d.m_pEditEndHour,
-                             d.m_pEditEndMinute, d.m_pEditChannel})
-            p->setMaxLength(2);
-        d.m_nWeeksAhead = 0;
-        d.m_nDay = DayCode::kNone;
-        d.m_nAbCode = -1;
-        d.m_pDayButton = nullptr;
-        const char* headers[kListColumns] = {"曜日", "開始", "終了", "CH", "ﾓｰﾄﾞ", "ﾒｰｶ", "ｺﾒﾝﾄ"};
-        const int widths[kListColumns] = {110, 48, 64, 40, 44, 84, 150};
-        for (int i = 0; i < kListColumns; ++i)
-            d.m_pListTimer->InsertColumn(i, QString::fromUtf8(headers[i]),
-                                         i >= 1 && i <= 3 ? Qt::AlignRight : Qt::AlignLeft,
-                                         widths[i]);
-        d.OnClickedCodeA();
-        d.SelectVariant(0);
+        // The start-up of the controls, without the files, the port and the splash.
+        d.SetUpControls();
+        d.StartEditor();
         d.show();
         d.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        d.m_pEditStartHour->setFocus();
+        Edit(IDC_START_HOUR)->setFocus();
     }
     void TearDown() override {
         m_pDlg.reset();
@@ -77,6 +66,16 @@ class EditorFixture : public ::testing::Test {
     }
 
     CMainDlg& Dlg() { return *m_pDlg; }
+    const CEntryEditor& Editor() { return Dlg().GetEditor(); }
+    // The window's controls by their dialog ids.
+    QLineEdit* Edit(int nId) { return testing::Edit(Dlg(), nId); }
+    QPushButton* Button(int nId) { return testing::Button(Dlg(), nId); }
+    QCheckBox* Check(int nId) { return testing::Item<QCheckBox>(Dlg(), nId); }
+    QComboBox* Weeks() { return testing::Item<QComboBox>(Dlg(), IDC_WEEKS_AHEAD); }
+    CTabCtrl* Tab() { return testing::Item<CTabCtrl>(Dlg(), IDC_TAB_VARIANT); }
+    CTimerListCtrl* TimerList() { return &testing::TimerList(Dlg()); }
+    QLabel* DateLabel() { return testing::Item<QLabel>(Dlg(), IDC_TARGET_DATE); }
+    CUpDownCtrl* UpDown() { return testing::Item<CUpDownCtrl>(Dlg(), IDC_MOVE); }
     void Click(QAbstractButton* pButton) { QTest::mouseClick(pButton, Qt::LeftButton); }
     // Each key goes to the widget that has the focus then, as typing does.
     void Type(QLineEdit* pEdit, const char* szKeys) {
@@ -98,24 +97,24 @@ class EditorFixture : public ::testing::Test {
         QTest::keyClick(pEdit, Qt::Key_Backspace);
     }
     void ClickTab(int nIndex) {
-        QTabBar* pBar = Dlg().m_pTabVariant->GetTabBar();
+        QTabBar* pBar = Tab()->GetTabBar();
         QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->tabRect(nIndex).center());
     }
     // The user moves the weeks list nSteps items down with the keyboard.
     void StepWeeks(int nSteps) {
-        for (int i = 0; i < nSteps; ++i) QTest::keyClick(Dlg().m_pComboWeeks, Qt::Key_Down);
+        for (int i = 0; i < nSteps; ++i) QTest::keyClick(Weeks(), Qt::Key_Down);
     }
     // Monday 21:00 to 22:54 on channel 12: a valid entry, typed.
     void TypeValidEntry() {
-        Click(Dlg().m_pBtnMon);
-        Type(Dlg().m_pEditStartHour, "2100");
-        Type(Dlg().m_pEditEndHour, "2254");
-        Type(Dlg().m_pEditChannel, "12");
+        Click(Button(IDC_DAY_MON));
+        Type(Edit(IDC_START_HOUR), "2100");
+        Type(Edit(IDC_END_HOUR), "2254");
+        Type(Edit(IDC_CHANNEL), "12");
     }
-    QString DateText() { return Dlg().m_pStaticDate->text(); }
+    QString DateText() { return DateLabel()->text(); }
     bool SendEnabled() {
-        EXPECT_EQ(Dlg().m_pBtnOk->isEnabled(), Dlg().m_pBtnInsert->isEnabled());
-        return Dlg().m_pBtnOk->isEnabled();
+        EXPECT_EQ(Button(IDOK)->isEnabled(), Button(IDC_INSERT)->isEnabled());
+        return Button(IDOK)->isEnabled();
     }
 
     FakeClock m_clock;

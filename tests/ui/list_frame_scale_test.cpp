@@ -126,10 +126,10 @@ class ListFrameChild : public testing::WindowTest {
     QColor FrameColour(CMainDlg& dlg) {
         const QImage img = dlg.grab().toImage();
         const double d = dlg.devicePixelRatioF();
-        const QRect rcList = dlg.m_pListTimer->geometry();
+        const QRect rcList = testing::TimerList(dlg).geometry();
         const QColor frame = img.pixelColor(static_cast<int>(std::lround(rcList.left() * d)),
                                             static_cast<int>(std::lround(rcList.center().y() * d)));
-        EXPECT_NE(frame, dlg.m_pListTimer->palette().color(QPalette::Active, QPalette::Base));
+        EXPECT_NE(frame, testing::TimerList(dlg).palette().color(QPalette::Active, QPalette::Base));
         EXPECT_NE(frame, dlg.palette().color(QPalette::Active, QPalette::Window));
         return frame;
     }
@@ -139,7 +139,7 @@ class ListFrameChild : public testing::WindowTest {
         const QImage img = dlg.grab().toImage();
         const double d = dlg.devicePixelRatioF();
         ASSERT_EQ(img.width(), std::lround(dlg.width() * d));
-        const QRect rcList = dlg.m_pListTimer->geometry();
+        const QRect rcList = testing::TimerList(dlg).geometry();
         const struct {
             const char* szEdge;
             bool bColumn, bFar;
@@ -164,7 +164,7 @@ TEST_F(ListFrameChild, EdgesAtThisScale) {
     Start(dlg);
     const double dWanted = std::atof(qgetenv(kRatioVar).constData());
     ASSERT_DOUBLE_EQ(dlg.devicePixelRatioF(), dWanted);
-    CTimerListCtrl& list = *dlg.m_pListTimer;
+    CTimerListCtrl& list = testing::TimerList(dlg);
     testing::AddSampleRows(list);
     list.SetSelected(2, true);
     QApplication::processEvents();

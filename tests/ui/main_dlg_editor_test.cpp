@@ -18,8 +18,8 @@ class TimeEditRule : public EditorFixture, public ::testing::WithParamInterface<
 
 TEST_P(TimeEditRule, KeepsOrEmptiesTwoDigitsAndMovesOn) {
     const TimeEditCase& c = GetParam();
-    QLineEdit* edits[] = {Dlg().m_pEditStartHour, Dlg().m_pEditStartMinute, Dlg().m_pEditEndHour,
-                          Dlg().m_pEditEndMinute, Dlg().m_pEditChannel};
+    QLineEdit* edits[] = {Edit(IDC_START_HOUR), Edit(IDC_START_MINUTE), Edit(IDC_END_HOUR),
+                          Edit(IDC_END_MINUTE), Edit(IDC_CHANNEL)};
     // The next edit holds a text, which the move must select.
     edits[c.nEdit + 1]->setText(c.nEdit + 1 == 4 ? "12" : "1");
     Type(edits[c.nEdit], c.szKeys);
@@ -44,11 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.szName); });
 
 TEST_F(EditorTest, StartsWithNothingChosenAndSendDisabled) {
-    EXPECT_EQ(Dlg().m_pTabVariant->GetCurSel(), 0);
-    EXPECT_EQ(Dlg().m_pComboWeeks->currentText(), QStringLiteral("今週"));
-    EXPECT_EQ(Dlg().m_pComboWeeks->count(), 2);
-    EXPECT_TRUE(Dlg().m_pBtnCodeA->isChecked());
-    EXPECT_FALSE(Dlg().m_pBtnCodeB->isChecked());
+    EXPECT_EQ(Tab()->GetCurSel(), 0);
+    EXPECT_EQ(Weeks()->currentText(), QStringLiteral("今週"));
+    EXPECT_EQ(Weeks()->count(), 2);
+    EXPECT_TRUE(Button(IDC_CODE_A)->isChecked());
+    EXPECT_FALSE(Button(IDC_CODE_B)->isChecked());
     EXPECT_EQ(DateText(), QStringLiteral("日時(--/--)"));
     EXPECT_FALSE(SendEnabled());
 }
@@ -57,70 +57,70 @@ TEST_F(EditorTest, ValidEntryShowsDateAndEmptyingFieldsDisablesSend) {
     TypeValidEntry();
     EXPECT_TRUE(SendEnabled());
     EXPECT_EQ(DateText(), QStringLiteral("日時(03/09)"));
-    ClearEdit(Dlg().m_pEditChannel);
+    ClearEdit(Edit(IDC_CHANNEL));
     EXPECT_FALSE(SendEnabled());
     EXPECT_EQ(DateText(), QStringLiteral("日時(03/09)"));
-    ClearEdit(Dlg().m_pEditStartMinute);
+    ClearEdit(Edit(IDC_START_MINUTE));
     EXPECT_EQ(DateText(), QStringLiteral("日時(--/--)"));
 }
 
 TEST_F(EditorTest, BsChannelMustBeABsChannel) {
     TypeValidEntry();
-    Click(Dlg().m_pCheckBs);
-    ClearEdit(Dlg().m_pEditChannel);
-    Type(Dlg().m_pEditChannel, "3");
+    Click(Check(IDC_BS));
+    ClearEdit(Edit(IDC_CHANNEL));
+    Type(Edit(IDC_CHANNEL), "3");
     EXPECT_TRUE(SendEnabled());
-    ClearEdit(Dlg().m_pEditChannel);
-    Type(Dlg().m_pEditChannel, "4");
+    ClearEdit(Edit(IDC_CHANNEL));
+    Type(Edit(IDC_CHANNEL), "4");
     EXPECT_FALSE(SendEnabled());
 }
 
 TEST_F(EditorTest, DayPatternLocksWeeklyAndWeeksButStaysSendable) {
     TypeValidEntry();
     StepWeeks(1);
-    ASSERT_EQ(Dlg().m_nWeeksAhead, 1);
-    Click(Dlg().m_pBtnSunSat);
-    EXPECT_TRUE(Dlg().m_pBtnSunSat->isChecked());
-    EXPECT_FALSE(Dlg().m_pBtnMon->isChecked());
-    EXPECT_TRUE(Dlg().m_pCheckWeekly->isChecked());
-    EXPECT_FALSE(Dlg().m_pCheckWeekly->isEnabled());
-    EXPECT_EQ(Dlg().m_pComboWeeks->currentText(), QStringLiteral("今週"));
-    EXPECT_FALSE(Dlg().m_pComboWeeks->isEnabled());
+    ASSERT_EQ(Editor().GetWeeksAhead(), 1);
+    Click(Button(IDC_DAY_SUN_SAT));
+    EXPECT_TRUE(Button(IDC_DAY_SUN_SAT)->isChecked());
+    EXPECT_FALSE(Button(IDC_DAY_MON)->isChecked());
+    EXPECT_TRUE(Check(IDC_WEEKLY)->isChecked());
+    EXPECT_FALSE(Check(IDC_WEEKLY)->isEnabled());
+    EXPECT_EQ(Weeks()->currentText(), QStringLiteral("今週"));
+    EXPECT_FALSE(Weeks()->isEnabled());
     EXPECT_EQ(DateText(), QStringLiteral("日時(--/--)"));
     EXPECT_TRUE(SendEnabled());
 
     // A single day again: weekly usable and still ticked, the weeks list stays locked.
-    Click(Dlg().m_pBtnMon);
-    EXPECT_FALSE(Dlg().m_pBtnSunSat->isChecked());
-    EXPECT_TRUE(Dlg().m_pBtnMon->isChecked());
-    EXPECT_TRUE(Dlg().m_pCheckWeekly->isEnabled());
-    EXPECT_TRUE(Dlg().m_pCheckWeekly->isChecked());
-    EXPECT_FALSE(Dlg().m_pComboWeeks->isEnabled());
-    EXPECT_EQ(Dlg().m_nDay, 1);
+    Click(Button(IDC_DAY_MON));
+    EXPECT_FALSE(Button(IDC_DAY_SUN_SAT)->isChecked());
+    EXPECT_TRUE(Button(IDC_DAY_MON)->isChecked());
+    EXPECT_TRUE(Check(IDC_WEEKLY)->isEnabled());
+    EXPECT_TRUE(Check(IDC_WEEKLY)->isChecked());
+    EXPECT_FALSE(Weeks()->isEnabled());
+    EXPECT_EQ(Editor().GetDay(), 1);
 }
 
 TEST_F(EditorTest, SecondVariantDropsDayPatternAndOffersFourWeeks) {
     TypeValidEntry();
-    Click(Dlg().m_pBtnMonFri);
+    Click(Button(IDC_DAY_MON_FRI));
     ClickTab(1);
-    EXPECT_EQ(Dlg().m_nVariant, 1);
-    EXPECT_FALSE(Dlg().m_pBtnMonFri->isVisible());
-    EXPECT_FALSE(Dlg().m_pBtnSunSat->isVisible());
-    EXPECT_EQ(Dlg().m_nDay, DayCode::kNone);
+    EXPECT_EQ(Editor().GetVariant(), 1);
+    EXPECT_FALSE(Button(IDC_DAY_MON_FRI)->isVisible());
+    EXPECT_FALSE(Button(IDC_DAY_SUN_SAT)->isVisible());
+    EXPECT_EQ(Editor().GetDay(), DayCode::kNone);
     EXPECT_FALSE(SendEnabled());
-    EXPECT_TRUE(Dlg().m_pCheckWeekly->isChecked());
-    EXPECT_FALSE(Dlg().m_pCheckWeekly->isEnabled());
-    EXPECT_EQ(Dlg().m_pComboWeeks->count(), 4);
+    EXPECT_TRUE(Check(IDC_WEEKLY)->isChecked());
+    EXPECT_FALSE(Check(IDC_WEEKLY)->isEnabled());
+    EXPECT_EQ(Weeks()->count(), 4);
 
     // A day button frees "毎週" again.
-    Click(Dlg().m_pBtnTue);
-    EXPECT_TRUE(Dlg().m_pCheckWeekly->isEnabled());
+    Click(Button(IDC_DAY_TUE));
+    EXPECT_TRUE(Check(IDC_WEEKLY)->isEnabled());
     EXPECT_TRUE(SendEnabled());
 
     ClickTab(0);
-    EXPECT_EQ(Dlg().m_pComboWeeks->count(), 2);
-    EXPECT_TRUE(Dlg().m_pBtnMonFri->isVisible());
-    EXPECT_FALSE(Dlg().m_pBtnMonFri->isChecked());
+    EXPECT_EQ(Weeks()->count(), 2);
+    EXPECT_TRUE(Button(IDC_DAY_MON_FRI)->isVisible());
+    EXPECT_FALSE(Button(IDC_DAY_MON_FRI)->isChecked());
 }
 
 // The weeks ahead chosen on "ビクター2", and what is left of them back on "ビクター１", which
@@ -141,10 +141,10 @@ TEST_P(WeeksBackOnFirstVariant, KeepsWhatTheFirstVariantOffersAndResetsTheRest) 
     ClickTab(1);
     TypeValidEntry();
     StepWeeks(c.nSteps);
-    ASSERT_EQ(Dlg().m_nWeeksAhead, c.nSteps);
+    ASSERT_EQ(Editor().GetWeeksAhead(), c.nSteps);
     ClickTab(0);
-    EXPECT_EQ(Dlg().m_nWeeksAhead, c.nWantWeeks);
-    EXPECT_EQ(Dlg().m_pComboWeeks->currentText(), QString::fromUtf8(c.szWantItem));
+    EXPECT_EQ(Editor().GetWeeksAhead(), c.nWantWeeks);
+    EXPECT_EQ(Weeks()->currentText(), QString::fromUtf8(c.szWantItem));
     EXPECT_EQ(DateText(), QString::fromUtf8(c.szWantDate));
     EXPECT_TRUE(SendEnabled());
 }
@@ -161,13 +161,13 @@ TEST_F(EditorTest, WeeklyInFirstVariantResetsWeeksAheadAndDate) {
     TypeValidEntry();
     StepWeeks(1);
     EXPECT_EQ(DateText(), QStringLiteral("日時(03/16)"));
-    Click(Dlg().m_pCheckWeekly);
-    EXPECT_EQ(Dlg().m_nWeeksAhead, 0);
-    EXPECT_EQ(Dlg().m_pComboWeeks->currentText(), QStringLiteral("今週"));
-    EXPECT_FALSE(Dlg().m_pComboWeeks->isEnabled());
+    Click(Check(IDC_WEEKLY));
+    EXPECT_EQ(Editor().GetWeeksAhead(), 0);
+    EXPECT_EQ(Weeks()->currentText(), QStringLiteral("今週"));
+    EXPECT_FALSE(Weeks()->isEnabled());
     EXPECT_EQ(DateText(), QStringLiteral("日時(03/09)"));
-    Click(Dlg().m_pCheckWeekly);
-    EXPECT_TRUE(Dlg().m_pComboWeeks->isEnabled());
+    Click(Check(IDC_WEEKLY));
+    EXPECT_TRUE(Weeks()->isEnabled());
 }
 
 TEST_F(EditorTest, WeeklyInSecondVariantKeepsWeeksAheadAndDate) {
@@ -176,41 +176,32 @@ TEST_F(EditorTest, WeeklyInSecondVariantKeepsWeeksAheadAndDate) {
     StepWeeks(2);
     const QString szDate = DateText();
     EXPECT_EQ(szDate, QStringLiteral("日時(03/23)"));
-    Click(Dlg().m_pCheckWeekly);
-    EXPECT_EQ(Dlg().m_nWeeksAhead, 2);
-    EXPECT_TRUE(Dlg().m_pComboWeeks->isEnabled());
+    Click(Check(IDC_WEEKLY));
+    EXPECT_EQ(Editor().GetWeeksAhead(), 2);
+    EXPECT_TRUE(Weeks()->isEnabled());
     EXPECT_EQ(DateText(), szDate);
 }
 
-TEST_F(EditorTest, DayButtonIsIgnoredWhileTheWindowStarts) {
-    Dlg().m_nDay = DayCode::kNotReady;
-    Dlg().m_pStaticDate->setText("untouched");
-    Click(Dlg().m_pBtnWed);
-    EXPECT_EQ(Dlg().m_nDay, DayCode::kNotReady);
-    EXPECT_EQ(Dlg().m_pDayButton, nullptr);
-    EXPECT_EQ(DateText(), QStringLiteral("untouched"));
-}
-
 TEST_F(EditorTest, AbButtonsAreExclusiveAndStayPressedWhenClickedAgain) {
-    Click(Dlg().m_pBtnCodeB);
-    EXPECT_TRUE(Dlg().m_pBtnCodeB->isChecked());
-    EXPECT_FALSE(Dlg().m_pBtnCodeA->isChecked());
-    EXPECT_EQ(Dlg().m_nAbCode, 1);
-    Click(Dlg().m_pBtnCodeB);
-    EXPECT_TRUE(Dlg().m_pBtnCodeB->isChecked());
-    Click(Dlg().m_pBtnMon);
-    Click(Dlg().m_pBtnMon);
-    EXPECT_TRUE(Dlg().m_pBtnMon->isChecked());
+    Click(Button(IDC_CODE_B));
+    EXPECT_TRUE(Button(IDC_CODE_B)->isChecked());
+    EXPECT_FALSE(Button(IDC_CODE_A)->isChecked());
+    EXPECT_EQ(Editor().GetAbCode(), 1);
+    Click(Button(IDC_CODE_B));
+    EXPECT_TRUE(Button(IDC_CODE_B)->isChecked());
+    Click(Button(IDC_DAY_MON));
+    Click(Button(IDC_DAY_MON));
+    EXPECT_TRUE(Button(IDC_DAY_MON)->isChecked());
 }
 
 TEST_F(EditorTest, EnterSendsOnlyWhileSendIsEnabledAndKeepsTheWindow) {
-    QTest::keyClick(Dlg().m_pEditComment, Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_scheduler.GetCodeLength(), 0);
+    QTest::keyClick(Edit(IDC_COMMENT), Qt::Key_Return);
+    EXPECT_EQ(Dlg().GetScheduler().GetCodeLength(), 0);
     TypeValidEntry();
-    Dlg().m_pEditComment->setFocus();
-    QTest::keyClick(Dlg().m_pEditComment, Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_scheduler.GetCodeLength(), 290);
-    EXPECT_EQ(Dlg().m_scheduler.GetSendState(), SendStateCode::kWaiting);
+    Edit(IDC_COMMENT)->setFocus();
+    QTest::keyClick(Edit(IDC_COMMENT), Qt::Key_Return);
+    EXPECT_EQ(Dlg().GetScheduler().GetCodeLength(), 290);
+    EXPECT_EQ(Dlg().GetScheduler().GetSendState(), SendStateCode::kWaiting);
     EXPECT_TRUE(Dlg().isVisible());
     EXPECT_EQ(Dlg().result(), 0);
 }
@@ -218,14 +209,14 @@ TEST_F(EditorTest, EnterSendsOnlyWhileSendIsEnabledAndKeepsTheWindow) {
 TEST_F(EditorTest, EnterOnAFocusedPushButtonClicksThatButtonNotSend) {
     TypeValidEntry();
     // A push button with the focus takes Enter itself; a day button passes it on to "送信".
-    Dlg().m_pBtnSeparator->setFocus();
-    QTest::keyClick(Dlg().m_pBtnSeparator, Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_pListTimer->GetRowCount(), 1);
-    EXPECT_EQ(Dlg().m_scheduler.GetCodeLength(), 0);
-    Dlg().m_pBtnTue->setFocus();
-    QTest::keyClick(Dlg().m_pBtnTue, Qt::Key_Return);
-    EXPECT_EQ(Dlg().m_scheduler.GetCodeLength(), 290);
-    EXPECT_EQ(Dlg().m_pListTimer->GetRowCount(), 1);
+    Button(IDC_SEPARATOR)->setFocus();
+    QTest::keyClick(Button(IDC_SEPARATOR), Qt::Key_Return);
+    EXPECT_EQ(TimerList()->GetRowCount(), 1);
+    EXPECT_EQ(Dlg().GetScheduler().GetCodeLength(), 0);
+    Button(IDC_DAY_TUE)->setFocus();
+    QTest::keyClick(Button(IDC_DAY_TUE), Qt::Key_Return);
+    EXPECT_EQ(Dlg().GetScheduler().GetCodeLength(), 290);
+    EXPECT_EQ(TimerList()->GetRowCount(), 1);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct ListCase {
 class ListCommands : public EditorFixture, public ::testing::WithParamInterface<ListCase> {
   protected:
     void Fill(const ListCase& c) {
-        CTimerListCtrl& list = *Dlg().m_pListTimer;
+        CTimerListCtrl& list = *TimerList();
         for (const std::string& sz : c.rows) {
             const int n = list.GetRowCount();
             list.InsertRow(n);
@@ -39,19 +39,19 @@ class ListCommands : public EditorFixture, public ::testing::WithParamInterface<
         for (int n : c.selected) list.SetSelected(n, true);
     }
     void Run(const std::string& szCommand) {
-        CMainDlg& d = Dlg();
-        auto* pUpDown = static_cast<CUpDownCtrl*>(d.m_pUpDown);
+        auto* pUpDown = UpDown();
         if (szCommand.starts_with("insert:")) {
             const std::string szDay = szCommand.substr(7);
-            QPushButton* days[] = {d.m_pBtnSun, d.m_pBtnMon, d.m_pBtnTue, d.m_pBtnWed,
-                                   d.m_pBtnThu, d.m_pBtnFri, d.m_pBtnSat};
+            QPushButton* days[] = {Button(IDC_DAY_SUN), Button(IDC_DAY_MON), Button(IDC_DAY_TUE),
+                                   Button(IDC_DAY_WED), Button(IDC_DAY_THU), Button(IDC_DAY_FRI),
+                                   Button(IDC_DAY_SAT)};
             for (QPushButton* p : days)
                 if (p->text().toStdString() == szDay) Click(p);
-            Click(d.m_pBtnInsert);
+            Click(Button(IDC_INSERT));
         } else if (szCommand == "separator") {
-            Click(d.m_pBtnSeparator);
+            Click(Button(IDC_SEPARATOR));
         } else if (szCommand == "delete") {
-            Click(d.m_pBtnDelete);
+            Click(Button(IDC_DELETE));
         } else {
             const bool bUp = szCommand == "up";
             Click(bUp ? pUpDown->GetUpButton() : pUpDown->GetDownButton());
@@ -63,12 +63,12 @@ class ListCommands : public EditorFixture, public ::testing::WithParamInterface<
 TEST_P(ListCommands, ChangeRowsAndSelectionAsTheTableSays) {
     const ListCase& c = GetParam();
     Fill(c);
-    Type(Dlg().m_pEditStartHour, "2100");
-    Type(Dlg().m_pEditEndHour, "2254");
-    Type(Dlg().m_pEditChannel, "12");
+    Type(Edit(IDC_START_HOUR), "2100");
+    Type(Edit(IDC_END_HOUR), "2254");
+    Type(Edit(IDC_CHANNEL), "12");
     for (const std::string& sz : c.commands) Run(sz);
 
-    const CTimerListCtrl& list = *Dlg().m_pListTimer;
+    const CTimerListCtrl& list = *TimerList();
     std::vector<std::string> rows;
     std::vector<int> selected;
     for (int n = 0; n < list.GetRowCount(); ++n) {
@@ -163,7 +163,7 @@ class DoubleClick : public EditorFixture {
   protected:
     // Puts the row into an otherwise empty list, selects it and double-clicks it.
     void Load(const ListCells& cells) {
-        CTimerListCtrl& list = *Dlg().m_pListTimer;
+        CTimerListCtrl& list = *TimerList();
         list.InsertRow(0);
         list.SetRow(0, cells);
         const QRect rc = list.GetRowBounds(0);
@@ -173,23 +173,22 @@ class DoubleClick : public EditorFixture {
 
 TEST_F(DoubleClick, LoadsEveryFieldOfARowAndRefreshes) {
     Load({"月[毎][一週間後]", "21:00", "22:54", "12", "３倍", "ﾋﾞｸﾀｰ1[A]", "ニュース"});
-    CMainDlg& d = Dlg();
-    EXPECT_TRUE(d.m_pBtnMon->isChecked());
-    EXPECT_EQ(d.m_nDay, 1);
-    EXPECT_TRUE(d.m_pCheckWeekly->isChecked());
-    EXPECT_EQ(d.m_nWeeksAhead, 1);
-    EXPECT_EQ(d.m_pComboWeeks->currentText(), QStringLiteral("一週間後"));
-    EXPECT_EQ(d.m_pEditStartHour->text(), QStringLiteral("21"));
-    EXPECT_EQ(d.m_pEditStartMinute->text(), QStringLiteral("00"));
-    EXPECT_EQ(d.m_pEditEndHour->text(), QStringLiteral("22"));
-    EXPECT_EQ(d.m_pEditEndMinute->text(), QStringLiteral("54"));
-    EXPECT_EQ(d.m_pEditChannel->text(), QStringLiteral("12"));
-    EXPECT_TRUE(d.m_pCheckTriple->isChecked());
-    EXPECT_FALSE(d.m_pCheckBs->isChecked());
-    EXPECT_TRUE(d.m_pBtnCodeA->isChecked());
-    EXPECT_EQ(d.m_pEditComment->text(), QStringLiteral("ニュース"));
+    EXPECT_TRUE(Button(IDC_DAY_MON)->isChecked());
+    EXPECT_EQ(Editor().GetDay(), 1);
+    EXPECT_TRUE(Check(IDC_WEEKLY)->isChecked());
+    EXPECT_EQ(Editor().GetWeeksAhead(), 1);
+    EXPECT_EQ(Weeks()->currentText(), QStringLiteral("一週間後"));
+    EXPECT_EQ(Edit(IDC_START_HOUR)->text(), QStringLiteral("21"));
+    EXPECT_EQ(Edit(IDC_START_MINUTE)->text(), QStringLiteral("00"));
+    EXPECT_EQ(Edit(IDC_END_HOUR)->text(), QStringLiteral("22"));
+    EXPECT_EQ(Edit(IDC_END_MINUTE)->text(), QStringLiteral("54"));
+    EXPECT_EQ(Edit(IDC_CHANNEL)->text(), QStringLiteral("12"));
+    EXPECT_TRUE(Check(IDC_TRIPLE)->isChecked());
+    EXPECT_FALSE(Check(IDC_BS)->isChecked());
+    EXPECT_TRUE(Button(IDC_CODE_A)->isChecked());
+    EXPECT_EQ(Edit(IDC_COMMENT)->text(), QStringLiteral("ニュース"));
     // The time edits ran their rule: the focus went on to the channel edit.
-    EXPECT_TRUE(d.m_pEditChannel->hasFocus());
+    EXPECT_TRUE(Edit(IDC_CHANNEL)->hasFocus());
     EXPECT_TRUE(SendEnabled());
     EXPECT_EQ(DateText(), QStringLiteral("日時(03/16)"));
 }
@@ -197,96 +196,96 @@ TEST_F(DoubleClick, LoadsEveryFieldOfARowAndRefreshes) {
 TEST_F(DoubleClick, LoadingTheSameRowAgainRunsTheTimeRulesAgain) {
     const ListCells cells = {"火", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""};
     Load(cells);
-    Dlg().m_pListTimer->RemoveRow(0);
-    Dlg().m_pEditStartHour->setFocus();
+    TimerList()->RemoveRow(0);
+    Edit(IDC_START_HOUR)->setFocus();
     Load(cells);
-    EXPECT_TRUE(Dlg().m_pEditChannel->hasFocus());
+    EXPECT_TRUE(Edit(IDC_CHANNEL)->hasFocus());
 }
 
 TEST_F(DoubleClick, PatternRowPressesThePatternButtonNotTheSingleDay) {
     Load({"日－土[毎]", "7:05", "8:00", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
-    EXPECT_EQ(Dlg().m_nDay, DayCode::kSunToSat);
-    EXPECT_TRUE(Dlg().m_pBtnSunSat->isChecked());
-    EXPECT_FALSE(Dlg().m_pBtnSun->isChecked());
-    EXPECT_TRUE(Dlg().m_pCheckWeekly->isChecked());
+    EXPECT_EQ(Editor().GetDay(), DayCode::kSunToSat);
+    EXPECT_TRUE(Button(IDC_DAY_SUN_SAT)->isChecked());
+    EXPECT_FALSE(Button(IDC_DAY_SUN)->isChecked());
+    EXPECT_TRUE(Check(IDC_WEEKLY)->isChecked());
     EXPECT_TRUE(SendEnabled());
 }
 
 TEST_F(DoubleClick, BsRowChecksBsAndKeepsTheNumber) {
     Load({"水", "7:05", "8:00", "BS5", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
-    EXPECT_TRUE(Dlg().m_pCheckBs->isChecked());
-    EXPECT_EQ(Dlg().m_pEditChannel->text(), QStringLiteral("5"));
+    EXPECT_TRUE(Check(IDC_BS)->isChecked());
+    EXPECT_EQ(Edit(IDC_CHANNEL)->text(), QStringLiteral("5"));
     EXPECT_TRUE(SendEnabled());
 }
 
 TEST_F(DoubleClick, SecondVariantRowSwitchesTabThenSetsCodeB) {
     Load({"金[三週間後]", "7:05", "8:00", "4", "標準", "ﾋﾞｸﾀｰ2[B]", ""});
-    EXPECT_EQ(Dlg().m_pTabVariant->GetCurSel(), 1);
-    EXPECT_EQ(Dlg().m_nVariant, 1);
-    EXPECT_EQ(Dlg().m_pComboWeeks->currentText(), QStringLiteral("三週間後"));
-    EXPECT_TRUE(Dlg().m_pBtnCodeB->isChecked());
-    EXPECT_FALSE(Dlg().m_pBtnCodeA->isChecked());
-    EXPECT_EQ(Dlg().m_nAbCode, 1);
+    EXPECT_EQ(Tab()->GetCurSel(), 1);
+    EXPECT_EQ(Editor().GetVariant(), 1);
+    EXPECT_EQ(Weeks()->currentText(), QStringLiteral("三週間後"));
+    EXPECT_TRUE(Button(IDC_CODE_B)->isChecked());
+    EXPECT_FALSE(Button(IDC_CODE_A)->isChecked());
+    EXPECT_EQ(Editor().GetAbCode(), 1);
 }
 
 TEST_F(DoubleClick, DamagedRowShowsItsLongValuesWholeAndCannotBeSent) {
     Load({"月", "123:00", "22:54", "123", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
-    EXPECT_EQ(Dlg().m_pEditStartHour->text(), QStringLiteral("123"));
-    EXPECT_EQ(Dlg().m_pEditChannel->text(), QStringLiteral("123"));
+    EXPECT_EQ(Edit(IDC_START_HOUR)->text(), QStringLiteral("123"));
+    EXPECT_EQ(Edit(IDC_CHANNEL)->text(), QStringLiteral("123"));
     EXPECT_FALSE(SendEnabled());
     // Once shortened, the edit takes two characters from the keyboard again.
-    ClearEdit(Dlg().m_pEditChannel);
-    Type(Dlg().m_pEditChannel, "456");
-    EXPECT_EQ(Dlg().m_pEditChannel->text(), QStringLiteral("45"));
+    ClearEdit(Edit(IDC_CHANNEL));
+    Type(Edit(IDC_CHANNEL), "456");
+    EXPECT_EQ(Edit(IDC_CHANNEL)->text(), QStringLiteral("45"));
 }
 
 TEST_F(DoubleClick, SeparatorRowLeavesTheEditorAlone) {
     TypeValidEntry();
     const QString szDate = DateText();
     Load({"-", "", "", "", "", "", ""});
-    EXPECT_EQ(Dlg().m_nDay, 1);
-    EXPECT_EQ(Dlg().m_pEditStartHour->text(), QStringLiteral("21"));
-    EXPECT_EQ(Dlg().m_pEditChannel->text(), QStringLiteral("12"));
+    EXPECT_EQ(Editor().GetDay(), 1);
+    EXPECT_EQ(Edit(IDC_START_HOUR)->text(), QStringLiteral("21"));
+    EXPECT_EQ(Edit(IDC_CHANNEL)->text(), QStringLiteral("12"));
     EXPECT_EQ(DateText(), szDate);
 }
 
 TEST_F(DoubleClick, InsertedRowLoadsBackIntoTheSameEntry) {
     TypeValidEntry();
-    Click(Dlg().m_pCheckBs);
-    Dlg().m_pEditChannel->setText("3");
-    Click(Dlg().m_pBtnCodeB);
-    Dlg().m_pEditComment->setText("映画,前編");
-    Click(Dlg().m_pBtnInsert);
-    const ListCells cells = Dlg().m_pListTimer->GetRow(0);
+    Click(Check(IDC_BS));
+    Edit(IDC_CHANNEL)->setText("3");
+    Click(Button(IDC_CODE_B));
+    Edit(IDC_COMMENT)->setText("映画,前編");
+    Click(Button(IDC_INSERT));
+    const ListCells cells = TimerList()->GetRow(0);
     EXPECT_EQ(cells[3], "BS3");
     EXPECT_EQ(cells[6], "映画，前編");
-    Dlg().m_pListTimer->RemoveRow(0);
+    TimerList()->RemoveRow(0);
     // A fresh editor state, then the row comes back.
-    Click(Dlg().m_pBtnCodeA);
-    Click(Dlg().m_pCheckBs);
-    Dlg().m_pEditChannel->setText("8");
+    Click(Button(IDC_CODE_A));
+    Click(Check(IDC_BS));
+    Edit(IDC_CHANNEL)->setText("8");
     Load(cells);
-    EXPECT_TRUE(Dlg().m_pCheckBs->isChecked());
-    EXPECT_EQ(Dlg().m_pEditChannel->text(), QStringLiteral("3"));
-    EXPECT_TRUE(Dlg().m_pBtnCodeB->isChecked());
-    EXPECT_EQ(Dlg().m_pEditComment->text(), QStringLiteral("映画，前編"));
+    EXPECT_TRUE(Check(IDC_BS)->isChecked());
+    EXPECT_EQ(Edit(IDC_CHANNEL)->text(), QStringLiteral("3"));
+    EXPECT_TRUE(Button(IDC_CODE_B)->isChecked());
+    EXPECT_EQ(Edit(IDC_COMMENT)->text(), QStringLiteral("映画，前編"));
     EXPECT_TRUE(SendEnabled());
 }
 
 TEST_F(DoubleClick, TypedCommentSurvivesSaveAndRestartWhole) {
     TypeValidEntry();
-    Type(Dlg().m_pEditComment, "ドラマ,第2話,再放送");
-    Click(Dlg().m_pBtnInsert);
+    Type(Edit(IDC_COMMENT), "ドラマ,第2話,再放送");
+    Click(Button(IDC_INSERT));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string szDir = dir.path().toStdString();
-    ASSERT_TRUE(SaveListFile(szDir, *Dlg().m_pListTimer, 0).bOk);
+    ASSERT_TRUE(SaveListFile(szDir, *TimerList(), 0).bOk);
     MemoryListModel loaded;
     int nKeys = 0;
     ASSERT_TRUE(LoadListFile(szDir, loaded, &nKeys).bOk);
     ASSERT_EQ(loaded.GetRowCount(), 1);
     EXPECT_EQ(loaded.GetCell(0, 6), "ドラマ，第2話，再放送");
-    EXPECT_EQ(loaded.GetRow(0), Dlg().m_pListTimer->GetRow(0));
+    EXPECT_EQ(loaded.GetRow(0), TimerList()->GetRow(0));
 }
 
 // The cp932 bytes of a row as the list file stores it.
@@ -319,34 +318,34 @@ TEST_F(DoubleClick, LongCommentOfAFileComesBackWholeAndIsInsertedWhole) {
     ASSERT_EQ(loaded.GetRowCount(), 1);
 
     Load(loaded.GetRow(0));
-    EXPECT_EQ(Dlg().m_pEditComment->text(), szComment);
-    Dlg().m_pListTimer->SetSelected(0, false);
-    Click(Dlg().m_pBtnInsert);
-    ASSERT_EQ(Dlg().m_pListTimer->GetRowCount(), 2);
-    EXPECT_EQ(Dlg().m_pListTimer->GetRow(1), cells);
+    EXPECT_EQ(Edit(IDC_COMMENT)->text(), szComment);
+    TimerList()->SetSelected(0, false);
+    Click(Button(IDC_INSERT));
+    ASSERT_EQ(TimerList()->GetRowCount(), 2);
+    EXPECT_EQ(TimerList()->GetRow(1), cells);
 }
 
 TEST_F(DoubleClick, TypedCommentStopsWhereTheRowWouldPass1023Bytes) {
     TypeValidEntry();
-    Dlg().m_pEditComment->setText(QString(988, QLatin1Char('a')));
-    ASSERT_EQ(Dlg().m_pEditComment->text().size(), 988);
-    Type(Dlg().m_pEditComment, "あ");  // 990 bytes: the row is full
-    Type(Dlg().m_pEditComment, "b");
-    Type(Dlg().m_pEditComment, "い");
-    EXPECT_EQ(Dlg().m_pEditComment->text(), QString(988, QLatin1Char('a')) + QStringLiteral("あ"));
-    Click(Dlg().m_pBtnInsert);
-    EXPECT_EQ(ValueBytes(Dlg().m_pListTimer->GetRow(0)), kListValueLimit);
+    Edit(IDC_COMMENT)->setText(QString(988, QLatin1Char('a')));
+    ASSERT_EQ(Edit(IDC_COMMENT)->text().size(), 988);
+    Type(Edit(IDC_COMMENT), "あ");  // 990 bytes: the row is full
+    Type(Edit(IDC_COMMENT), "b");
+    Type(Edit(IDC_COMMENT), "い");
+    EXPECT_EQ(Edit(IDC_COMMENT)->text(), QString(988, QLatin1Char('a')) + QStringLiteral("あ"));
+    Click(Button(IDC_INSERT));
+    EXPECT_EQ(ValueBytes(TimerList()->GetRow(0)), kListValueLimit);
 }
 
 TEST_F(DoubleClick, CommentOfARowThatGrewElsewhereIsKeptAndOnlyShrinks) {
     TypeValidEntry();
     const QString szFull = QString(1023 - kTypedEntryBytes, QLatin1Char('a'));
-    Dlg().m_pEditComment->setText(szFull);
-    ASSERT_EQ(Dlg().m_pEditComment->text(), szFull);
+    Edit(IDC_COMMENT)->setText(szFull);
+    ASSERT_EQ(Edit(IDC_COMMENT)->text(), szFull);
     // "月－金[毎]" takes 8 bytes more than "月": the row is 1031 bytes now.
-    Click(Dlg().m_pBtnMonFri);
-    EXPECT_EQ(Dlg().m_pEditComment->text(), szFull);
-    QLineEdit* pEdit = Dlg().m_pEditComment;
+    Click(Button(IDC_DAY_MON_FRI));
+    EXPECT_EQ(Edit(IDC_COMMENT)->text(), szFull);
+    QLineEdit* pEdit = Edit(IDC_COMMENT);
     Type(pEdit, "b");
     EXPECT_EQ(pEdit->text(), szFull);
     QTest::keyClick(pEdit, Qt::Key_Backspace);

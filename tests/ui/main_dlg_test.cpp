@@ -11,6 +11,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -30,6 +31,9 @@ namespace pelkam {
 namespace {
 
 using testing::AboutWatcher;
+using testing::Button;
+using testing::Edit;
+using testing::TimerList;
 using testing::WindowTest;
 
 CProfile ReadProfile(const std::string& szDir, const char* szName) {
@@ -52,8 +56,8 @@ class MainDlgTest : public WindowTest {
         AboutWatcher splash;
         CMainDlg dlg(nullptr, MainFiles{szDir});
         Start(dlg);
-        dlg.m_pListTimer->InsertRow(0);
-        dlg.m_pListTimer->SetCell(0, 0, "-");
+        TimerList(dlg).InsertRow(0);
+        TimerList(dlg).SetCell(0, 0, "-");
         dlg.reject();
         return dlg.IsSaveOk();
     }
@@ -67,7 +71,7 @@ int SampleWidth(const CTimerListCtrl& list, int nColumn) {
 // What the list of the template's width leaves for the comment after the six sample widths and
 // a scroll bar.
 int CommentDefault(const CMainDlg& dlg) {
-    const CTimerListCtrl& list = *dlg.m_pListTimer;
+    const CTimerListCtrl& list = TimerList(dlg);
     int nSum = 0;
     for (int i = 0; i < 6; ++i) nSum += SampleWidth(list, i);
     const int nScroll =
@@ -83,33 +87,35 @@ TEST_F(MainDlgTest, FirstStartWithoutSettingsUsesTheDefaults) {
     EXPECT_TRUE(splash.seen.bAutoClose);
     EXPECT_EQ(splash.seen.szPort, QStringLiteral("COM1:"));
     EXPECT_EQ(splash.seen.szConnect, QStringLiteral("未接続"));  // the test's COM1 leads nowhere
-    EXPECT_EQ(dlg.m_sio.GetPortNo(), 1);
-    EXPECT_EQ(dlg.m_link.m_nCommSpeed, 2);
-    EXPECT_EQ(dlg.m_link.m_nCommandWait, 50);
-    EXPECT_EQ(dlg.m_link.m_nDataWait, 75);
-    EXPECT_EQ(dlg.m_scheduler.m_nTimerSendWait, 15);
+    EXPECT_EQ(dlg.GetPort().GetPortNo(), 1);
+    EXPECT_EQ(dlg.GetScheduler().GetLink().m_nCommSpeed, 2);
+    EXPECT_EQ(dlg.GetScheduler().GetLink().m_nCommandWait, 50);
+    EXPECT_EQ(dlg.GetScheduler().GetLink().m_nDataWait, 75);
+    EXPECT_EQ(dlg.GetScheduler().m_nTimerSendWait, 15);
     // The tick exists from step 8 on; whether it runs now is the next test's (it rests after an
     // idle tick).
-    ASSERT_NE(dlg.m_nTickTimer, nullptr);
-    EXPECT_EQ(dlg.m_nTickTimer->interval(), 100);
-    EXPECT_EQ(dlg.m_nTickTimer->timerType(), Qt::PreciseTimer);
+    ASSERT_NE(dlg.GetTickTimer(), nullptr);
+    EXPECT_EQ(dlg.GetTickTimer()->interval(), 100);
+    EXPECT_EQ(dlg.GetTickTimer()->timerType(), Qt::PreciseTimer);
 
     const DialogUnits& u = dlg.GetBuiltDialog().units;
     EXPECT_EQ(dlg.size(), QSize(u.X(354), u.Y(381)));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ペルカム"));
-    ASSERT_EQ(dlg.m_pTabVariant->GetItemCount(), 2);
-    EXPECT_EQ(dlg.m_pTabVariant->GetTabBar()->tabText(0), QStringLiteral("ビクター１"));
-    EXPECT_EQ(dlg.m_pTabVariant->GetTabBar()->tabText(1), QStringLiteral("ビクター2"));
-    for (QLineEdit* p : {dlg.m_pEditStartHour, dlg.m_pEditStartMinute, dlg.m_pEditEndHour,
-                         dlg.m_pEditEndMinute, dlg.m_pEditChannel}) {
+    const CTabCtrl* pTab = testing::Item<CTabCtrl>(dlg, IDC_TAB_VARIANT);
+    ASSERT_EQ(pTab->GetItemCount(), 2);
+    EXPECT_EQ(pTab->GetTabBar()->tabText(0), QStringLiteral("ビクター１"));
+    EXPECT_EQ(pTab->GetTabBar()->tabText(1), QStringLiteral("ビクター2"));
+    for (QLineEdit* p :
+         {Edit(dlg, IDC_START_HOUR), Edit(dlg, IDC_START_MINUTE), Edit(dlg, IDC_END_HOUR),
+          Edit(dlg, IDC_END_MINUTE), Edit(dlg, IDC_CHANNEL)}) {
         EXPECT_EQ(p->maxLength(), 2);
     }
-    EXPECT_EQ(dlg.m_bLayoutReady, 1);
-    EXPECT_EQ(QApplication::focusWidget(), dlg.m_pEditStartHour);
+    EXPECT_TRUE(dlg.IsLayoutReady());
+    EXPECT_EQ(QApplication::focusWidget(), Edit(dlg, IDC_START_HOUR));
 
     // Columns: the sample texts' widths, and the rest of the template list's client width less
     // one scroll bar for the comment.
-    CTimerListCtrl* pList = dlg.m_pListTimer;
+    CTimerListCtrl* pList = &TimerList(dlg);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(pList->GetColumnWidth(i), SampleWidth(*pList, i)) << i;
     }
@@ -128,8 +134,8 @@ TEST_F(MainDlgTest, CommentDefaultIgnoresTheOtherSavedWidths) {
     AboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
-    EXPECT_EQ(dlg.m_pListTimer->GetColumnWidth(0), 300);
-    EXPECT_EQ(dlg.m_pListTimer->GetColumnWidth(6), CommentDefault(dlg));
+    EXPECT_EQ(TimerList(dlg).GetColumnWidth(0), 300);
+    EXPECT_EQ(TimerList(dlg).GetColumnWidth(6), CommentDefault(dlg));
     dlg.reject();
 }
 
@@ -142,15 +148,15 @@ TEST_F(MainDlgTest, EscSavesAllThirteenKeysAndTheNextStartRestoresThem) {
         Start(dlg);
         dlg.move(37, 41);
         dlg.resize(dlg.width() + 60, dlg.height() + 30);
-        dlg.m_pListTimer->SetColumnWidth(0, 90);
-        dlg.m_pListTimer->SetColumnWidth(6, 123);
+        TimerList(dlg).SetColumnWidth(0, 90);
+        TimerList(dlg).SetColumnWidth(6, 123);
         QApplication::processEvents();
         rcOuter = dlg.frameGeometry();
-        for (int i = 0; i < 7; ++i) nWidths[i] = dlg.m_pListTimer->GetColumnWidth(i);
+        for (int i = 0; i < 7; ++i) nWidths[i] = TimerList(dlg).GetColumnWidth(i);
         QTest::keyClick(&dlg, Qt::Key_Escape);
         EXPECT_FALSE(dlg.isVisible());
-        EXPECT_FALSE(dlg.m_sio.IsOpen());
-        EXPECT_EQ(dlg.m_nTickTimer, nullptr);
+        EXPECT_FALSE(dlg.GetPort().IsOpen());
+        EXPECT_EQ(dlg.GetTickTimer(), nullptr);
     }
     const CProfile ini = ReadProfile(Dir(), "Pelkam.ini");
     for (const char* szKey :
@@ -175,7 +181,7 @@ TEST_F(MainDlgTest, EscSavesAllThirteenKeysAndTheNextStartRestoresThem) {
     CMainDlg again(nullptr, MainFiles{Dir()});
     Start(again);
     EXPECT_EQ(again.frameGeometry(), rcOuter);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(again.m_pListTimer->GetColumnWidth(i), nWidths[i]) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(TimerList(again).GetColumnWidth(i), nWidths[i]) << i;
     again.reject();
 }
 
@@ -185,12 +191,12 @@ TEST_F(MainDlgTest, CloseBoxDuringABatchEndsTheWindowAndSavesEveryRow) {
     Start(dlg);
     const ListCells cells = {"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "ニュース"};
     for (int i = 0; i < 3; ++i) {
-        dlg.m_pListTimer->InsertRow(i);
-        dlg.m_pListTimer->SetRow(i, cells);
-        dlg.m_pListTimer->SetSelected(i, true);
+        TimerList(dlg).InsertRow(i);
+        TimerList(dlg).SetRow(i, cells);
+        TimerList(dlg).SetSelected(i, true);
     }
-    QTest::mouseClick(dlg.m_pBtnSendList, Qt::LeftButton);
-    ASSERT_TRUE(dlg.m_scheduler.IsBatchRunning());
+    QTest::mouseClick(Button(dlg, IDC_SEND_LIST), Qt::LeftButton);
+    ASSERT_TRUE(dlg.GetScheduler().IsBatchRunning());
     QTest::keyClick(&dlg, Qt::Key_Escape);  // a key, which the locked window does not take
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_NE(dlg.windowHandle(), nullptr);
@@ -214,7 +220,7 @@ TEST_F(MainDlgTest, ValuesWithoutControlsAreWrittenBackAsRead) {
         CMainDlg dlg(nullptr, MainFiles{Dir()});
         Start(dlg);
         EXPECT_EQ(splash.seen.szPort, QStringLiteral("COM3:"));
-        EXPECT_EQ(dlg.m_link.m_nCommandWait, 33);
+        EXPECT_EQ(dlg.GetScheduler().GetLink().m_nCommandWait, 33);
         // Three integers are no rectangle: the window keeps its template size.
         const DialogUnits& u = dlg.GetBuiltDialog().units;
         EXPECT_EQ(dlg.size(), QSize(u.X(354), u.Y(381)));
@@ -228,12 +234,35 @@ TEST_F(MainDlgTest, ValuesWithoutControlsAreWrittenBackAsRead) {
     EXPECT_EQ(ini.GetInt("Pelkam", "TimerSendWait", 9), 0);
 }
 
+TEST_F(MainDlgTest, DayButtonIsIgnoredWhileTheWindowStarts) {
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    // The splash runs while the window starts, before the editor is set up.
+    int nDay = 0;
+    const QAbstractButton* pDayButton = nullptr;
+    QString szDate;
+    splash.onOpen = [&](CAboutDlg&) {
+        auto* pDate = testing::Item<QLabel>(dlg, IDC_TARGET_DATE);
+        pDate->setText("untouched");
+        Button(dlg, IDC_DAY_WED)->click();
+        nDay = dlg.GetEditor().GetDay();
+        pDayButton = dlg.GetEditor().GetDayButton();
+        szDate = pDate->text();
+    };
+    Start(dlg);
+    ASSERT_EQ(splash.nDialogs, 1);
+    EXPECT_EQ(nDay, DayCode::kNotReady);
+    EXPECT_EQ(pDayButton, nullptr);
+    EXPECT_EQ(szDate, QStringLiteral("untouched"));
+    dlg.reject();
+}
+
 TEST_F(MainDlgTest, EnterNeverClosesTheWindow) {
     AboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
-    dlg.m_pEditComment->setFocus();
-    QTest::keyClick(dlg.m_pEditComment, Qt::Key_Return);
+    Edit(dlg, IDC_COMMENT)->setFocus();
+    QTest::keyClick(Edit(dlg, IDC_COMMENT), Qt::Key_Return);
     EXPECT_TRUE(dlg.isVisible());
     dlg.reject();
 }
@@ -242,7 +271,7 @@ TEST_F(MainDlgTest, AboutButtonAndSystemCommandOpenTheDialogInNormalMode) {
     AboutWatcher watcher;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
-    QTest::mouseClick(dlg.m_pBtnAbout, Qt::LeftButton);
+    QTest::mouseClick(Button(dlg, IDC_ABOUT), Qt::LeftButton);
     EXPECT_EQ(watcher.nDialogs, 2);
     EXPECT_FALSE(watcher.seen.bAutoClose);
     dlg.OnSysCommand(0x1F);  // any of 0x10..0x1F
@@ -273,7 +302,7 @@ TEST_F(MainDlgTest, AfterTheDeviceInformationDialogTypedKeysGoWhereTheyWentBefor
     Start(dlg);
     dlg.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-    dlg.m_pEditStartHour->setFocus();
+    Edit(dlg, IDC_START_HOUR)->setFocus();
     // Typing goes to whichever control of the active window has the focus, as a keyboard does.
     auto type = [](const char* szKeys) {
         QWidget* pFocus = QApplication::focusWidget();
@@ -289,13 +318,13 @@ TEST_F(MainDlgTest, AfterTheDeviceInformationDialogTypedKeysGoWhereTheyWentBefor
     EXPECT_EQ(watcher.nDialogs, 2);
     EXPECT_TRUE(isActiveAgain());
     type("21");
-    EXPECT_EQ(dlg.m_pEditStartHour->text(), QStringLiteral("21"));
+    EXPECT_EQ(Edit(dlg, IDC_START_HOUR)->text(), QStringLiteral("21"));
 
     // A click on "About..." gave that button the focus; it has it again afterwards.
-    QTest::mouseClick(dlg.m_pBtnAbout, Qt::LeftButton);
+    QTest::mouseClick(Button(dlg, IDC_ABOUT), Qt::LeftButton);
     EXPECT_EQ(watcher.nDialogs, 3);
     EXPECT_TRUE(isActiveAgain());
-    EXPECT_EQ(QApplication::focusWidget(), dlg.m_pBtnAbout);
+    EXPECT_EQ(QApplication::focusWidget(), Button(dlg, IDC_ABOUT));
     dlg.reject();
 }
 
@@ -304,11 +333,11 @@ TEST_F(MainDlgTest, TickSleepsWhileIdleAndRunsWhileATransferNeedsIt) {
     AboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
-    ASSERT_NE(dlg.m_nTickTimer, nullptr);
+    ASSERT_NE(dlg.GetTickTimer(), nullptr);
     int nTicks = 0;
-    QObject::connect(dlg.m_nTickTimer, &QTimer::timeout, &dlg, [&] { ++nTicks; });
+    QObject::connect(dlg.GetTickTimer(), &QTimer::timeout, &dlg, [&] { ++nTicks; });
     const auto asleep = [&] {
-        return QTest::qWaitFor([&] { return !dlg.m_nTickTimer->isActive(); }, 3000);
+        return QTest::qWaitFor([&] { return !dlg.GetTickTimer()->isActive(); }, 3000);
     };
     ASSERT_TRUE(asleep());
     int nAsleep = nTicks;
@@ -316,48 +345,48 @@ TEST_F(MainDlgTest, TickSleepsWhileIdleAndRunsWhileATransferNeedsIt) {
     EXPECT_EQ(nTicks, nAsleep);
 
     // Send from the editor (no port: the transfer's wait runs all the same).
-    QTest::mouseClick(dlg.m_pBtnMon, Qt::LeftButton);
-    const std::pair<QLineEdit*, const char*> fields[] = {{dlg.m_pEditStartHour, "21"},
-                                                         {dlg.m_pEditStartMinute, "00"},
-                                                         {dlg.m_pEditEndHour, "22"},
-                                                         {dlg.m_pEditEndMinute, "54"},
-                                                         {dlg.m_pEditChannel, "12"}};
+    QTest::mouseClick(Button(dlg, IDC_DAY_MON), Qt::LeftButton);
+    const std::pair<QLineEdit*, const char*> fields[] = {{Edit(dlg, IDC_START_HOUR), "21"},
+                                                         {Edit(dlg, IDC_START_MINUTE), "00"},
+                                                         {Edit(dlg, IDC_END_HOUR), "22"},
+                                                         {Edit(dlg, IDC_END_MINUTE), "54"},
+                                                         {Edit(dlg, IDC_CHANNEL), "12"}};
     for (const auto& [pEdit, szText] : fields) pEdit->setText(QString::fromLatin1(szText));
-    ASSERT_TRUE(dlg.m_pBtnOk->isEnabled());
-    QTest::mouseClick(dlg.m_pBtnOk, Qt::LeftButton);
-    EXPECT_EQ(dlg.m_scheduler.GetSendState(), SendStateCode::kWaiting);
-    EXPECT_TRUE(dlg.m_nTickTimer->isActive());
+    ASSERT_TRUE(Button(dlg, IDOK)->isEnabled());
+    QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg.GetScheduler().GetSendState(), SendStateCode::kWaiting);
+    EXPECT_TRUE(dlg.GetTickTimer()->isActive());
     const int nSent = nTicks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return nTicks - nSent >= 3; }, 3000));
     // Every tick is one step of the wait, and they come every 100 ms.
-    EXPECT_EQ(kTransferTimeoutTicks - dlg.m_scheduler.GetTimeoutCount(), nTicks - nSent);
-    EXPECT_EQ(dlg.m_nTickTimer->interval(), 100);
-    dlg.m_scheduler.StartWait(2);  // the device's time runs out sooner
+    EXPECT_EQ(kTransferTimeoutTicks - dlg.GetScheduler().GetTimeoutCount(), nTicks - nSent);
+    EXPECT_EQ(dlg.GetTickTimer()->interval(), 100);
+    dlg.GetScheduler().StartWait(2);  // the device's time runs out sooner
     ASSERT_TRUE(asleep());
-    EXPECT_EQ(dlg.m_scheduler.GetSendState(), SendStateCode::kIdle);
-    EXPECT_EQ(dlg.m_scheduler.GetTimeoutCount(), 0);
+    EXPECT_EQ(dlg.GetScheduler().GetSendState(), SendStateCode::kIdle);
+    EXPECT_EQ(dlg.GetScheduler().GetTimeoutCount(), 0);
     nAsleep = nTicks;
     QTest::qWait(300);
     EXPECT_EQ(nTicks, nAsleep);
 
     // The list's "送信" wakes it too; a row that fails the check ends the batch at once.
-    dlg.m_pListTimer->InsertRow(0);
-    dlg.m_pListTimer->SetRow(0, {"火", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
-    dlg.m_pListTimer->SetSelected(0, true);
-    QTest::mouseClick(dlg.m_pBtnSendList, Qt::LeftButton);
-    EXPECT_TRUE(dlg.m_scheduler.IsBatchRunning());
-    EXPECT_TRUE(dlg.m_nTickTimer->isActive());
+    TimerList(dlg).InsertRow(0);
+    TimerList(dlg).SetRow(0, {"火", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
+    TimerList(dlg).SetSelected(0, true);
+    QTest::mouseClick(Button(dlg, IDC_SEND_LIST), Qt::LeftButton);
+    EXPECT_TRUE(dlg.GetScheduler().IsBatchRunning());
+    EXPECT_TRUE(dlg.GetTickTimer()->isActive());
     ASSERT_TRUE(asleep());
-    EXPECT_FALSE(dlg.m_scheduler.IsBatchRunning());
+    EXPECT_FALSE(dlg.GetScheduler().IsBatchRunning());
     EXPECT_GT(nTicks, nAsleep);
 
     // Whatever else starts a wait, the tick runs again before the event loop goes to sleep.
-    dlg.m_scheduler.StartWait(3);
+    dlg.GetScheduler().StartWait(3);
     QEventLoop loop;
     QTimer::singleShot(1000, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_EQ(dlg.m_scheduler.GetSendState(), SendStateCode::kIdle);
-    EXPECT_FALSE(dlg.m_nTickTimer->isActive());
+    EXPECT_EQ(dlg.GetScheduler().GetSendState(), SendStateCode::kIdle);
+    EXPECT_FALSE(dlg.GetTickTimer()->isActive());
     dlg.reject();
 }
 
@@ -404,8 +433,8 @@ TEST_P(UnreadableFileTest, IsReportedAndKept) {
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].contains(QString::fromUtf8(c.szUnreadable)))
         << m_messages[0].toStdString();
-    dlg.m_pListTimer->InsertRow(0);
-    dlg.m_pListTimer->SetCell(0, 0, "-");
+    TimerList(dlg).InsertRow(0);
+    TimerList(dlg).SetCell(0, 0, "-");
     dlg.reject();
     EXPECT_EQ(m_messages.size(), 1u);  // no attempt to write over it
     EXPECT_TRUE(QFileInfo(szPath).isDir());
@@ -425,20 +454,22 @@ TEST_F(MainDlgTest, WideningTheWindowBy40MovesTheListButtons) {
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     QWidget* pList = dlg.GetDlgItem(IDC_TIMER_LIST);
-    const QRect band = dlg.m_pFrameListBand->geometry(), list = pList->geometry();
-    const QRect insert = dlg.m_pBtnInsert->geometry(), upDown = dlg.m_pUpDown->geometry();
-    const QRect tab = dlg.m_pTabVariant->geometry(), send = dlg.m_pBtnSendList->geometry();
-    dlg.m_pBtnDelete->setFocus();
+    const QWidget* pTab = dlg.GetDlgItem(IDC_TAB_VARIANT);
+    const QRect band = dlg.GetDlgItem(IDC_LIST_BAND)->geometry(), list = pList->geometry();
+    const QRect insert = Button(dlg, IDC_INSERT)->geometry();
+    const QRect upDown = dlg.GetDlgItem(IDC_MOVE)->geometry();
+    const QRect tab = pTab->geometry(), send = Button(dlg, IDC_SEND_LIST)->geometry();
+    Button(dlg, IDC_DELETE)->setFocus();
     dlg.resize(dlg.width() + 40, dlg.height());
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), dlg.m_pBtnDelete);  // moving it kept its focus
-    EXPECT_EQ(dlg.m_pFrameListBand->width(), band.width() + 40);
+    EXPECT_EQ(QApplication::focusWidget(), Button(dlg, IDC_DELETE));  // moving it kept its focus
+    EXPECT_EQ(dlg.GetDlgItem(IDC_LIST_BAND)->width(), band.width() + 40);
     EXPECT_EQ(pList->width(), list.width() + 40);
-    EXPECT_EQ(dlg.m_pBtnInsert->geometry(), insert.translated(40, 0));
-    EXPECT_EQ(dlg.m_pUpDown->geometry(), upDown.translated(40, 0));
-    EXPECT_EQ(dlg.m_pUpDown->geometry().right() + 1, pList->geometry().right() + 1 - 3);
-    EXPECT_EQ(dlg.m_pTabVariant->geometry(), tab);
-    EXPECT_EQ(dlg.m_pBtnSendList->geometry(), send);
+    EXPECT_EQ(Button(dlg, IDC_INSERT)->geometry(), insert.translated(40, 0));
+    EXPECT_EQ(dlg.GetDlgItem(IDC_MOVE)->geometry(), upDown.translated(40, 0));
+    EXPECT_EQ(dlg.GetDlgItem(IDC_MOVE)->geometry().right() + 1, pList->geometry().right() + 1 - 3);
+    EXPECT_EQ(pTab->geometry(), tab);
+    EXPECT_EQ(Button(dlg, IDC_SEND_LIST)->geometry(), send);
 
     // Too small: the window goes back to the minimum the tab control gives.
     dlg.resize(100, 100);

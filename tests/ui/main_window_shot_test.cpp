@@ -21,8 +21,7 @@ class MainWindowShot : public EditorFixture {
 };
 
 void MainWindowShot::FillList() {
-    CMainDlg& d = Dlg();
-    CTimerListCtrl& list = *d.m_pListTimer;
+    CTimerListCtrl& list = *TimerList();
     const char* samples[kListColumns - 1] = {"WWWWWWWWWW", "WWWWW", "WWWWW",
                                              "WWWWW",      "WWWW",  "WWWWWWW"};
     int nUsed = 0;
@@ -48,11 +47,11 @@ void MainWindowShot::FillList() {
 
 TEST_F(MainWindowShot, FilledListWithSelectionNgRowAndAbbreviatedComment) {
     CMainDlg& d = Dlg();
-    CTimerListCtrl& list = *d.m_pListTimer;
+    CTimerListCtrl& list = *TimerList();
     FillList();
     list.SetSelected(1, true);
     TypeValidEntry();
-    d.m_pEditComment->setText(QStringLiteral("ニュース"));
+    Edit(IDC_COMMENT)->setText(QStringLiteral("ニュース"));
 
     const QImage shot = d.grab().toImage();
     EXPECT_TRUE(shot.save(ShotPath("main_dlg_list.png")));
@@ -72,24 +71,24 @@ TEST_F(MainWindowShot, FilledListWithSelectionNgRowAndAbbreviatedComment) {
 
 TEST_F(MainWindowShot, RunningBatchKeepsTheLookHighlightsTheRowsAndMarksTheOneBeingSent) {
     CMainDlg& d = Dlg();
-    CTimerListCtrl& list = *d.m_pListTimer;
+    CTimerListCtrl& list = *TimerList();
     FillList();
     for (int n : {0, 3, 4}) list.SetSelected(n, true);
     TypeValidEntry();  // so that the editor's own Send and Insert are not greyed either
     const QString szTitle = d.windowTitle();
-    const QImage editorBefore = d.m_pTabVariant->grab().toImage();
+    const QImage editorBefore = Tab()->grab().toImage();
     d.EnableBatchWindow(false);
     d.OnBatchRow(3, true, 1);
     EXPECT_EQ(d.windowTitle(), szTitle + QStringLiteral(" - 送信中 4行目 (残り1行)"));
-    auto* pProgress = d.findChild<QLabel*>(QStringLiteral("batchProgress"));
+    auto* pProgress = d.GetBatchProgress().GetLabel();
     ASSERT_NE(pProgress, nullptr);
     EXPECT_TRUE(pProgress->isVisible());
     EXPECT_EQ(pProgress->text(), QStringLiteral("送信中 4行目 (残り1行)"));
     EXPECT_TRUE(d.grab().toImage().save(ShotPath("main_dlg_batch.png")));
 
     // Only the list's Send button is greyed; the editor looks as it did before the batch.
-    EXPECT_FALSE(d.m_pBtnSendList->isEnabled());
-    EXPECT_TRUE(d.m_pTabVariant->grab().toImage() == editorBefore);
+    EXPECT_FALSE(Button(IDC_SEND_LIST)->isEnabled());
+    EXPECT_TRUE(Tab()->grab().toImage() == editorBefore);
 
     // The rows still to be sent are highlighted; the row being sent is framed too.
     const QImage img = list.viewport()->grab().toImage();
@@ -109,7 +108,7 @@ TEST_F(MainWindowShot, RunningBatchKeepsTheLookHighlightsTheRowsAndMarksTheOneBe
 
     d.EnableBatchWindow(true);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(d.m_pBtnSendList->isEnabled());
+    EXPECT_TRUE(Button(IDC_SEND_LIST)->isEnabled());
     EXPECT_EQ(list.GetMarkedRow(), -1);
     EXPECT_EQ(d.windowTitle(), szTitle);
     EXPECT_FALSE(pProgress->isVisible());

@@ -13,7 +13,7 @@ class PortWarning : public EditorFixture {};
 TEST_F(PortWarning, WorkerThatCannotWaitShowsCommunicationWarning) {
     SimulatedSerialLine line;
     line.FailNextBeginWaits();
-    Dlg().m_sio.SetDeviceFactory([&line](const std::string&) { return line.NewHandle(); });
+    Dlg().GetPort().SetDeviceFactory([&line](const std::string&) { return line.NewHandle(); });
 
     QString szTitle, szText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -29,7 +29,7 @@ TEST_F(PortWarning, WorkerThatCannotWaitShowsCommunicationWarning) {
     });
     poll.start(10);
 
-    ASSERT_EQ(Dlg().m_sio.Open(1, 9600, 'n', 8, 1, 0), 0);
+    ASSERT_EQ(Dlg().GetPort().Open(1, 9600, 'n', 8, 1, 0), 0);
     for (int i = 0; i < 1000 && szText.isEmpty(); ++i) QTest::qWait(5);
     poll.stop();
 
@@ -37,9 +37,9 @@ TEST_F(PortWarning, WorkerThatCannotWaitShowsCommunicationWarning) {
     EXPECT_EQ(szText, QStringLiteral("Failed to create event for thread!"));
     EXPECT_EQ(icon, QMessageBox::Warning);
     // Without its worker the port still sends from this thread.
-    Dlg().m_sio.PutChar(0x40);
+    Dlg().GetPort().PutChar(0x40);
     EXPECT_EQ(line.Written(), std::vector<std::uint8_t>{0x40});
-    Dlg().m_sio.Close();
+    Dlg().GetPort().Close();
 }
 
 }  // namespace

@@ -7,14 +7,15 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include "device/about_dlg.h"
-#include "device/comm_set_dlg.h"
 #include "platform/serial_device.h"
+#include "res/resource.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
 #include "sim/simulated_serial_line.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/about_dlg.h"
+#include "ui/comm_set_dlg.h"
 #include "ui/timer_list_ctrl.h"
 
 namespace pelkam {
@@ -73,7 +74,7 @@ TEST_F(ScreenshotTest, MainWindowWithRows) {
     testing::AboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
-    testing::AddSampleRows(*dlg.m_pListTimer);
+    testing::AddSampleRows(testing::TimerList(dlg));
     Save(dlg, "main_dlg.png");
     dlg.reject();
 }

@@ -8,17 +8,34 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "device/about_dlg.h"
+#include "res/resource.h"
 #include "tests/support/ports_away.h"
+#include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
 
 namespace pelkam::testing {
+
+// A control of the main window by its dialog id, as the type it has; fails the test when the
+// template has no such control or it is of another type.
+template <class T>
+T* Item(const CMainDlg& dlg, int nId) {
+    T* p = qobject_cast<T*>(dlg.GetDlgItem(nId));
+    EXPECT_NE(p, nullptr) << "control " << nId;
+    return p;
+}
+
+inline QLineEdit* Edit(const CMainDlg& dlg, int nId) { return Item<QLineEdit>(dlg, nId); }
+inline QPushButton* Button(const CMainDlg& dlg, int nId) { return Item<QPushButton>(dlg, nId); }
+inline CTimerListCtrl& TimerList(const CMainDlg& dlg) {
+    return *Item<CTimerListCtrl>(dlg, IDC_TIMER_LIST);
+}
 
 // What a device information dialog showed the last time it was looked at.
 struct AboutSeen {

@@ -9,6 +9,7 @@
 #include "device/settings.h"
 #include "device/tick_loop.h"
 #include "device/transfer_scheduler.h"
+#include "platform/serial_device.h"
 #include "serial/tcomm_sio.h"
 #include "timer/list_model.h"
 #include "timer/list_row.h"
@@ -48,17 +49,25 @@ bool LoadPortSettings(const PortArgs& args, Settings* pSettings) {
     return true;
 }
 
-// Opens the port as the window does; false after a one-line error naming the device.
+// Opens the port as the window does; false after a line naming the device and the reason, and a
+// second one naming the group that may open it when this user may not.
 bool OpenPort(CTcommSio& sio, const Settings& settings, const char* szCommand) {
     sio.SetPortMap(settings.ports);
     sio.Open(settings.nCommPort, kControlBaud, 'n', 8, 1, 0);
     if (sio.IsOpen()) return true;
     // "COM1: (/dev/ttyUSB0): reason", or "COM5: reason" for a port that maps to no device.
-    const std::string szPath = sio.GetDevicePath();
-    const std::string szWhere =
-        std::string(sio.GetPortName()) + (szPath.empty() ? "" : " (" + szPath + "):");
+    const PortProblem problem = DescribePortProblem(sio.GetDevicePath(), sio.GetLastError());
+    const std::string szWhere = std::string(sio.GetPortName()) +
+                                (problem.szPath.empty() ? "" : " (" + problem.szPath + "):");
     std::fprintf(stderr, "pelkam-code %s: cannot open %s %s\n", szCommand, szWhere.c_str(),
-                 sio.GetLastError().c_str());
+                 problem.szReason.c_str());
+    if (!problem.szGroup.empty()) {
+        std::fprintf(stderr,
+                     "pelkam-code %s: this user must belong to group \"%s\", which owns %s "
+                     "(sudo usermod -aG %s USERNAME, then log in again)\n",
+                     szCommand, problem.szGroup.c_str(), problem.szPath.c_str(),
+                     problem.szGroup.c_str());
+    }
     return false;
 }
 

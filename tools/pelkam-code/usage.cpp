@@ -96,8 +96,9 @@ const CommandHelp kCommandHelp[] = {
      "      probe the interface device as the device information dialog does; print\n"
      "      {\"port\":\"COM1:\",\"connect\":\"OK\",\"product\":\"...\",\"rom\":\"...\"} with the dialog's\n"
      "      texts (\"未接続\", \"エラー\") where it would show them; a port that cannot be\n"
-     "      opened: one-line error with the device path and the reason, exit 1; a field that\n"
-     "      ends on \"エラー\": exit 3\n",
+     "      opened: one-line error with the device path and the reason (a second line names\n"
+     "      the group that may open it when this user may not), exit 1; a field that ends on\n"
+     "      \"エラー\": exit 3\n",
      kPortNotes},
 };
 

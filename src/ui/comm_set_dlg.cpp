@@ -1,5 +1,5 @@
 // CCommSetDlg: the port settings dialog.
-#include "device/comm_set_dlg.h"
+#include "ui/comm_set_dlg.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>

@@ -1,30 +1,20 @@
 // CAboutDlg: the device information dialog, showing what the probe finds.
-#include "device/about_dlg.h"
-
-#include <grp.h>
-#include <sys/stat.h>
+#include "ui/about_dlg.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "device/comm_set_dlg.h"
+#include "platform/serial_device.h"
 #include "res/resource.h"
 #include "serial/tcomm_sio.h"
+#include "ui/comm_set_dlg.h"
 
 namespace pelkam {
 
 namespace {
 
 constexpr int kProbeTimerMs = 100;
-
-// The group that owns a device file, or empty.
-std::string DeviceGroup(const std::string& szPath) {
-    struct stat st {};
-    if (szPath.empty() || ::stat(szPath.c_str(), &st) != 0) return {};
-    const struct group* pGroup = ::getgrgid(st.st_gid);
-    return pGroup ? pGroup->gr_name : std::string();
-}
 
 }  // namespace
 
@@ -103,21 +93,18 @@ void CAboutDlg::RequestClose() {
 }
 
 QString CAboutDlg::PortToolTip(const CTcommSio& sio) {
-    const std::string szPath = sio.GetDevicePath();
-    QString tip =
-        QStringLiteral("デバイス: %1")
-            .arg(szPath.empty() ? QStringLiteral("(なし)") : QString::fromStdString(szPath));
-    if (sio.IsOpen()) return tip;
-    const std::string szError = sio.GetLastError();
-    if (szError.empty()) return tip;
-    tip += QStringLiteral("\n開けませんでした: %1").arg(QString::fromLocal8Bit(szError.c_str()));
-    if (szError.find("ermission denied") != std::string::npos) {
-        std::string szGroup = DeviceGroup(szPath);
-        if (szGroup.empty()) szGroup = "dialout";
+    const PortProblem problem = DescribePortProblem(sio.GetDevicePath(), sio.GetLastError());
+    QString tip = QStringLiteral("デバイス: %1")
+                      .arg(problem.szPath.empty() ? QStringLiteral("(なし)")
+                                                  : QString::fromStdString(problem.szPath));
+    if (sio.IsOpen() || problem.szReason.empty()) return tip;
+    tip += QStringLiteral("\n開けませんでした: %1")
+               .arg(QString::fromLocal8Bit(problem.szReason.c_str()));
+    if (!problem.szGroup.empty()) {
         tip += QStringLiteral(
                    "\nこのユーザーはデバイスを所有するグループ「%1」に属している必要があります"
                    "\n(sudo usermod -aG %1 ユーザー名 のあと、ログインし直してください)")
-                   .arg(QString::fromStdString(szGroup));
+                   .arg(QString::fromStdString(problem.szGroup));
     }
     return tip;
 }
