@@ -63,8 +63,7 @@ FileResult SaveSettings(const std::string& szDir, const Settings& settings,
     CProfile profile;
     FileResult result = profile.Load(szDir, kSettingsFileName);
     if (settings.bFileUnreadable && result.bOk) {
-        return FileResult::Failure(profile.GetPath() +
-                                   ": not saved, since it could not be read at start-up");
+        return FileResult::Failure(FileStep::kNotReadAtStart, profile.GetPath());
     }
     if (!result.bOk) return profile.Save();  // names the file and why it cannot be replaced
     if (fnWriteFirst) fnWriteFirst(profile);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scoped_locale.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelkam {
@@ -158,6 +159,18 @@ TEST_F(ProfileFileTest, FindsTheFileWithoutRegardToCase) {
     ASSERT_TRUE(p.Save().bOk);
     EXPECT_EQ(ReadFile("PELKAM.INI"), "[Pelkam]\r\nCommPort=2\r\n");
     EXPECT_EQ(CountEntries(), 1);
+}
+
+// The window program runs in the user's locale, whose case rules need not be ASCII's: in
+// Turkish, "I" is not the capital of "i".
+TEST_F(ProfileFileTest, FindsTheFileWithoutRegardToCaseInATurkishLocale) {
+    WriteFile("PELKAM.INI", "[Pelkam]\nCommPort=4\n");
+    testing::CScopedLocale turkish("tr_TR.UTF-8");
+    ASSERT_TRUE(turkish.IsActive()) << "localedef could not build tr_TR.UTF-8 (package locales)";
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+    EXPECT_EQ(p.GetInt("Pelkam", "CommPort", 1), 4);
+    EXPECT_EQ(p.GetPath(), m_dir.string() + "/PELKAM.INI");
 }
 
 TEST_F(ProfileFileTest, MissingFileIsEmptyAndIsCreatedUnderItsOwnName) {

@@ -8,8 +8,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/profile.h"
 #include "tests/support/child_process.h"
@@ -45,21 +47,41 @@ class ProgramTest : public ::testing::Test {
         m_sim.Stop(10s);
     }
 
-    // Starts the program in szDir and waits until its splash has probed the device (it asks
-    // for the ROM version last, after "OK" and the product name); gives the device's log.
-    std::string StartProgram(const std::string& szDir, bool bPipeErr) {
+    // Starts the program in szDir with args and the variables of env ("NAME=value") added, and
+    // waits until its splash has probed the device (it asks for the ROM version last, after
+    // "OK" and the product name); gives the device's log.
+    std::string StartProgram(const std::string& szDir, bool bPipeErr,
+                             const std::vector<std::string>& args = {},
+                             const std::vector<std::string>& env = {}) {
+        std::vector<std::string> argv = {PELKAM_BIN_DIR "/pelkam"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::map<std::string, std::string> vars = {{"PELKAM_COM1", m_szSlave},
+                                                   {"QT_QPA_PLATFORM", "offscreen"}};
+        for (const std::string& sz : env) {
+            const std::size_t nEq = sz.find('=');
+            vars.emplace(sz.substr(0, nEq), sz.substr(nEq + 1));  // the first of a name wins
+        }
         EXPECT_TRUE(
-            m_app.Start({PELKAM_BIN_DIR "/pelkam"},
-                        {.env = {{"PELKAM_COM1", m_szSlave}, {"QT_QPA_PLATFORM", "offscreen"}},
-                         .szDir = szDir,
-                         .out = ChildStream::kInherit,
-                         .err = bPipeErr ? ChildStream::kPipe : ChildStream::kInherit}));
+            m_app.Start(argv, {.env = vars,
+                               .szDir = szDir,
+                               .out = ChildStream::kInherit,
+                               .err = bPipeErr ? ChildStream::kPipe : ChildStream::kInherit}));
         const QString szLog = QString::fromStdString(m_szLog);
         const auto limit = steady_clock::now() + std::chrono::seconds(20);
         while (steady_clock::now() < limit && ReadAll(szLog).find("rx 0x30") == std::string::npos) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return ReadAll(szLog);
+    }
+
+    // Once the main window is up, SIGTERM ends the program as Esc does, with status 0.
+    void EndWithSigterm() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
+        m_app.Signal(SIGTERM);
+        const ChildExit end = m_app.Wait(30s);
+        ASSERT_TRUE(end.bEnded) << "pelkam did not end on SIGTERM";
+        ASSERT_EQ(end.nSignal, 0);
+        EXPECT_EQ(end.nExit, 0);
     }
 
     QTemporaryDir m_dir;
@@ -73,13 +95,8 @@ TEST_F(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
     EXPECT_NE(szBytes.find("rx 0x40"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x20"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x30"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
-
-    m_app.Signal(SIGTERM);
-    const ChildExit end = m_app.Wait(30s);
-    ASSERT_TRUE(end.bEnded) << "pelkam did not end on SIGTERM";
-    ASSERT_EQ(end.nSignal, 0);
-    EXPECT_EQ(end.nExit, 0);
+    EndWithSigterm();
+    if (HasFatalFailure()) return;
 
     CProfile ini;
     ASSERT_TRUE(ini.Load(m_dir.path().toStdString(), "Pelkam.ini").bOk);
@@ -87,6 +104,63 @@ TEST_F(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
     EXPECT_TRUE(ini.HasKey("Pelkam", "WindowRect"));
     EXPECT_TRUE(ini.HasKey("Timer List", "Comment Width"));
 }
+
+// Where the files go by the command line, and a start without Qt's translations: each run
+// probes the device, shows the window and saves on SIGTERM.
+struct PlaceCase {
+    const char* szName;
+    std::vector<std::string> args;
+    std::vector<std::string> env;  // "@" stands for the scratch folder
+    const char* szFilesDir;        // under the scratch folder; "work" is the working directory
+};
+
+class ProgramPlaceTest : public ProgramTest, public ::testing::WithParamInterface<PlaceCase> {
+  protected:
+    std::string InScratch(std::string sz) const {
+        if (const std::size_t n = sz.find('@'); n != std::string::npos) {
+            sz.replace(n, 1, m_dir.path().toStdString());
+        }
+        return sz;
+    }
+};
+
+TEST_P(ProgramPlaceTest, FilesGoWhereTheCommandLineSays) {
+    const PlaceCase c = GetParam();
+    const QDir scratch(m_dir.path());
+    ASSERT_TRUE(scratch.mkpath(QStringLiteral("work")));
+    ASSERT_TRUE(scratch.mkpath(QStringLiteral("empty")));
+    std::vector<std::string> args, env = {"HOME=" + InScratch("@/home")};
+    for (const std::string& sz : c.args) args.push_back(InScratch(sz));
+    for (const std::string& sz : c.env) env.push_back(InScratch(sz));
+    const std::string szBytes =
+        StartProgram(scratch.filePath(QStringLiteral("work")).toStdString(), false, args, env);
+    ASSERT_GT(m_app.Pid(), 0);
+    EXPECT_NE(szBytes.find("rx 0x30"), std::string::npos) << "the splash did not probe";
+    EndWithSigterm();
+    if (HasFatalFailure()) return;
+
+    const QString szFiles = scratch.filePath(QString::fromUtf8(c.szFilesDir));
+    EXPECT_TRUE(QFile::exists(QDir(szFiles).filePath(QStringLiteral("Pelkam.ini"))))
+        << c.szFilesDir;
+    if (std::string(c.szFilesDir) != "work") {
+        EXPECT_FALSE(QFile::exists(scratch.filePath(QStringLiteral("work/Pelkam.ini"))));
+        EXPECT_EQ(QFile::permissions(szFiles) & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadUser |
+                                                            QFile::WriteUser | QFile::ExeUser);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ProgramPlaceTest,
+    ::testing::Values(
+        PlaceCase{"DesktopEntryFlag", {"--config-home"}, {"XDG_CONFIG_HOME=@/cfg"}, "cfg/pelkam"},
+        PlaceCase{"DesktopEntryFlagWithRelativeXdg",
+                  {"--config-home"},
+                  {"XDG_CONFIG_HOME=cfg"},
+                  "home/.config/pelkam"},
+        PlaceCase{"DirFlag", {"--dir=@/mine"}, {}, "mine"},
+        PlaceCase{"WithoutQtTranslations", {}, {"PELKAM_QT_TRANSLATIONS=@/empty"}, "work"}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.szName; });
 
 // The working folder is gone when a signal ends the program, so neither file can be saved.
 struct SignalEndCase {
