@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iomanip>
@@ -53,8 +54,9 @@ class PtyPortTest : public ::testing::Test {
     void TearDown() override {
         m_sio.Close();
         if (m_nMaster >= 0) close(m_nMaster);
-        std::string szCommand = "rm -rf '" + m_szLockDir + "'";
-        EXPECT_EQ(std::system(szCommand.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(m_szLockDir, error);
+        EXPECT_FALSE(error) << error.message();
     }
     void Attach(CTcommSio& sio) {
         sio.SetPortMap({{kPort, m_szSlave}});
