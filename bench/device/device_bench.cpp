@@ -63,14 +63,14 @@ int main() {
     pelkam::testing::CChildProcess device;
     std::string szSlave;
     if (!StartDevice(&device, &szSlave)) {
-        std::fprintf(stderr, "pelkam-device-bench: pelkam-devsim did not start\n");
+        std::fprintf(stderr, "pelkam-bench-device: pelkam-devsim did not start\n");
         return 1;
     }
     setenv("PELKAM_COM1", szSlave.c_str(), 1);
     CTcommSio sio;
     sio.Open(1, kControlBaud, 'n', 8, 1, 0);
     if (!sio.IsOpen()) {
-        std::fprintf(stderr, "pelkam-device-bench: %s: %s\n", sio.GetDevicePath().c_str(),
+        std::fprintf(stderr, "pelkam-bench-device: %s: %s\n", sio.GetDevicePath().c_str(),
                      sio.GetLastError().c_str());
         device.Stop(std::chrono::seconds(10));
         return 1;

@@ -1,4 +1,4 @@
-// pelkam-bench-list: how long the timer list takes to draw its rows and to cut long cells.
+// pelkam-bench-list-draw: how long the timer list takes to draw its rows and to cut long cells.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>

@@ -1,5 +1,6 @@
-// pelkam-bench-plan: what the window's plan costs on a list of 10,000 rows: making it from the
-// list control, laying out and painting the timeline, the dialog taking a new plan, a tooltip.
+// pelkam-bench-plan-draw: what the window's plan costs on a list of 10,000 rows: making it from
+// the list control, laying out and painting the timeline, the dialog taking a new plan, a
+// tooltip.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
