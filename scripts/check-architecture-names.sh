@@ -12,14 +12,15 @@ trap 'rm -rf "$scratch"' EXIT
 
 # The tree: what git tracks (and new files it does not ignore), else every file but the builds'.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -co --exclude-standard >"$scratch/paths"
+  git ls-files -co --exclude-standard | while read -r p; do
+    if [ -e "$p" ]; then echo "$p"; fi
+  done >"$scratch/paths"
 else
   find . -type f ! -path './build*' ! -path './.git/*' | sed 's|^\./||' | sort >"$scratch/paths"
 fi
 # A name exists when the code, the build or the scripts use it; the prose of the documents does
 # not count, or a name could stand on its own citation.
-grep -vE '\.md$|^docs/' "$scratch/paths" | while read -r p; do [ -f "$p" ] && echo "$p"; done \
-  >"$scratch/sources"
+grep -vE '\.md$|^docs/' "$scratch/paths" >"$scratch/sources"
 xargs -d '\n' grep -IohE '[A-Za-z_][A-Za-z0-9_]*' <"$scratch/sources" | sort -u >"$scratch/words"
 xargs -d '\n' grep -IohE '[A-Za-z_][A-Za-z0-9_]*(::~?[A-Za-z_][A-Za-z0-9_]*)+' \
   <"$scratch/sources" | sort -u >"$scratch/qualified"
@@ -116,19 +117,22 @@ check_map_line() {
     [ -z "$map_dir" ] || has_path "${map_dir%/}" || report "$line" "$map_dir"
     text=${text#"${BASH_REMATCH[1]}"}
   elif [[ $text =~ ^([A-Za-z][^[:space:],]*)[,[:space:]] ]]; then
-    # A top line of single entries from the top (man/, cmake/Packaging.cmake, scripts/).
+    # A line of entries from the top (man/, cmake/Packaging.cmake; cmake/changelog).
     map_dir=""
+    cited=$((cited + 1))
+    path_exists "${BASH_REMATCH[1]}" || report "$line" "${BASH_REMATCH[1]}"
   fi
-  for token in $(grep -oE '(^|[[:space:](,])[A-Za-z][A-Za-z0-9_./-]*(\.\*|\.(cpp|h|sh|py|desktop|cmake)|/)' \
-    <<<"$text" | sed -E 's/^[[:space:](,]//'); do
+  local files='(^|[[:space:](,])[A-Za-z][A-Za-z0-9_./-]*(\.\*|\.(cpp|h|sh|py|desktop|cmake)|/)'
+  for token in $(grep -oE "$files" <<<"$text" | sed -E 's/^[[:space:](,]//'); do
     cited=$((cited + 1))
     dir=$map_dir
     [[ $token == */* && $token != */ ]] && dir=""
     [[ $token == */*/ ]] && dir=""
     map_entry_exists "$dir" "$token" || path_exists "$token" || report "$line" "$token"
   done
-  for token in $(grep -oE '\b(C[A-Z][A-Za-z0-9]*|k[A-Z][A-Za-z0-9]*|[A-Z][a-z0-9]+[A-Z][A-Za-z0-9]*|[A-Z][A-Z0-9]*_[A-Z0-9_]+)\b' \
-    <<<"$text"); do
+  # Classes, constants and functions: CName, kName, MixedCase, NAME_WITH_PARTS.
+  local names='\b(C[A-Z]\w*|k[A-Z]\w*|[A-Z][a-z0-9]+[A-Z]\w*|[A-Z][A-Z0-9]*_[A-Z0-9_]+)\b'
+  for token in $(grep -oE "$names" <<<"$text"); do
     cited=$((cited + 1))
     has_word "$token" || report "$line" "$token"
   done
