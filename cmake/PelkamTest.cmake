@@ -19,17 +19,18 @@ function(pelkam_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${PELKAM_TEST_TIMEOUT}
+    PROPERTIES TIMEOUT ${PELKAM_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 30
     # Parameters are structs; their byte dumps would only make the names unreadable.
     NO_PRETTY_VALUES)
-  # gtest_discover_tests flattens a list among its PROPERTIES, so of an ENVIRONMENT given there
-  # only the first variable would arrive. The discovered tests (listed in ${name}_TESTS) get it
-  # from a file that CTest reads after theirs.
+  # gtest_discover_tests flattens a list among its PROPERTIES, so of an ENVIRONMENT (or of the
+  # LABELS) given there only the first item would arrive. The discovered tests (listed in
+  # ${name}_TESTS) get both from a file that CTest reads after theirs.
   set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
   file(WRITE "${env_file}"
     "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${PELKAM_TEST_ENV}\")\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${PELKAM_TEST_ENV}\"\n"
+    "                      LABELS \"${T_LABELS}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the full build, the Qt-free
-# parts under AddressSanitizer + UndefinedBehaviorSanitizer, the serial and device parts under
-# ThreadSanitizer, and a short fuzzing run.
+# Installs what is missing, checks the includes against the folders' arrows, the layout against
+# .clang-format and the names ARCHITECTURE.md cites against the tree, builds everything and runs
+# every test: the full build, the Qt-free parts under AddressSanitizer +
+# UndefinedBehaviorSanitizer, the serial and device parts under ThreadSanitizer, and a short
+# fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +30,15 @@ trap finish EXIT
 
 scripts/deps.sh
 jobs=$(nproc)
+
+begin "layering check (includes against the folders' arrows)"
+scripts/check-layers.sh
+
+begin "format check (clang-format, Qt include style)"
+scripts/check-format.sh
+
+begin "names check (what ARCHITECTURE.md cites is in the tree)"
+scripts/check-architecture-names.sh
 
 begin "build and test (default preset)"
 cmake --preset default >/dev/null

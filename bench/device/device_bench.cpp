@@ -1,16 +1,11 @@
 // Transfer timing against pelkam-devsim: one transfer, a batch of 10 rows, and the tick period.
 // Prints the measured times, the protocol's minimum for the same work and their ratio.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +13,7 @@
 #include "device/tick_loop.h"
 #include "device/transfer_scheduler.h"
 #include "serial/tcomm_sio.h"
+#include "tests/support/child_process.h"
 #include "timer/list_model.h"
 #include "timer/list_row.h"
 #include "timer/timer_code.h"
@@ -37,41 +33,13 @@ constexpr int kSilentTicks = 12;
 
 double Ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct Device {
-    pid_t nPid = -1;
-    int nOut = -1;
-    std::string szSlave;
-};
-
-bool StartDevice(Device* pDevice) {
-    const std::string szPath =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pelkam-devsim").string();
-    int out[2];
-    if (pipe(out) != 0) return false;
-    const pid_t nPid = fork();
-    if (nPid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(szPath.c_str(), szPath.c_str(), "--seconds", "600", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    pDevice->nPid = nPid;
-    std::string szLine;
-    pollfd p{out[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') szLine += c;
-    // Its later lines (a few per code) stay in the pipe until the end.
-    pDevice->nOut = out[0];
-    pDevice->szSlave = szLine;
-    return szLine.rfind("/dev/", 0) == 0;
-}
-
-void StopDevice(Device& device) {
-    if (device.nPid <= 0) return;
-    kill(device.nPid, SIGTERM);
-    if (device.nOut >= 0) close(device.nOut);
-    waitpid(device.nPid, nullptr, 0);
+// pelkam-devsim beside this program; its first line is the terminal's path. Its later lines (a
+// few per code) stay in the pipe until the end.
+bool StartDevice(pelkam::testing::CChildProcess* pDevice, std::string* pszSlave) {
+    return pDevice->Start({pelkam::testing::ProgramDir() + "/pelkam-devsim", "--seconds", "600"},
+                          {.err = pelkam::testing::ChildStream::kInherit}) &&
+           pDevice->ReadLine(pszSlave, std::chrono::seconds(10)) &&
+           pszSlave->rfind("/dev/", 0) == 0;
 }
 
 void PrintFigure(const char* szWhat, double dMeasured, double dMinimum) {
@@ -92,19 +60,19 @@ TimerEntry ExampleEntry(int i) {
 }  // namespace
 
 int main() {
-    Device device;
-    if (!StartDevice(&device)) {
-        std::fprintf(stderr, "pelkam-device-bench: pelkam-devsim did not start\n");
-        StopDevice(device);
+    pelkam::testing::CChildProcess device;
+    std::string szSlave;
+    if (!StartDevice(&device, &szSlave)) {
+        std::fprintf(stderr, "pelkam-bench-device: pelkam-devsim did not start\n");
         return 1;
     }
-    setenv("PELKAM_COM1", device.szSlave.c_str(), 1);
+    setenv("PELKAM_COM1", szSlave.c_str(), 1);
     CTcommSio sio;
     sio.Open(1, kControlBaud, 'n', 8, 1, 0);
     if (!sio.IsOpen()) {
-        std::fprintf(stderr, "pelkam-device-bench: %s: %s\n", sio.GetDevicePath().c_str(),
+        std::fprintf(stderr, "pelkam-bench-device: %s: %s\n", sio.GetDevicePath().c_str(),
                      sio.GetLastError().c_str());
-        StopDevice(device);
+        device.Stop(std::chrono::seconds(10));
         return 1;
     }
     CDeviceLink link(sio);
@@ -116,7 +84,7 @@ int main() {
     scheduler.m_nTimerSendWait = kTimerSendWait;
 
     std::printf("pelkam-devsim on %s; CommandWait %d ms, DataWait %d ms, TimerSendWait %d ticks\n",
-                device.szSlave.c_str(), kCommandWait, kDataWait, kTimerSendWait);
+                szSlave.c_str(), kCommandWait, kDataWait, kTimerSendWait);
     // The pauses of one TransmitTimerCode: three commands and five chunks of a 290-byte code.
     const double dTransmit = 3 * kCommandWait + 5 * kDataWait;
     // The answer is in the ring on the first tick after the code, complete 12 ticks later.
@@ -167,7 +135,7 @@ int main() {
         if (nSent != kBatchRows) std::printf("  (only %d rows were sent)\n", nSent);
     }
     sio.Close();
-    StopDevice(device);
+    device.Stop(std::chrono::seconds(10));
 
     // The tick period with nothing to do, 600 ticks.
     {

@@ -127,7 +127,7 @@ int RunTable(const std::string& szDir) {
             bOk = bOk && profile.Load(szDir, pelkam::kListFileName).bOk;
         });
         if (!bOk || nLoadedKeys != nRows) {
-            std::fprintf(stderr, "bench_list_file: load or save failed at %d rows\n", nRows);
+            std::fprintf(stderr, "pelkam-bench-list-file: load or save failed at %d rows\n", nRows);
             return 1;
         }
         auto size = fs::file_size(fs::path(szDir) / pelkam::kListFileName);
@@ -187,7 +187,7 @@ int RunKeys(const std::string& szDir, long nKeys) {
     });
     report("save (every value to seven cells)", s, mb);
     if (!bOk || nLoadedKeys != nKeys) {
-        std::fprintf(stderr, "bench_list_file: load or save failed at %ld keys\n", nKeys);
+        std::fprintf(stderr, "pelkam-bench-list-file: load or save failed at %ld keys\n", nKeys);
         return 1;
     }
     return 0;
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--keys") == 0) {
         nKeys = std::atol(argv[2]);
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_list_file [--keys N]\n");
+        std::fprintf(stderr, "usage: pelkam-bench-list-file [--keys N]\n");
         return 2;
     }
     std::string szTemplate = (fs::temp_directory_path() / "pelkam-bench-XXXXXX").string();

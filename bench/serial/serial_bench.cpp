@@ -1,5 +1,5 @@
 // Prints the port object's receive latency, its throughput both ways and the CPU time of an
-// open idle port, all on a pseudo-terminal. Usage: bench_serial [idle seconds, default 10]
+// open idle port, all on a pseudo-terminal. Usage: pelkam-bench-serial [idle seconds, default 10]
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>

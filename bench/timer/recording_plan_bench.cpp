@@ -103,7 +103,7 @@ int main() {
         pelkam::RecordingPlan plan;
         double totalMs = BestMs(9, [&] { plan = pelkam::PlanRecordings(list, now, 14); });
         if (nValid == 0 || plan.recordings.empty()) {
-            std::fprintf(stderr, "bench_recording_plan: the %s list planned nothing\n",
+            std::fprintf(stderr, "pelkam-bench-recording-plan: the %s list planned nothing\n",
                          shape.szName);
             return 1;
         }

@@ -1,9 +1,9 @@
-// pelkam-bench-list: how long the timer list takes to draw its rows and to cut long cells.
+// pelkam-bench-list-draw: how long the timer list takes to draw its rows and to cut long cells.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 
 #include "ui/cell_text.h"
 #include "ui/timer_list_ctrl.h"

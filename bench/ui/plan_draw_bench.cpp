@@ -1,10 +1,11 @@
-// pelkam-bench-plan: what the window's plan costs on a list of 10,000 rows: making it from the
-// list control, laying out and painting the timeline, the dialog taking a new plan, a tooltip.
+// pelkam-bench-plan-draw: what the window's plan costs on a list of 10,000 rows: making it from
+// the list control, laying out and painting the timeline, the dialog taking a new plan, a
+// tooltip.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QPainter>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <string>
 
 #include "ui/list_plan.h"

@@ -1,7 +1,7 @@
 // Prints how long the program takes from its process start to the main window being shown
 // (the splash's own time left out, no device), how much CPU time and how many ticks the idle
 // window takes in 10 seconds, and how long the end after Esc takes.
-// usage: pelkam-bench-ui [--idle-seconds N]
+// usage: pelkam-bench-startup [--idle-seconds N]
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>

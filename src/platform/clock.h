@@ -7,7 +7,7 @@
 namespace pelkam {
 
 class Clock {
-public:
+  public:
     using MonoTime = std::chrono::steady_clock::time_point;
 
     virtual ~Clock() = default;
@@ -20,7 +20,7 @@ public:
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     std::time_t Now() const override;
     MonoTime Monotonic() const override;
     void SleepMs(int nMs) override;
@@ -30,7 +30,7 @@ public:
 // A clock that stands still until told otherwise: sleeping advances the monotonic time (and the
 // wall time with it) by exactly the time asked for, so tests can measure pauses without waiting.
 class FakeClock : public Clock {
-public:
+  public:
     explicit FakeClock(std::time_t now = 0) : m_now(now) {}
     std::time_t Now() const override;
     MonoTime Monotonic() const override { return m_mono; }
@@ -45,7 +45,7 @@ public:
     // Milliseconds slept through SleepMs/SleepUntil since construction.
     long long SleptMs() const { return m_nSleptNs / 1000000; }
 
-private:
+  private:
     std::time_t m_now;
     MonoTime m_mono{};
     std::chrono::nanoseconds m_wallOffset{0};

@@ -1,7 +1,7 @@
 // The comment edit keeps only what a list-file value can hold.
 #include "ui/comment_filter.h"
 
-#include <QLineEdit>
+#include <QtWidgets/QLineEdit>
 #include <algorithm>
 
 #include "platform/text.h"

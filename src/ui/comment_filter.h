@@ -1,8 +1,8 @@
 // The comment edit keeps only what a list-file value can hold.
 #pragma once
 
-#include <QString>
-#include <QValidator>
+#include <QtCore/QString>
+#include <QtGui/QValidator>
 #include <cstddef>
 #include <functional>
 

@@ -1,9 +1,9 @@
 // CInputLock: keeps the user's input away from a window without greying its controls.
 #include "ui/input_lock.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QWidget>
+#include <QtCore/QEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 namespace pelkam {
 

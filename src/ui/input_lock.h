@@ -1,8 +1,8 @@
 // CInputLock: keeps the user's input away from a window without greying its controls.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 class QWidget;
 

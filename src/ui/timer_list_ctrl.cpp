@@ -1,14 +1,14 @@
 // CTimerListCtrl: the timer list of the main window, drawn row by row by itself.
 #include "ui/timer_list_ctrl.h"
 
-#include <QFocusEvent>
-#include <QHeaderView>
-#include <QHelpEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOptionFrame>
-#include <QStyleOptionHeader>
-#include <QToolTip>
+#include <QtGui/QFocusEvent>
+#include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyleOptionFrame>
+#include <QtWidgets/QStyleOptionHeader>
+#include <QtWidgets/QToolTip>
 
 namespace pelkam {
 

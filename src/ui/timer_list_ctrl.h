@@ -1,7 +1,7 @@
 // CTimerListCtrl: the timer list of the main window, drawn row by row by itself.
 #pragma once
 
-#include <QTreeWidget>
+#include <QtWidgets/QTreeWidget>
 #include <functional>
 #include <string>
 #include <utility>

@@ -1,9 +1,9 @@
 // CUpDownCtrl: two small arrows that ask for a position change of -1 (up) or +1 (down).
 #include "ui/up_down_ctrl.h"
 
-#include <QKeyEvent>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 
 namespace pelkam {

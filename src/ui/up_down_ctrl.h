@@ -1,8 +1,8 @@
 // CUpDownCtrl: two small arrows that ask for a position change of -1 (up) or +1 (down).
 #pragma once
 
-#include <QElapsedTimer>
-#include <QWidget>
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QWidget>
 
 class QToolButton;
 

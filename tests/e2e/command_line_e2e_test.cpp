@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelkam {
 namespace {
@@ -176,8 +177,11 @@ TEST(CommandLineEndToEndTest, EveryProgramAnswersHelpVersionAndUsageErrorsAlike)
         SCOPED_TRACE(szCase);
         // Qt warns on standard error without a runtime folder of its own.
         const testing::ChildResult r =
-            testing::RunChild(argv, {{"TZ", "UTC"}, {"XDG_RUNTIME_DIR", dir.Path()}}, dir.Path(),
-                              30s, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+            testing::RunChild(argv,
+                              {.env = {{"TZ", "UTC"}, {"XDG_RUNTIME_DIR", dir.Path()}},
+                               .unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                               .szDir = dir.Path()},
+                              30s);
         EXPECT_EQ(r.nExit, c.nExit) << r.szErr;
         EXPECT_EQ(r.szErr, c.szErr);
         if (c.szOutHas.empty()) {

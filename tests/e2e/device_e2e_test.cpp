@@ -9,15 +9,17 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "child_process.h"
 #include "platform/text.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelkam {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::CChild;
+using testing::CChildProcess;
 using testing::ChildResult;
+using testing::ChildStream;
 using testing::CTempDir;
 using testing::ProgramDir;
 using testing::RunChild;
@@ -28,7 +30,7 @@ class DeviceEndToEndTest : public ::testing::Test {
     void StartDevice(const std::vector<std::string>& options) {
         std::vector<std::string> argv = {ProgramDir() + "/pelkam-devsim", "--seconds", "120"};
         argv.insert(argv.end(), options.begin(), options.end());
-        ASSERT_TRUE(m_device.Start(argv));
+        ASSERT_TRUE(m_device.Start(argv, {.err = ChildStream::kInherit}));
         ASSERT_TRUE(m_device.ReadLine(&m_szSlave, 10s)) << "pelkam-devsim printed no path";
         ASSERT_EQ(m_szSlave.rfind("/dev/", 0), 0u) << m_szSlave;
     }
@@ -37,7 +39,7 @@ class DeviceEndToEndTest : public ::testing::Test {
         std::vector<std::string> argv = {ProgramDir() + "/pelkam-code"};
         argv.insert(argv.end(), args.begin(), args.end());
         env.emplace("PELKAM_COM1", m_szSlave);
-        return RunChild(argv, env, m_dir.Path(), 60s);
+        return RunChild(argv, {.env = env, .szDir = m_dir.Path()}, 60s);
     }
     // The next device line that starts with szPrefix.
     std::string DeviceLine(const std::string& szPrefix) {
@@ -56,7 +58,7 @@ class DeviceEndToEndTest : public ::testing::Test {
     }
 
     CTempDir m_dir{"pelkam-e2e"};
-    CChild m_device;
+    CChildProcess m_device;
     std::string m_szSlave;
 };
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.h"
 #include "tests/e2e/readme_examples.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelkam {
 namespace {
@@ -144,8 +145,9 @@ TEST(ReadmeExamplesTest, EveryExampleOfOurProgramsPrintsWhatTheReadmeShows) {
 
     // The device of the examples that talk to one; the examples that start their own map
     // COM1 to it themselves. COM2 to COM4 and the system's ports lead nowhere (inherited).
-    testing::CChild device;
-    ASSERT_TRUE(device.Start({testing::ProgramDir() + "/pelkam-devsim", "--seconds", "300"}));
+    testing::CChildProcess device;
+    ASSERT_TRUE(device.Start({testing::ProgramDir() + "/pelkam-devsim", "--seconds", "300"},
+                             {.err = testing::ChildStream::kInherit}));
     std::string szSlave;
     ASSERT_TRUE(device.ReadLine(&szSlave, 10s)) << "pelkam-devsim printed no path";
     const char* szPath = std::getenv("PATH");
@@ -163,8 +165,8 @@ TEST(ReadmeExamplesTest, EveryExampleOfOurProgramsPrintsWhatTheReadmeShows) {
         std::filesystem::create_directories(outDir);
         const std::filesystem::path script = outDir / "example.sh";
         testing::WriteFileBytes(script, BlockScript(example, outDir));
-        const testing::ChildResult r =
-            testing::RunChild({"/bin/bash", script.string()}, env, clone.Path(), 90s);
+        const testing::ChildResult r = testing::RunChild({"/bin/bash", script.string()},
+                                                         {.env = env, .szDir = clone.Path()}, 90s);
         EXPECT_FALSE(r.bTimedOut) << "README.md:" << example.nLine << ": the example hangs";
         for (std::size_t n = 0; n < example.commands.size(); ++n) {
             const ReadmeCommand& command = example.commands[n];

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <thread>
@@ -100,8 +101,9 @@ TEST(DataPathAllocationTest, TwoWayMegabyteAllocatesNothing) {
     long nAllocations = g_nAllocations.load();
     sio.Close();
     close(nMaster);
-    std::string szCommand = "rm -rf '" + szLockDir + "'";
-    EXPECT_EQ(std::system(szCommand.c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(szLockDir, error);
+    EXPECT_FALSE(error) << error.message();
     EXPECT_EQ(nToHost, kTotal);
     EXPECT_EQ(nFromHost, kTotal);
     EXPECT_EQ(nBad, 0);

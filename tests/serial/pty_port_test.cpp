@@ -1,11 +1,9 @@
 // CTcommSio with PosixSerialDevice on a pseudo-terminal: traffic, speeds, locking, hang-ups.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iomanip>
@@ -24,6 +23,7 @@
 #include "platform/posix_serial_device.h"
 #include "platform/termios2_line.h"
 #include "serial/tcomm_sio.h"
+#include "tests/support/child_process.h"
 #include "tests/support/ports_away.h"
 #include "tests/support/pty.h"
 #include "tests/support/scoped_env.h"
@@ -54,8 +54,9 @@ class PtyPortTest : public ::testing::Test {
     void TearDown() override {
         m_sio.Close();
         if (m_nMaster >= 0) close(m_nMaster);
-        std::string szCommand = "rm -rf '" + m_szLockDir + "'";
-        EXPECT_EQ(std::system(szCommand.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(m_szLockDir, error);
+        EXPECT_FALSE(error) << error.message();
     }
     void Attach(CTcommSio& sio) {
         sio.SetPortMap({{kPort, m_szSlave}});
@@ -105,40 +106,23 @@ class PtyPortTest : public ::testing::Test {
         std::string szError;
     };
     ChildOpen OpenInChild(bool bAsNobody) {
+        const testing::ChildResult r = testing::RunChild(
+            [&] {
+                if (bAsNobody && (setgid(65534) != 0 || setuid(65534) != 0 || getuid() != 65534))
+                    return 99;
+                CTcommSio sio;
+                Attach(sio);
+                const int nResult = sio.Open(kPort, 9600, 'n', 8, 1, 0);
+                const std::string szError = sio.GetLastError();
+                sio.Close();
+                (void)!write(STDOUT_FILENO, szError.data(), szError.size());
+                return nResult;
+            },
+            {.err = testing::ChildStream::kInherit}, std::chrono::seconds(5));
         ChildOpen outcome;
-        int fds[2];
-        if (pipe(fds) != 0) return outcome;
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            if (bAsNobody && (setgid(65534) != 0 || setuid(65534) != 0 || getuid() != 65534))
-                _exit(99);
-            CTcommSio sio;
-            Attach(sio);
-            const int nResult = sio.Open(kPort, 9600, 'n', 8, 1, 0);
-            const std::string szError = sio.GetLastError();
-            sio.Close();
-            (void)!write(fds[1], szError.data(), szError.size());
-            _exit(nResult);
-        }
-        close(fds[1]);
-        int nStatus = 0;
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (pid > 0 && std::chrono::steady_clock::now() < tEnd) {
-            if (waitpid(pid, &nStatus, WNOHANG) == pid) {
-                outcome.bFinished = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (pid > 0 && !outcome.bFinished) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &nStatus, 0);
-        }
-        char buf[512];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) outcome.szError.append(buf, n);
-        close(fds[0]);
-        if (outcome.bFinished && WIFEXITED(nStatus)) outcome.nResult = WEXITSTATUS(nStatus);
+        outcome.bFinished = r.bStarted && !r.bTimedOut;
+        outcome.nResult = r.nExit;
+        outcome.szError = r.szOut;
         return outcome;
     }
     std::vector<std::uint8_t> ReadMaster(size_t nCount) {
@@ -207,16 +191,15 @@ TEST_F(PtyPortTest, SecondOpenOfTheSamePortIsRefused) {
     EXPECT_EQ(other.GetLastError(), "Device or resource busy");
 
     // Another process finds the device taken as well (TIOCEXCL, or flock where root ignores it).
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int fd = open(m_szSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) _exit(0);
-        _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0);
-    }
-    int nStatus = 0;
-    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
-    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    const testing::ChildResult r = testing::RunChild(
+        [&] {
+            int fd = open(m_szSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0) return 0;
+            return flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+        },
+        {.err = testing::ChildStream::kInherit}, std::chrono::seconds(5));
+    ASSERT_TRUE(r.bStarted && !r.bTimedOut);
+    EXPECT_EQ(r.nExit, 0);
 
     m_sio.Close();
     EXPECT_EQ(other.Open(kPort, 9600, 'n', 8, 1, 0), 0);
@@ -234,9 +217,13 @@ TEST_F(PtyPortTest, UucpLockFileIsHeldWhileOpen) {
 }
 
 TEST_F(PtyPortTest, LeftoverLockFileIsTakenOverUnlessALiveProcessHoldsIt) {
-    pid_t dead = fork();
-    if (dead == 0) _exit(0);
-    waitpid(dead, nullptr, 0);
+    pid_t dead = -1;
+    {
+        testing::CChildProcess child;
+        ASSERT_TRUE(child.Fork([] { return 0; }));
+        ASSERT_TRUE(child.Wait(std::chrono::seconds(5)).bEnded);
+        dead = child.Pid();
+    }
     const pid_t live = getppid();
     auto ascii = [](long n) {
         char sz[16];

@@ -5,16 +5,17 @@
 #pragma once
 
 #include <locale.h>
-#include <stdlib.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -62,11 +63,14 @@ class CScopedLocale {
         auto [it, bNew] = built.emplace(szName, false);
         if (bNew && !folder.Path().empty()) {
             const std::size_t nDot = szName.find('.');
-            const std::string szCommand = "localedef -i " + szName.substr(0, nDot) + " -f " +
-                                          szName.substr(nDot + 1) + " " +
-                                          (folder.Dir() / szName).string() + " >/dev/null 2>&1";
             // localedef ends with 1 after mere warnings; the folder tells whether it was built.
-            [[maybe_unused]] const int nStatus = std::system(szCommand.c_str());
+            RunChild({"/usr/bin/localedef", "-i", szName.substr(0, nDot), "-f",
+                      szName.substr(nDot + 1), (folder.Dir() / szName).string()},
+                     {.out = ChildStream::kFile,
+                      .szOutPath = "/dev/null",
+                      .err = ChildStream::kFile,
+                      .szErrPath = "/dev/null"},
+                     std::chrono::seconds(60));
             it->second = std::filesystem::exists(folder.Dir() / szName / "LC_CTYPE");
         }
         return it->second ? folder.Path() : std::string();

@@ -1,9 +1,9 @@
 // The list's Send button end to end: selected rows go to the simulated device one after the other
 // while the window is locked, and the device decodes what the rows hold.
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QImage>
-#include <QTimer>
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QImage>
 #include <map>
 
 #include "device/device_link.h"

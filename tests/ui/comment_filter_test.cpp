@@ -3,10 +3,10 @@
 #include "ui/comment_filter.h"
 
 #include <gtest/gtest.h>
-#include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
-#include <QTest>
+#include <QtGui/QClipboard>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include "platform/text.h"
 #include "timer/list_file.h"

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
-#include <QtCore/QProcess>
 #include <QtGui/QImage>
 #include <QtWidgets/QScrollBar>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string>
 
+#include "tests/support/child_process.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/timer_list_ctrl.h"
 
@@ -41,29 +44,22 @@ class ListFrameAtScale : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ListFrameAtScale, EveryEdgeOfTheListFrameIsDrawn) {
     const ScaleCase& c = GetParam();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
-    env.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
-    env.remove(QStringLiteral("QT_FONT_DPI"));
-    env.remove(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QString::fromLatin1(c.szVar), QString::fromLatin1(c.szValue));
-    env.insert(QString::fromLatin1(kRatioVar), QString::number(c.dRatio));
-    if (c.szShot) env.insert(QString::fromLatin1(kShotVar), QString::fromLatin1(c.szShot));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("/proc/self/exe"),
-                {QStringLiteral("--gtest_filter=ListFrameChild.*")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    const bool bEnded = child.waitForFinished(60000);
-    if (!bEnded) child.kill();
-    child.waitForFinished(5000);
-    const QString szOut = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(bEnded) << "the child did not end:\n" << szOut.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << szOut.toStdString();
-    EXPECT_TRUE(szOut.contains(QStringLiteral("[  PASSED  ] 1 test"))) << szOut.toStdString();
+    std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen"},
+                                              {c.szVar, c.szValue},
+                                              {kRatioVar, QString::number(c.dRatio).toStdString()}};
+    if (c.szShot) env[kShotVar] = c.szShot;
+    const testing::ChildResult r =
+        testing::RunChild({"/proc/self/exe", "--gtest_filter=ListFrameChild.*"},
+                          {.env = env,
+                           .unset = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                                     "QT_ENABLE_HIGHDPI_SCALING"},
+                           .err = testing::ChildStream::kOut},
+                          std::chrono::seconds(60));
+    ASSERT_TRUE(r.bStarted);
+    ASSERT_FALSE(r.bTimedOut) << "the child did not end:\n" << r.szOut;
+    EXPECT_EQ(r.nSignal, 0);
+    EXPECT_EQ(r.nExit, 0) << r.szOut;
+    EXPECT_NE(r.szOut.find("[  PASSED  ] 1 test"), std::string::npos) << r.szOut;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ListFrameAtScale, ::testing::ValuesIn(kScaleCases),

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <QToolButton>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QToolButton>
 #include "editor_fixture.h"
 
 #include "platform/text.h"

@@ -1,7 +1,7 @@
 // A picture of the main window with a filled list, saved in the build folder for people to look
 // at; the test checks the pixels that matter.
-#include <QDir>
-#include <QImage>
+#include <QtCore/QDir>
+#include <QtGui/QImage>
 
 #include "editor_fixture.h"
 #include "tests/ui/pixels.h"

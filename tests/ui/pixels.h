@@ -1,9 +1,9 @@
 // Pixel counts that the drawing tests look at.
 #pragma once
 
-#include <QColor>
-#include <QImage>
-#include <QRect>
+#include <QtCore/QRect>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 
 namespace pelkam::testing {
 

@@ -1,6 +1,6 @@
 // The port worker's one message reaches the user as a warning box, without holding the worker.
-#include <QMessageBox>
-#include <QTimer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QMessageBox>
 
 #include "editor_fixture.h"
 #include "sim/simulated_serial_line.h"

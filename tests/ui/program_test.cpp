@@ -2,105 +2,27 @@
 // SIGTERM ends the program with the full save, and a save that fails after a signal never
 // waits for a person who is not there.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/profile.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace pelkam {
 namespace {
 
+using namespace std::chrono_literals;
 using std::chrono::steady_clock;
-
-struct Child {
-    pid_t pid = -1;
-    int nOut = -1;  // read end of its standard output, or -1
-    int nErr = -1;  // read end of its standard error, or -1
-};
-
-Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const std::string& szDir, bool bPipeOut, bool bPipeErr = false) {
-    std::vector<std::string> env(extraEnv);
-    for (char** p = environ; *p; ++p) env.emplace_back(*p);  // the first of a name wins
-    std::vector<char*> argv, envp;
-    for (const std::string& s : args) argv.push_back(const_cast<char*>(s.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& s : env) envp.push_back(const_cast<char*>(s.c_str()));
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int fds[2] = {-1, -1};
-    if (bPipeOut && ::pipe(fds) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-    }
-    int errFds[2] = {-1, -1};
-    if (bPipeErr && ::pipe(errFds) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, errFds[0]);
-        posix_spawn_file_actions_addclose(&actions, errFds[1]);
-    }
-    if (!szDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, szDir.c_str());
-    Child child;
-    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        child.pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    for (int fd : {fds[1], errFds[1]}) {
-        if (fd >= 0) ::close(fd);
-    }
-    child.nOut = fds[0];
-    child.nErr = errFds[0];
-    return child;
-}
-
-std::string ReadLine(int fd, int nTimeoutMs) {
-    std::string line;
-    const auto limit = steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
-    while (steady_clock::now() < limit) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        char c;
-        if (::read(fd, &c, 1) != 1) break;
-        if (c == '\n') return line;
-        line += c;
-    }
-    return line;
-}
-
-// What is left to read from a pipe whose writer has ended.
-std::string ReadRest(int fd) {
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, n);
-    return text;
-}
-
-// Waits for a child's exit; gives its wait status, or -1 after the time limit.
-int WaitFor(pid_t pid, int nTimeoutMs) {
-    const auto limit = steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
-    while (steady_clock::now() < limit) {
-        int nStatus = 0;
-        if (::waitpid(pid, &nStatus, WNOHANG) == pid) return nStatus;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-}
+using testing::ChildExit;
+using testing::ChildStream;
 
 std::string ReadAll(const QString& path) {
     QFile f(path);
@@ -114,37 +36,36 @@ class ProgramTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_szLog = m_dir.filePath(QStringLiteral("devsim.log")).toStdString();
-        m_sim = Spawn({PELKAM_BIN_DIR "/pelkam-devsim", "--log", m_szLog, "--seconds", "120"}, {},
-                      "", true);
-        ASSERT_GT(m_sim.pid, 0);
-        m_szSlave = ReadLine(m_sim.nOut, 10000);
+        ASSERT_TRUE(
+            m_sim.Start({PELKAM_BIN_DIR "/pelkam-devsim", "--log", m_szLog, "--seconds", "120"},
+                        {.err = ChildStream::kInherit}));
+        ASSERT_TRUE(m_sim.ReadLine(&m_szSlave, 10s));
         ASSERT_FALSE(m_szSlave.empty());
     }
     void TearDown() override {
-        if (m_app.pid > 0) {  // still running: the test has failed
-            ::kill(m_app.pid, SIGKILL);
-            WaitFor(m_app.pid, 5000);
-        }
-        if (m_app.nErr >= 0) ::close(m_app.nErr);
-        if (m_sim.pid > 0) {
-            ::kill(m_sim.pid, SIGTERM);
-            WaitFor(m_sim.pid, 10000);
-            ::close(m_sim.nOut);
-        }
+        m_app.Kill();  // still running: the test has failed
+        m_sim.Stop(10s);
     }
 
-    // Starts the program in szDir with args and the variables of env added, and waits until
-    // its splash has probed the device (it asks for the ROM version last, after "OK" and the
-    // product name); gives the device's log.
+    // Starts the program in szDir with args and the variables of env ("NAME=value") added, and
+    // waits until its splash has probed the device (it asks for the ROM version last, after
+    // "OK" and the product name); gives the device's log.
     std::string StartProgram(const std::string& szDir, bool bPipeErr,
                              const std::vector<std::string>& args = {},
                              const std::vector<std::string>& env = {}) {
         std::vector<std::string> argv = {PELKAM_BIN_DIR "/pelkam"};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> vars = {"PELKAM_COM1=" + m_szSlave, "QT_QPA_PLATFORM=offscreen"};
-        vars.insert(vars.end(), env.begin(), env.end());
-        m_app = Spawn(argv, vars, szDir, false, bPipeErr);
-        EXPECT_GT(m_app.pid, 0);
+        std::map<std::string, std::string> vars = {{"PELKAM_COM1", m_szSlave},
+                                                   {"QT_QPA_PLATFORM", "offscreen"}};
+        for (const std::string& sz : env) {
+            const std::size_t nEq = sz.find('=');
+            vars.emplace(sz.substr(0, nEq), sz.substr(nEq + 1));  // the first of a name wins
+        }
+        EXPECT_TRUE(
+            m_app.Start(argv, {.env = vars,
+                               .szDir = szDir,
+                               .out = ChildStream::kInherit,
+                               .err = bPipeErr ? ChildStream::kPipe : ChildStream::kInherit}));
         const QString szLog = QString::fromStdString(m_szLog);
         const auto limit = steady_clock::now() + std::chrono::seconds(20);
         while (steady_clock::now() < limit && ReadAll(szLog).find("rx 0x30") == std::string::npos) {
@@ -156,28 +77,21 @@ class ProgramTest : public ::testing::Test {
     // Once the main window is up, SIGTERM ends the program as Esc does, with status 0.
     void EndWithSigterm() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
-        ::kill(m_app.pid, SIGTERM);
-        const int nStatus = WaitForProgram(30000);
-        ASSERT_NE(nStatus, -1) << "pelkam did not end on SIGTERM";
-        ASSERT_TRUE(WIFEXITED(nStatus));
-        EXPECT_EQ(WEXITSTATUS(nStatus), 0);
-    }
-
-    // Waits for the program's exit; gives its wait status, or -1 while it still runs.
-    int WaitForProgram(int nTimeoutMs) {
-        const int nStatus = WaitFor(m_app.pid, nTimeoutMs);
-        if (nStatus != -1) m_app.pid = -1;  // reaped: the number may belong to another process
-        return nStatus;
+        m_app.Signal(SIGTERM);
+        const ChildExit end = m_app.Wait(30s);
+        ASSERT_TRUE(end.bEnded) << "pelkam did not end on SIGTERM";
+        ASSERT_EQ(end.nSignal, 0);
+        EXPECT_EQ(end.nExit, 0);
     }
 
     QTemporaryDir m_dir;
     std::string m_szLog, m_szSlave;
-    Child m_sim, m_app;
+    testing::CChildProcess m_sim, m_app;
 };
 
 TEST_F(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
     const std::string szBytes = StartProgram(m_dir.path().toStdString(), false);
-    ASSERT_GT(m_app.pid, 0);
+    ASSERT_GT(m_app.Pid(), 0);
     EXPECT_NE(szBytes.find("rx 0x40"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x20"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x30"), std::string::npos);
@@ -220,7 +134,7 @@ TEST_P(ProgramPlaceTest, FilesGoWhereTheCommandLineSays) {
     for (const std::string& sz : c.env) env.push_back(InScratch(sz));
     const std::string szBytes =
         StartProgram(scratch.filePath(QStringLiteral("work")).toStdString(), false, args, env);
-    ASSERT_GT(m_app.pid, 0);
+    ASSERT_GT(m_app.Pid(), 0);
     EXPECT_NE(szBytes.find("rx 0x30"), std::string::npos) << "the splash did not probe";
     EndWithSigterm();
     if (HasFatalFailure()) return;
@@ -269,23 +183,24 @@ TEST_P(SignalEndTest, FailedSaveIsReportedOnStandardErrorAndEndsWithStatus1) {
         list.write("[Pelkam List]\r\nTimer0=a,b,c,d,e,f,g,h\r\n");
     }
     StartProgram(szWork.toStdString(), true);
-    ASSERT_GT(m_app.pid, 0);
+    ASSERT_GT(m_app.Pid(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
     ASSERT_TRUE(QDir(szWork).removeRecursively());
 
-    ::kill(m_app.pid, c.nFirst);
-    int nStatus = -1;
+    m_app.Signal(c.nFirst);
+    ChildExit end;
     if (c.nSecond != 0) {
         // A person could still answer the Retry/Cancel box; the program waits for one.
-        nStatus = WaitForProgram(1500);
-        EXPECT_EQ(nStatus, -1) << "the program ended without asking";
-        if (nStatus == -1) ::kill(m_app.pid, c.nSecond);
+        end = m_app.Wait(1500ms);
+        EXPECT_FALSE(end.bEnded) << "the program ended without asking";
+        if (!end.bEnded) m_app.Signal(c.nSecond);
     }
-    if (nStatus == -1) nStatus = WaitForProgram(5000);
-    ASSERT_NE(nStatus, -1) << "the program still waited 5 s after the last signal";
-    const std::string szErr = ReadRest(m_app.nErr);
-    ASSERT_TRUE(WIFEXITED(nStatus));
-    EXPECT_EQ(WEXITSTATUS(nStatus), 1);
+    if (!end.bEnded) end = m_app.Wait(5s);
+    ASSERT_TRUE(end.bEnded) << "the program still waited 5 s after the last signal";
+    m_app.ReadToEnd(5s);  // its standard error, whose writer has ended
+    const std::string szErr = m_app.Err();
+    ASSERT_EQ(end.nSignal, 0);
+    EXPECT_EQ(end.nExit, 1);
     EXPECT_NE(szErr.find("Pelkam.Dat"), std::string::npos) << szErr;
     EXPECT_NE(szErr.find("Pelkam.ini"), std::string::npos) << szErr;
 }

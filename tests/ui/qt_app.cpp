@@ -1,7 +1,7 @@
 // One QApplication for every window test of the program.
 #include <gtest/gtest.h>
-#include <QApplication>
-#include <QtGlobal>
+#include <QtCore/QtGlobal>
+#include <QtWidgets/QApplication>
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "ui/timer_list_ctrl.h"
 
 #include <gtest/gtest.h>
-#include <QHeaderView>
-#include <QImage>
-#include <QTest>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QHeaderView>
 
 #include <algorithm>
 #include <memory>

@@ -2,8 +2,8 @@
 #include "ui/up_down_ctrl.h"
 
 #include <gtest/gtest.h>
-#include <QTest>
-#include <QToolButton>
+#include <QtTest/QTest>
+#include <QtWidgets/QToolButton>
 
 #include <vector>
 

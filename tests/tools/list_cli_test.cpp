@@ -1,14 +1,13 @@
 // pelkam-code list as scripts see it: one JSON line per row, the save, the failures.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
-#include "tests/support/temp_dir.h"
+#include "tests/tools/pelkam_code_run.h"
 
 namespace {
 
@@ -16,19 +15,18 @@ namespace fs = std::filesystem;
 
 using pelkam::testing::ReadFileBytes;
 
-class ListCommandTest : public pelkam::testing::CTempDirTest {
+class ListCommandTest : public pelkam::testing::CPelkamCodeTest {
   protected:
+    ListCommandTest() { m_env = {{"TZ", "UTC"}}; }
     void Write(const char* szName, const std::string& szUtf8) {
         pelkam::testing::WriteFileBytes(m_dir / szName, pelkam::Utf8ToCp932(szUtf8).szBytes);
     }
-    // Runs pelkam-code with the arguments (paths under m_dir need no quoting); the exit code.
-    int Run(const std::string& szArgs) {
-        std::string szCmd = "TZ=UTC '" + std::string(PELKAM_CODE_BIN) + "' " + szArgs + " >'" +
-                            (m_dir / "out").string() + "' 2>'" + (m_dir / "err").string() + "'";
-        int nStatus = std::system(szCmd.c_str());
-        m_szOut = ReadFileBytes(m_dir / "out");
-        m_szErr = ReadFileBytes(m_dir / "err");
-        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    // Runs pelkam-code with the arguments; the exit code.
+    int Run(std::vector<std::string> args) {
+        const pelkam::testing::RunResult r = CPelkamCodeTest::Run(std::move(args));
+        m_szOut = r.szOut;
+        m_szErr = r.szErr;
+        return r.nExit;
     }
     std::string m_szOut, m_szErr;
 };
@@ -40,9 +38,9 @@ TEST_F(ListCommandTest, PrintsEveryRowAndSavesByTheRules) {
     Write("out.dat",
           "[Pelkam List]\r\nTimer0=old,\r\nTimer1=old,\r\nTimer2=old,\r\nTimer3=old,\r\n");
     std::string szFile = (m_dir / "Pelkam.Dat").string();
-    ASSERT_EQ(
-        Run("list " + szFile + " --now 2026-12-16T10:30 --save-to " + (m_dir / "out.dat").string()),
-        0)
+    ASSERT_EQ(Run({"list", szFile, "--now", "2026-12-16T10:30", "--save-to",
+                   (m_dir / "out.dat").string()}),
+              0)
         << m_szErr;
     EXPECT_EQ(m_szOut,
               "{\"index\":0,\"cells\":[\"月[毎]\",\"21:00\",\"22:54\",\"12\",\"標準\","
@@ -67,14 +65,14 @@ TEST_F(ListCommandTest, FileThatCannotBeReadIsAnErrorWithTheReason) {
     } cases[] = {{(m_dir / "dir.dat").string(), "Is a directory"},
                  {(m_dir / "missing.dat").string(), "No such file or directory"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(Run("list " + c.szFile), 1) << c.szFile;
+        EXPECT_EQ(Run({"list", c.szFile}), 1) << c.szFile;
         EXPECT_EQ(m_szOut, "");
         EXPECT_NE(m_szErr.find(c.szFile + ": cannot read: " + c.szReason), std::string::npos)
             << m_szErr;
         EXPECT_EQ(std::count(m_szErr.begin(), m_szErr.end(), '\n'), 1) << m_szErr;
     }
-    EXPECT_EQ(Run("list"), 2);
-    EXPECT_EQ(Run("list " + cases[0].szFile + " --now tomorrow"), 2);
+    EXPECT_EQ(Run({"list"}), 2);
+    EXPECT_EQ(Run({"list", cases[0].szFile, "--now", "tomorrow"}), 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// pelkam-code plan on the sample list in tests/timer/data/plan, as scripts see it: the lines,
+// pelkam-code plan on the sample list in tests/tools/data/plan, as scripts see it: the lines,
 // the exit status of a plan with and without a clash, and the failures.
 #include <gtest/gtest.h>
 
@@ -7,24 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pelkam {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ProgramDir;
 using testing::RunChild;
 
 const std::string kListFile =
-    (std::filesystem::path(__FILE__).parent_path().parent_path() / "timer/data/plan/Pelkam.Dat")
-        .string();
+    (std::filesystem::path(__FILE__).parent_path() / "data/plan/Pelkam.Dat").string();
 
 class PlanCommandTest : public ::testing::Test {
   protected:
     testing::ChildResult Plan(std::vector<std::string> args) {
-        args.insert(args.begin(), {ProgramDir() + "/pelkam-code", "plan"});
-        return RunChild(args, {{"TZ", "UTC"}}, m_dir.Path(), 30s);
+        args.insert(args.begin(), {PELKAM_CODE_BIN, "plan"});
+        return RunChild(args, {.env = {{"TZ", "UTC"}}, .szDir = m_dir.Path()}, 30s);
     }
     testing::CTempDir m_dir;
 };

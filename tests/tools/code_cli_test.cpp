@@ -9,7 +9,7 @@
 
 #include "tests/support/example_entries.h"
 #include "tests/support/scoped_tz.h"
-#include "tests/timer/pelkam_code_run.h"
+#include "tests/tools/pelkam_code_run.h"
 #include "timer/timer_code.h"
 
 namespace {

@@ -2,18 +2,21 @@
 // an output that cannot be written told, and standard input read no further than a code needs.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "tests/support/ports_away.h"
-#include "tests/timer/pelkam_code_run.h"
+#include "tests/tools/pelkam_code_run.h"
 
 namespace {
 
+using pelkam::testing::CChildProcess;
+using pelkam::testing::ChildExit;
+using pelkam::testing::ChildStream;
 using pelkam::testing::RunResult;
 using CliContractTest = pelkam::testing::CPelkamCodeTest;
 
@@ -142,23 +145,19 @@ TEST_F(CliContractTest, OutputThatCannotBeWrittenIsOneLineAndExit1) {
         << probe.szErr;
 }
 
-// A child that writes szPattern into the pipe over and over. It ends with 0 when the reader went
-// away (the pipe broke) before it had written 4 MiB, with 1 when it wrote 64 MiB and gave up.
-pid_t StartEndlessWriter(const int fds[2], const std::string& szPattern) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    ::close(fds[0]);
-    const int fd = fds[1];
+// Writes szPattern into fd over and over, as a child does: 0 when the reader went away (the pipe
+// broke) before 4 MiB were written, 1 when 64 MiB were written and it gave up.
+int WriteEndlessly(int fd, const std::string& szPattern) {
     ::signal(SIGPIPE, SIG_IGN);
     std::string szBlock;
     while (szBlock.size() < 65536) szBlock += szPattern;
     long long nWritten = 0;
     while (nWritten < (64LL << 20)) {
         const ssize_t n = ::write(fd, szBlock.data(), szBlock.size());
-        if (n < 0) ::_exit(nWritten < (4LL << 20) ? 0 : 1);
+        if (n < 0) return nWritten < (4LL << 20) ? 0 : 1;
         nWritten += n;
     }
-    ::_exit(1);
+    return 1;
 }
 
 TEST_F(CliContractTest, DecodeStopsReadingAnEndlessStream) {
@@ -180,14 +179,19 @@ TEST_F(CliContractTest, DecodeStopsReadingAnEndlessStream) {
         // The head fits the pipe's buffer, so this write does not wait for the reader.
         ASSERT_EQ(::write(fds[1], c.szHead.data(), c.szHead.size()),
                   static_cast<ssize_t>(c.szHead.size()));
-        const pid_t writer = StartEndlessWriter(fds, c.szPattern);
+        CChildProcess writer;
+        ASSERT_TRUE(writer.Fork(
+            [&] {
+                ::close(fds[0]);
+                return WriteEndlessly(fds[1], c.szPattern);
+            },
+            {.out = ChildStream::kInherit, .err = ChildStream::kInherit}));
         ::close(fds[1]);
         const RunResult r = RunFrom(fds[0], {"decode"});
         ::close(fds[0]);
-        int nStatus = 0;
-        ASSERT_EQ(::waitpid(writer, &nStatus, 0), writer);
-        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)
-            << c.szError << ": decode read far past what a code needs";
+        const ChildExit end = writer.Wait(std::chrono::seconds(60));
+        ASSERT_TRUE(end.bEnded) << c.szError << ": the writer did not end";
+        EXPECT_EQ(end.nExit, 0) << c.szError << ": decode read far past what a code needs";
         EXPECT_EQ(r.nExit, 1) << c.szError;
         EXPECT_EQ(Lines(r.szErr), 1) << r.szErr;
         EXPECT_NE(r.szErr.find(c.szError), std::string::npos) << r.szErr;

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "tests/support/run_tool.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelkam::testing {
@@ -33,15 +35,28 @@ class CPelkamCodeTest : public CTempDirTest {
 
     // The same with standard input read from fdIn.
     RunResult RunFrom(int fdIn, std::vector<std::string> args, const std::string& szOutPath = "") {
-        const std::string szOut = szOutPath.empty() ? m_szDir + "/out" : szOutPath;
         RunResult r;
-        r.nExit = RunTool(PELKAM_CODE_BIN, std::move(args), m_szDir, fdIn, szOut, m_szDir + "/err");
+        if (fdIn < 0) return r;
+        args.insert(args.begin(), PELKAM_CODE_BIN);
+        const ChildResult child =
+            RunChild(args,
+                     {.env = m_env,
+                      .szDir = m_szDir,
+                      .fdIn = fdIn,
+                      .out = ChildStream::kFile,
+                      .szOutPath = szOutPath.empty() ? m_szDir + "/out" : szOutPath,
+                      .err = ChildStream::kFile,
+                      .szErrPath = m_szDir + "/err"},
+                     std::chrono::seconds(60));
+        r.nExit = child.nExit;
         if (szOutPath.empty()) r.szOut = ReadFile("out");
         r.szErr = ReadFile("err");
         return r;
     }
 
     const std::string m_szDir = m_dir.string();
+    // Set for every run, over the test's own environment.
+    std::map<std::string, std::string> m_env;
 };
 
 }  // namespace pelkam::testing
