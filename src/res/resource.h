@@ -22,6 +22,8 @@ inline constexpr int IDC_SETTINGS = 1004;
 // Port settings dialog.
 inline constexpr int IDC_COMBO_PORT = 1005;
 inline constexpr int IDC_COMBO_SPEED = 1006;
+inline constexpr int IDC_COMBO_DEVICE = 1007;  // the device of the chosen port, listed or typed
+inline constexpr int IDC_DEVICE_INFO = 1008;   // what that device is
 
 // Main window.
 inline constexpr int IDC_ABOUT = 1003;

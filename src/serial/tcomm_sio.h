@@ -68,6 +68,7 @@ class CTcommSio {
     void SetDeviceFactory(DeviceFactory factory);
     // COMn -> device path from the settings file's "Ports" section (PELKAM_COM<n> wins).
     void SetPortMap(std::map<int, std::string> ports);
+    const std::map<int, std::string>& GetPortMap() const { return m_ports; }
     void SetIndicatorCallback(IndicatorCallback callback);
     void SetWarningCallback(WarningCallback callback);
 

@@ -5,6 +5,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "device/settings.h"
 #include "platform/serial_device.h"
 #include "res/resource.h"
 #include "serial/tcomm_sio.h"
@@ -61,8 +62,14 @@ void CAboutDlg::OnSettings() {
     CCommSetDlg dlg(this);
     dlg.m_nPort = m_pSio->GetPortNo() - 1;
     dlg.m_nSpeed = m_nCommSpeed;
+    dlg.m_ports = m_pSio->GetPortMap();
     if (dlg.DoModal() != IDOK) return;
     m_nCommSpeed = dlg.m_nSpeed;
+    const std::map<int, std::string> changes = ChangedPortPaths(m_pSio->GetPortMap(), dlg.m_ports);
+    if (!changes.empty()) {
+        m_pSio->SetPortMap(dlg.m_ports);
+        if (m_savePortPaths) m_savePortPaths(this, changes);
+    }
     m_probe.Reopen(dlg.m_nPort, dlg.m_nSpeed);
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QtWidgets/QDialog>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "device/device_probe.h"
@@ -28,8 +30,15 @@ class CAboutDlg : public QDialog, public CProbeHost {
 
     // Shows the port and starts the 100 ms timer and the probe. DoModal runs it.
     void OnInitDialog();
-    // Button 1004 "設定": the port settings dialog; on OK the port is reopened and probed again.
+    // Button 1004 "設定": the port settings dialog; on OK the port takes the devices chosen and
+    // is reopened and probed again.
     void OnSettings();
+    // Keeps the devices that the port settings changed (port number -> path, "" for a port that
+    // no longer names one): the main window writes them into its settings file at once. Without
+    // it a choice holds until the program ends.
+    using PortPathSaver =
+        std::function<void(QWidget* pParent, const std::map<int, std::string>& changes)>;
+    void SetPortPathSaver(PortPathSaver saver) { m_savePortPaths = std::move(saver); }
     void OnTimer();
 
     // CProbeHost.
@@ -60,6 +69,7 @@ class CAboutDlg : public QDialog, public CProbeHost {
 
   private:
     BuiltDialog m_built;
+    PortPathSaver m_savePortPaths;
 };
 
 }  // namespace pelkam

@@ -87,6 +87,11 @@ QWidget* MakeControl(const DlgItem& item, QWidget* pParent, const DialogUnits& u
         }
         case DlgKind::kComboBox: {
             auto* p = new QComboBox(pParent);
+            if (item.nStyle & DlgStyle::kEditable) {
+                // What is typed stays the box's text; it is not added to the list.
+                p->setEditable(true);
+                p->setInsertPolicy(QComboBox::NoInsert);
+            }
             for (const char* sz : item.items) p->addItem(QString::fromUtf8(sz));
             p->setCurrentIndex(-1);
             p->setMaxVisibleItems(std::max(1, (units.Y(item.cy) / std::max(1, units.nBaseY)) - 1));

@@ -6,8 +6,11 @@
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/serial_device.h"
 #include "platform/text.h"
@@ -16,6 +19,8 @@
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
 #include "sim/simulated_serial_line.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/comm_set_dlg.h"
 
@@ -44,7 +49,11 @@ class AboutDlgTest : public WindowTest {
 
     // The simulated device answers on port nPort; the other ports cannot be opened.
     void PlugInto(CTcommSio& sio, int nPort) {
-        const std::string szPath = ResolveSerialPortPath(nPort, {});
+        PlugIntoPath(sio, ResolveSerialPortPath(nPort, {}));
+    }
+
+    // The simulated device answers on the device szPath; no other path can be opened.
+    void PlugIntoPath(CTcommSio& sio, const std::string& szPath) {
         m_dead.Vanish();
         sio.SetDeviceFactory([this, szPath](const std::string& szAsked) {
             return szAsked == szPath ? m_line.NewHandle() : m_dead.NewHandle();
@@ -150,6 +159,82 @@ TEST_F(AboutDlgTest, TooltipNamesTheDeviceAndWhyItCouldNotBeOpened) {
     ASSERT_TRUE(sio.IsOpen());
     EXPECT_FALSE(CAboutDlg::PortToolTip(sio).contains(QStringLiteral("dialout")));
     sio.Close();
+}
+
+// The user types a device for COM1 in the port settings: the settings file gets it under [Ports]
+// at once, the port is reopened on it and probed. A file that cannot be written is told, and the
+// device is still used.
+TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
+    const std::string szTyped = "/nonexistent/pelkam-typed-port";
+    const struct {
+        const char* szName;
+        bool bWritable;
+    } cases[] = {{"writable", true}, {"unreadable at start-up", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        testing::CTempDir dir;
+        const std::string szIni = dir.Path() + "/Pelkam.ini";
+        const std::string szBefore = "; kept\r\n[Pelkam]\r\nCommPort=1\r\nCommSpeed=1\r\n";
+        if (c.bWritable) {
+            testing::WriteFileBytes(szIni, szBefore);
+        } else {
+            std::filesystem::create_directory(szIni);
+        }
+        m_messages.clear();
+        testing::CScopedEnv noVariable("PELKAM_COM1", nullptr);  // COM1 has no device yet
+        CMainDlg dlg(nullptr, MainFiles{dir.Path()});
+        PlugIntoPath(dlg.GetPort(), szTyped);
+        AboutWatcher watcher(-1);
+        QString szInfo;
+        watcher.onOpen = [&](CAboutDlg& about) {
+            if (watcher.nDialogs == 1) {  // the splash, which stays with no device
+                QMetaObject::invokeMethod(&about, &QDialog::reject, Qt::QueuedConnection);
+                return;
+            }
+            QTimer::singleShot(0, &about, [&] {
+                QTimer::singleShot(0, &about, [&] {
+                    auto* pSet = qobject_cast<CCommSetDlg*>(QApplication::activeModalWidget());
+                    ASSERT_NE(pSet, nullptr);
+                    QTest::keyClicks(pSet->GetDeviceCombo()->lineEdit(),
+                                     QString::fromStdString(szTyped));
+                    szInfo = pSet->GetDeviceInfo()->text();
+                    QTest::mouseClick(pSet->GetBuiltDialog().Get<QPushButton>(IDOK),
+                                      Qt::LeftButton);
+                });
+                QTest::mouseClick(about.GetBuiltDialog().Get<QPushButton>(IDC_SETTINGS),
+                                  Qt::LeftButton);
+                QTest::qWaitFor([&] { return about.m_editConnect->text() == "OK"; }, 10000);
+                watcher.seen = testing::Look(about);
+                about.accept();
+            });
+        };
+        Start(dlg);
+        ASSERT_FALSE(dlg.GetPort().IsOpen());
+        QTest::mouseClick(testing::Button(dlg, IDC_ABOUT), Qt::LeftButton);
+        EXPECT_EQ(watcher.nDialogs, 2);
+        EXPECT_EQ(szInfo, QStringLiteral("デバイスが見つかりません"));
+        EXPECT_EQ(watcher.seen.szPort, QStringLiteral("COM1:"));
+        EXPECT_EQ(watcher.seen.szConnect, QStringLiteral("OK"));
+        EXPECT_TRUE(dlg.GetPort().IsOpen());
+        EXPECT_EQ(dlg.GetPort().GetDevicePath(), szTyped);
+        if (c.bWritable) {
+            EXPECT_EQ(testing::ReadFileBytes(szIni),
+                      szBefore + "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
+            EXPECT_TRUE(m_messages.empty());
+        } else {
+            ASSERT_EQ(m_messages.size(), 2u);  // the start-up's and the save's
+            EXPECT_TRUE(m_messages[1].startsWith(QStringLiteral(
+                "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスは終了するまで"
+                "使います。")))
+                << m_messages[1].toStdString();
+            EXPECT_TRUE(std::filesystem::is_directory(szIni));
+        }
+        dlg.reject();
+        // The end of the program keeps the choice; the next start opens COM1 on it.
+        Settings next;
+        LoadSettings(dir.Path(), &next);
+        EXPECT_EQ(next.ports[1], c.bWritable ? szTyped : "");
+    }
 }
 
 // Bytes that are no cp932 are shown as the list shows them: each as its private-use character,

@@ -27,10 +27,6 @@
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
 
-inline void PrintTo(const QString& sz, std::ostream* pOut) {
-    *pOut << '"' << sz.toStdString() << '"';
-}
-
 namespace pelkam {
 
 // Local time of a Wednesday, 4 March 2026, 10:00.

@@ -3,8 +3,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QWidget>
 
 #include "platform/serial_device.h"
@@ -13,6 +16,8 @@
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
 #include "sim/simulated_serial_line.h"
+#include "tests/support/fake_device_tree.h"
+#include "tests/support/scoped_env.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/comm_set_dlg.h"
@@ -38,12 +43,34 @@ void Save(QWidget& w, const char* szName) {
 
 class ScreenshotTest : public testing::WindowTest {};
 
+// The port settings over a desktop's devices: COM1 stands for the FTDI adapter's by-id name;
+// then the device list opened, drawn over the dialog where it opens.
 TEST_F(ScreenshotTest, PortSettingsDialog) {
+    testing::CFakeTree tree;
+    testing::BuildDesktopDevices(tree);
+    testing::CScopedEnv noVariable("PELKAM_COM1", nullptr);
     CCommSetDlg dlg;
-    dlg.m_nPort = 1;
+    dlg.SetDeviceTreeRoot(tree.Root());
+    dlg.m_nPort = 0;
     dlg.m_nSpeed = 2;
+    dlg.m_ports = {{1, testing::kDesktopFtdiById}};
     dlg.DoDataExchange(false);
     Save(dlg, "comm_set_dlg.png");
+
+    QComboBox* pDevice = dlg.GetDeviceCombo();
+    pDevice->showPopup();
+    QWidget* pPopup = pDevice->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPopup));
+    const QRect popup(dlg.mapFromGlobal(pPopup->mapToGlobal(QPoint(0, 0))), pPopup->size());
+    QPixmap shot(dlg.rect().united(popup).size());
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    const QPoint origin = -dlg.rect().united(popup).topLeft();
+    painter.drawPixmap(origin, dlg.grab());
+    painter.drawPixmap(origin + popup.topLeft(), pPopup->grab());
+    painter.end();
+    pDevice->hidePopup();
+    ASSERT_TRUE(shot.save(ShotPath("comm_set_dlg_devices.png")));
 }
 
 TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
