@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk xvfb xauth
   clang libclang-rt-14-dev
   dpkg-dev file tzdata desktop-file-utils lintian
+  locales qt6-translations-l10n
 )
 
 missing=()

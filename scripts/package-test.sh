@@ -54,11 +54,15 @@ if [ "$hardened" = --hardened ]; then
     grep -qE ' __[a-z]+_chk@' <<<"$syms" || { echo "$p calls no fortified function"; exit 1; }
   done
 fi
-desktop-file-validate "$root/usr/share/applications/pelkam.desktop" \
-  || { echo "pelkam.desktop does not pass desktop-file-validate"; exit 1; }
-# The window program needs the platform plugin and a Japanese font, which no library links.
+desktop=$root/usr/share/applications/pelkam.desktop
+desktop-file-validate "$desktop" || { echo "pelkam.desktop does not pass desktop-file-validate"; exit 1; }
+# Started from the menu, the program keeps its files in the user's configuration folder.
+grep -qx 'Exec=pelkam --config-home' "$desktop" || { echo "pelkam.desktop does not start pelkam --config-home"; exit 1; }
+grep -q '^Keywords=.' "$desktop" || { echo "pelkam.desktop has no Keywords"; exit 1; }
+# The window program needs the platform plugin, Qt's Japanese texts and a Japanese font, which
+# no library links.
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6widgets6 qt6-qpa-plugins fonts-noto-cjk; do
+for d in libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
   grep -q "$d" <<<"$depends" || { echo "package does not depend on $d: $depends"; exit 1; }
 done
 

@@ -66,8 +66,7 @@ bool LoadForSave(const std::string& szDir, const Settings& settings, CProfile* p
                  FileResult* pResult) {
     FileResult result = pProfile->Load(szDir, kSettingsFileName);
     if (settings.bFileUnreadable && result.bOk) {
-        *pResult = FileResult::Failure(pProfile->GetPath() +
-                                       ": not saved, since it could not be read at start-up");
+        *pResult = FileResult::Failure(FileStep::kNotReadAtStart, pProfile->GetPath());
         return false;
     }
     if (!result.bOk) {
@@ -99,8 +98,8 @@ FileResult SavePortPaths(const std::string& szDir, const Settings& settings,
         // A path is the system's bytes; one that cp932 cannot hold could not be read back.
         const Cp932Text path = Utf8ToCp932(szPath);
         if (!path.IsExact()) {
-            return FileResult::Failure(profile.GetPath() + ": COM" + std::to_string(nPort) +
-                                       " not saved: the path has characters cp932 cannot hold");
+            return FileResult::Failure(FileStep::kWrite, profile.GetPath(), 0,
+                                       FileReason::kNotCp932);
         }
         profile.WriteString(kPortsSection, "COM" + std::to_string(nPort), path.szBytes);
     }

@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -156,7 +155,13 @@ bool ParseSectionHeader(std::string_view text, std::string_view* pName) {
     return true;
 }
 
-std::string SystemReason(int nErr) { return std::strerror(nErr); }
+// File names compare by ASCII's case rules, not the locale's: the window program runs in the
+// user's locale, and in a Turkish one strcasecmp would not take "PELKAM.INI" for "Pelkam.ini".
+bool SameFileNameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldAscii(x) == FoldAscii(y);
+           });
+}
 
 // The entry of szDir whose name equals szName without regard to case; the exact name wins.
 std::string FindNameNoCase(const std::string& szDir, const std::string& szName) {
@@ -169,7 +174,7 @@ std::string FindNameNoCase(const std::string& szDir, const std::string& szName) 
             szFound = szName;
             break;
         }
-        if (strcasecmp(szEntry, szName.c_str()) == 0 && (szFound.empty() || szFound > szEntry)) {
+        if (SameFileNameNoCase(szEntry, szName) && (szFound.empty() || szFound > szEntry)) {
             szFound = szEntry;
         }
     }
@@ -315,6 +320,71 @@ class CChunkWriter {
 
 }  // namespace
 
+namespace {
+
+std::string Words(const FileResult& r) {
+    const std::string szWhy = FileReasonText(r);
+    switch (r.step) {
+        case FileStep::kNone:
+            return {};
+        case FileStep::kRead:
+            return r.szPath + ": cannot read: " + szWhy;
+        case FileStep::kKeptUnread:
+            return r.szPath + ": not saved, since the existing file could not be read (" + szWhy +
+                   ")";
+        case FileStep::kNotReadAtStart:
+            return r.szPath + ": not saved, since it could not be read at start-up";
+        case FileStep::kNoName:
+            return "no file name to save to";
+        case FileStep::kCreateTemporary:
+            return r.szPath + ": cannot create a temporary file: " + szWhy;
+        case FileStep::kWrite:
+            return r.szPath + ": cannot write: " + szWhy;
+        case FileStep::kReplace:
+            return r.szPath + ": cannot replace the file: " + szWhy;
+        case FileStep::kCharactersReplaced:
+            return r.szPath + ": characters that cp932 cannot hold were saved as '?' in row " +
+                   r.szRows;
+    }
+    return {};
+}
+
+}  // namespace
+
+FileResult FileResult::Failure(FileStep step, std::string szPath, int nErrno, FileReason reason) {
+    FileResult r;
+    r.bOk = false;
+    r.step = step;
+    r.szPath = std::move(szPath);
+    r.nErrno = nErrno;
+    r.reason = reason;
+    r.szError = Words(r);
+    return r;
+}
+
+FileResult FileResult::Caution(FileStep step, std::string szPath, std::string szRows) {
+    FileResult r;
+    r.step = step;
+    r.szPath = std::move(szPath);
+    r.szRows = std::move(szRows);
+    r.szError = Words(r);
+    return r;
+}
+
+std::string FileReasonText(const FileResult& result) {
+    switch (result.reason) {
+        case FileReason::kNotRegularFile:
+            return "not a regular file";
+        case FileReason::kTooLarge:
+            return "2 GiB or more, too large for a settings or list file";
+        case FileReason::kNotCp932:
+            return "a value has characters that cp932 cannot hold";
+        case FileReason::kSystem:
+            break;
+    }
+    return result.nErrno != 0 ? std::strerror(result.nErrno) : std::string();
+}
+
 std::string FoldProfileName(std::string_view name) {
     std::string folded;
     folded.reserve(name.size());
@@ -354,7 +424,7 @@ void CProfile::Reset() {
     m_nNextLine = kNoLine;
     m_nNextSection = kNoLine;
     m_szPath.clear();
-    m_szUnreadable.clear();
+    m_unreadable = {};
     m_bByteOrderMark = false;
 }
 
@@ -368,31 +438,30 @@ FileResult CProfile::Load(const std::string& szDir, const std::string& szFileNam
     int fd = ::open(m_szPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return {};
-        m_szUnreadable = SystemReason(errno);
-        return FileResult::Failure(m_szPath + ": cannot read: " + m_szUnreadable);
+        m_unreadable = FileResult::Failure(FileStep::kRead, m_szPath, errno);
+        return m_unreadable;
     }
     struct stat st {};
     std::string bytes;
     int nErr = 0;
+    FileReason reason = FileReason::kSystem;
     if (fstat(fd, &st) != 0) {
         nErr = errno;
     } else if (S_ISDIR(st.st_mode)) {
         nErr = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
-        m_szUnreadable = "not a regular file";
+        reason = FileReason::kNotRegularFile;
     } else if (static_cast<std::uint64_t>(st.st_size) >= kMaxFileBytes) {
-        nErr = EFBIG;
+        reason = FileReason::kTooLarge;
     } else {
         nErr = ReadWhole(fd, static_cast<std::size_t>(st.st_size), &bytes);
+        if (nErr == EFBIG) reason = FileReason::kTooLarge;
     }
     ::close(fd);
-    if (nErr == EFBIG) {
-        m_szUnreadable = "2 GiB or more, too large for a settings or list file";
-    } else if (nErr != 0) {
-        m_szUnreadable = SystemReason(nErr);
-    }
-    if (!m_szUnreadable.empty()) {
-        return FileResult::Failure(m_szPath + ": cannot read: " + m_szUnreadable);
+    if (nErr != 0 || reason != FileReason::kSystem) {
+        m_unreadable = FileResult::Failure(FileStep::kRead, m_szPath,
+                                           reason == FileReason::kSystem ? nErr : 0, reason);
+        return m_unreadable;
     }
     m_szFile = std::move(bytes);
     ParseText();
@@ -402,7 +471,7 @@ FileResult CProfile::Load(const std::string& szDir, const std::string& szFileNam
 void CProfile::Parse(std::string_view bytes) {
     Reset();
     if (bytes.size() >= kMaxFileBytes) {
-        m_szUnreadable = "2 GiB or more, too large for a settings or list file";
+        m_unreadable = FileResult::Failure(FileStep::kRead, m_szPath, 0, FileReason::kTooLarge);
         return;
     }
     m_szFile = std::string(bytes);
@@ -768,11 +837,10 @@ std::string CProfile::Serialize() const {
 }
 
 FileResult CProfile::Save() const {
-    if (m_szPath.empty()) return FileResult::Failure("no file name to save to");
-    if (!m_szUnreadable.empty()) {
-        return FileResult::Failure(m_szPath +
-                                   ": not saved, since the existing file could not be read (" +
-                                   m_szUnreadable + ")");
+    if (m_szPath.empty()) return FileResult::Failure(FileStep::kNoName, {});
+    if (!m_unreadable.bOk) {
+        return FileResult::Failure(FileStep::kKeptUnread, m_szPath, m_unreadable.nErrno,
+                                   m_unreadable.reason);
     }
     // A file that is a symbolic link is replaced where it points, and the link stays.
     std::string szTarget = m_szPath;
@@ -789,14 +857,13 @@ FileResult CProfile::Save() const {
     std::string szTemp;
     int fd = CreateTemporary(szTarget, &szTemp);
     if (fd < 0) {
-        return FileResult::Failure(m_szPath +
-                                   ": cannot create a temporary file: " + SystemReason(errno));
+        return FileResult::Failure(FileStep::kCreateTemporary, m_szPath, errno);
     }
     struct stat st {};
     fchmod(fd, ::stat(szTarget.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    auto fail = [&](const char* szWhat, int nErr) {
+    auto fail = [&](FileStep step, int nErr) {
         ::unlink(szTemp.c_str());
-        return FileResult::Failure(m_szPath + ": " + szWhat + ": " + SystemReason(nErr));
+        return FileResult::Failure(step, m_szPath, nErr);
     };
     CChunkWriter writer(fd);
     Emit(writer);
@@ -804,12 +871,12 @@ FileResult CProfile::Save() const {
     if (nErr == 0 && ::fsync(fd) != 0) nErr = errno;
     if (nErr != 0) {
         ::close(fd);
-        return fail("cannot write", nErr);
+        return fail(FileStep::kWrite, nErr);
     }
-    if (::close(fd) != 0) return fail("cannot write", errno);
+    if (::close(fd) != 0) return fail(FileStep::kWrite, errno);
     int nRenamed =
         m_renameStep ? m_renameStep(szTemp, szTarget) : ::rename(szTemp.c_str(), szTarget.c_str());
-    if (nRenamed != 0) return fail("cannot replace the file", errno);
+    if (nRenamed != 0) return fail(FileStep::kReplace, errno);
 
     // The rename itself is only durable once the directory is synced.
     std::size_t nSlash = szTarget.rfind('/');

@@ -43,6 +43,13 @@ bool WritePid(int fd) {
 }  // namespace
 
 long ParseLockPid(std::string_view bytes) {
+    // Text lock files hold no NUL, and a binary PID below 2^24 always does (its high byte), so
+    // four bytes with a NUL are the binary form even where they begin like "1 " in text.
+    if (bytes.size() == sizeof(std::int32_t) && bytes.find('\0') != std::string_view::npos) {
+        std::int32_t nBinary = 0;
+        std::memcpy(&nBinary, bytes.data(), sizeof nBinary);
+        return nBinary >= 1 ? nBinary : 0;
+    }
     std::size_t i = 0;
     while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
     const std::size_t nDigits = i;
@@ -53,11 +60,6 @@ long ParseLockPid(std::string_view bytes) {
     }
     if (i > nDigits && (i == bytes.size() || IsBlank(bytes[i]))) {
         return nPid >= 1 && nPid <= INT_MAX ? static_cast<long>(nPid) : 0;
-    }
-    if (bytes.size() == sizeof(std::int32_t)) {
-        std::int32_t nBinary = 0;
-        std::memcpy(&nBinary, bytes.data(), sizeof nBinary);
-        return nBinary >= 1 ? nBinary : 0;
     }
     return 0;
 }

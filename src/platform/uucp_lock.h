@@ -25,8 +25,8 @@ struct LockFileState {
 };
 
 // The PID that lock file contents hold: decimal digits, blanks around them, and anything after a
-// blank (minicom adds its name and the user's); else exactly four bytes, a binary PID (the old
-// UUCP form). 0 when they hold none (a PID below 1 is none either).
+// blank (minicom adds its name and the user's); or exactly four bytes with a NUL among them, a
+// binary PID (the old UUCP form). 0 when they hold none (a PID below 1 is none either).
 long ParseLockPid(std::string_view bytes);
 
 // Looks at szFile without following a link, without opening anything but a regular file and

@@ -96,8 +96,7 @@ FileResult LoadListFile(const std::string& szDir, ListModel& list, int* pnLoaded
 
 FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKeys) {
     if (nLoadedKeys < 0) {
-        return FileResult::Failure(profile.GetPath() +
-                                   ": not saved, since it could not be read at start-up");
+        return FileResult::Failure(FileStep::kNotReadAtStart, profile.GetPath());
     }
     int nRows = list.GetRowCount();
     profile.ReserveKeys(static_cast<std::size_t>(nRows));
@@ -113,9 +112,7 @@ FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKey
     for (int i = nRows; i < nLoadedKeys; ++i) profile.RemoveKey(kListSection, ListKey(i));
     FileResult result = profile.Save();
     if (result.bOk && !szBadRows.empty()) {
-        result.szError = profile.GetPath() +
-                         ": characters that cp932 cannot hold were saved as '?' in row " +
-                         szBadRows;
+        result = FileResult::Caution(FileStep::kCharactersReplaced, profile.GetPath(), szBadRows);
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include "res/resource.h"
 #include "serial/tcomm_sio.h"
 #include "ui/comm_set_dlg.h"
+#include "ui/user_messages.h"
 
 namespace pelkam {
 
@@ -106,7 +107,7 @@ QString CAboutDlg::PortToolTip(const CTcommSio& sio) {
                                                   : QString::fromStdString(problem.szPath));
     if (sio.IsOpen() || problem.szReason.empty()) return tip;
     tip += QStringLiteral("\n開けませんでした: %1")
-               .arg(QString::fromLocal8Bit(problem.szReason.c_str()));
+               .arg(PortReasonText(sio.GetPortNo(), problem.szPath, problem.szReason));
     if (!problem.szGroup.empty()) {
         tip += QStringLiteral(
                    "\nこのユーザーはデバイスを所有するグループ「%1」に属している必要があります"

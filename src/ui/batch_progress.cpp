@@ -21,6 +21,7 @@ void CBatchProgress::Bind(QWidget* pWindow, CTimerListCtrl* pList, QWidget* pSen
 }
 
 void CBatchProgress::Begin() {
+    m_bRunning = true;
     m_skipped.clear();
     m_pLabel->hide();
 }
@@ -34,7 +35,7 @@ void CBatchProgress::ShowRow(int nRow, bool bSent, int nRowsLeft) {
                                .arg(nRowsLeft);
     m_pList->SetMarkedRow(nRow);
     m_pWindow->setWindowTitle(*m_szIdleTitle + QStringLiteral(" - ") + szText);
-    SetText(szText);
+    SetText(szText, szText);
     m_pLabel->show();
     m_pLabel->raise();
 }
@@ -42,27 +43,44 @@ void CBatchProgress::ShowRow(int nRow, bool bSent, int nRowsLeft) {
 // Rows that were skipped stay named after the batch, until the list changes, since each was
 // shown for a moment only.
 void CBatchProgress::End() {
+    m_bRunning = false;
     m_pList->SetMarkedRow(-1);
     if (m_szIdleTitle) m_pWindow->setWindowTitle(*m_szIdleTitle);
     m_szIdleTitle.reset();
     if (m_skipped.empty()) {
-        m_pLabel->hide();
+        ShowIdleText();
         return;
     }
     QStringList rows;
     for (int nRow : m_skipped) rows << QStringLiteral("%1行目").arg(nRow);
-    SetText(QStringLiteral("送れなかった行: ") + rows.join(QStringLiteral(", ")));
+    const QString szText = QStringLiteral("送れなかった行: ") + rows.join(QStringLiteral(", "));
+    SetText(szText, szText);
 }
 
 void CBatchProgress::ForgetSkipped() {
     if (m_skipped.empty()) return;
     m_skipped.clear();
-    m_pLabel->hide();
+    ShowIdleText();
 }
 
-void CBatchProgress::SetText(const QString& szText) {
+void CBatchProgress::SetIdleText(const QString& szText, const QString& szToolTip) {
+    m_szIdleText = szText;
+    m_szIdleToolTip = szToolTip;
+    if (!m_bRunning && m_skipped.empty()) ShowIdleText();
+}
+
+void CBatchProgress::ShowIdleText() {
+    if (m_szIdleText.isEmpty()) {
+        m_pLabel->hide();
+        return;
+    }
+    SetText(m_szIdleText, m_szIdleToolTip);
+    m_pLabel->show();
+}
+
+void CBatchProgress::SetText(const QString& szText, const QString& szToolTip) {
     m_szFullText = szText;
-    m_pLabel->setToolTip(szText);
+    m_pLabel->setToolTip(szToolTip);
     Place();
 }
 

@@ -1,5 +1,6 @@
 // CBatchProgress: what the main window shows of a batch: the row in the title and beside the
-// list's "送信", the mark of the row being sent, and the rows that could not be sent.
+// list's "送信", the mark of the row being sent, and the rows that could not be sent; between
+// batches the place beside "送信" says what else the window has to tell there.
 #pragma once
 
 #include <QtCore/QString>
@@ -28,11 +29,15 @@ class CBatchProgress {
     void ForgetSkipped();
     // Fits the text between the list's Send button and Insert, wherever the layout put them.
     void Place();
+    // What the place beside "送信" says while no batch runs and no skipped rows are named (the
+    // list's clashes), with a tooltip that says more; an empty text leaves the place empty.
+    void SetIdleText(const QString& szText, const QString& szToolTip);
 
     const QLabel* GetLabel() const { return m_pLabel; }
 
   private:
-    void SetText(const QString& szText);
+    void SetText(const QString& szText, const QString& szToolTip);
+    void ShowIdleText();
 
     QWidget* m_pWindow = nullptr;
     CTimerListCtrl* m_pList = nullptr;
@@ -42,6 +47,9 @@ class CBatchProgress {
     std::optional<QString> m_szIdleTitle;  // the window's own title while a batch shows in it
     QString m_szFullText;                  // the label shows it cut to its width, its tooltip whole
     std::vector<int> m_skipped;            // rows of the running or last batch not sent, from 1
+    bool m_bRunning = false;               // from Begin to End
+    QString m_szIdleText;
+    QString m_szIdleToolTip;
 };
 
 }  // namespace pelkam

@@ -30,7 +30,9 @@ constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 }  // namespace
 
-CMainApp::CMainApp() { InstallSignalHandlers(); }
+CMainApp::CMainApp(std::string szFilesDir) : m_szFilesDir(std::move(szFilesDir)) {
+    InstallSignalHandlers();
+}
 
 CMainApp::~CMainApp() {
     struct sigaction sa {};
@@ -77,7 +79,7 @@ void CMainApp::OnSignal() {
 
 int CMainApp::InitInstance() {
     // The platform's three-dimensional look is the style's own.
-    CMainDlg dlg;
+    CMainDlg dlg(nullptr, MainFiles{m_szFilesDir});
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

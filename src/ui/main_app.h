@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <string>
 
 class QSocketNotifier;
 
@@ -13,11 +14,12 @@ class CMainApp : public QObject {
     Q_OBJECT
 
   public:
-    CMainApp();
+    // szFilesDir: the folder of Pelkam.ini and Pelkam.Dat (ChooseFilesDir).
+    explicit CMainApp(std::string szFilesDir = ".");
     ~CMainApp() override;
 
-    // Runs the main window modally; the program ends when it has closed. Gives the exit status:
-    // 0, or 1 when a file could not be saved at exit.
+    // Runs the main window modally on the files of the folder; the program ends when it has
+    // closed. Gives the exit status: 0, or 1 when a file could not be saved at exit.
     int InitInstance();
 
     CMainDlg* GetMainWnd() const { return m_pMainWnd; }
@@ -30,6 +32,7 @@ class CMainApp : public QObject {
   private:
     void OnSignal();
 
+    std::string m_szFilesDir;
     CMainDlg* m_pMainWnd = nullptr;
     QSocketNotifier* m_pSignalNotifier = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/input_lock.h"
+#include "ui/plan_dlg.h"
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
@@ -240,14 +241,18 @@ void CMainDlg::resizeEvent(QResizeEvent* pEvent) {
 // ---- System menu stand-in
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
-    const std::string szAbout = LoadResString(IDS_ABOUTBOX);
-    if (szAbout.empty()) return;
     QMenu menu(this);
-    bool bChosen = false;
-    connect(menu.addAction(QString::fromUtf8(szAbout)), &QAction::triggered, this,
-            [&bChosen] { bChosen = true; });
+    // The chosen item runs once the menu has closed, not inside its event loop.
+    std::function<void()> chosen;
+    const std::string szAbout = LoadResString(IDS_ABOUTBOX);
+    if (!szAbout.empty()) {
+        connect(menu.addAction(QString::fromUtf8(szAbout)), &QAction::triggered, this,
+                [this, &chosen] { chosen = [this] { OnSysCommand(IDM_ABOUTBOX); }; });
+    }
+    connect(menu.addAction(QStringLiteral("予約の予定")), &QAction::triggered, this,
+            [this, &chosen] { chosen = [this] { OnPlan(); }; });
     menu.exec(pEvent->globalPos());
-    if (bChosen) OnSysCommand(IDM_ABOUTBOX);
+    if (chosen) chosen();
 }
 
 void CMainDlg::OnSysCommand(int nId) {
@@ -255,6 +260,13 @@ void CMainDlg::OnSysCommand(int nId) {
 }
 
 void CMainDlg::OnAbout() { RunAboutDlg(false); }
+
+void CMainDlg::OnPlan() {
+    if (m_pPlanDlg == nullptr) m_pPlanDlg = new CPlanDlg(m_pListPlan, this);
+    m_pPlanDlg->show();
+    m_pPlanDlg->raise();
+    m_pPlanDlg->activateWindow();
+}
 
 void CMainDlg::EndFromOutside() {
     m_bEndRequested = true;
@@ -445,6 +457,8 @@ void CMainDlg::RestoreWindowRect(const WindowRect& rect) {
 
 void CMainDlg::done(int nResult) {
     if (!m_bDestroyed && m_bInitDone) OnDestroy();
+    // The plan dialog is a window of its own, which would outlive the main one on the screen.
+    if (m_pPlanDlg != nullptr) m_pPlanDlg->close();
     QDialog::done(nResult);
 }
 

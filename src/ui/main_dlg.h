@@ -29,6 +29,8 @@ class QTimer;
 namespace pelkam {
 
 class CInputLock;
+class CListPlan;
+class CPlanDlg;
 class CTimerListCtrl;
 
 // Where the settings file and the list file live: the working directory unless a test moves them.
@@ -70,6 +72,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     void OnAbout();
     // The context menu's system commands; 0x10..0x1F open the device information dialog.
     void OnSysCommand(int nId);
+    // The context menu's "予約の予定": the plan dialog, modeless, made at its first use.
+    void OnPlan();
 
     // Ends the window as Esc does (the signal handler of the application uses it too).
     void EndFromOutside();
@@ -104,6 +108,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     // What tests and benchmarks look at: the parts, the port, the scheduler and the tick.
     const CEntryEditor& GetEditor() const { return m_editor; }
     const CBatchProgress& GetBatchProgress() const { return m_progress; }
+    const CPlanDlg* GetPlanDlg() const { return m_pPlanDlg; }
     CTcommSio& GetPort() { return m_sio; }
     CTransferScheduler& GetScheduler() { return m_scheduler; }
     const QTimer* GetTickTimer() const { return m_nTickTimer; }
@@ -163,6 +168,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     void OnDeltaPosMove(int nDelta);
     void OnDblClkTimerList();
     void OnSendList();
+    // The list's clashes beside its "送信", whenever the plan has changed.
+    void ShowClashes();
 
     void OnTimer();
     // Before anything that may start a transfer: a resting tick runs again, its next tick due
@@ -208,6 +215,9 @@ class CMainDlg : public QDialog, public CTransferHost {
 
     CEntryEditor m_editor;
     CBatchProgress m_progress;
+    // The recordings of the list: its tooltips, its clashes, and the plan dialog.
+    CListPlan* m_pListPlan = nullptr;
+    CPlanDlg* m_pPlanDlg = nullptr;
     // The 100 ms tick, none until the splash has closed. It rests while a tick would have nothing
     // to do and wakes on the same 100 ms grid when a send starts.
     QTimer* m_nTickTimer = nullptr;

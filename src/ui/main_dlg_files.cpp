@@ -5,6 +5,7 @@
 #include "timer/list_file.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
+#include "ui/user_messages.h"
 
 namespace pelkam {
 
@@ -30,7 +31,7 @@ bool SaveWithRetry(CMainDlg* pDlg, const QString& szWhat, const char* szWhatInLo
             } else {
                 CMainDlg::ShowMessage(pDlg,
                                       QStringLiteral("%1を保存しましたが、注意があります。\n%2")
-                                          .arg(szWhat, QString::fromStdString(result.szError)),
+                                          .arg(szWhat, FileProblemText(result)),
                                       false);
             }
             return true;
@@ -39,7 +40,7 @@ bool SaveWithRetry(CMainDlg* pDlg, const QString& szWhat, const char* szWhatInLo
             QStringLiteral(
                 "%1を保存できませんでした。\n%2\n\n"
                 "「再試行」でもう一度保存します。「キャンセル」で保存せずに終了します。")
-                .arg(szWhat, QString::fromStdString(result.szError));
+                .arg(szWhat, FileProblemText(result));
         const bool bRetry = !pDlg->IsAskingNobody() && CMainDlg::ShowMessage(pDlg, szText, true);
         if (pDlg->IsAskingNobody()) {
             ReportOnStderr(szWhatInLog, result);
@@ -58,7 +59,7 @@ int CMainDlg::ReadSettings() {
         ReadWindowSettings(p, &m_windowSettings);
     });
     m_bSettingsLoadOk = result.bOk;
-    m_szSettingsLoadError = result.szError;
+    m_szSettingsLoadError = FileProblemText(result).toStdString();
     m_link.m_nCommSpeed = m_settings.nCommSpeed;
     m_link.m_nCommandWait = m_settings.nCommandWait;
     m_link.m_nDataWait = m_settings.nDataWait;
@@ -70,7 +71,7 @@ int CMainDlg::ReadSettings() {
 void CMainDlg::LoadList() {
     const FileResult result = LoadListFile(m_files.szDir, *m_pListTimer, &m_nLoadedKeys);
     m_bListLoadOk = result.bOk;
-    m_szListLoadError = result.szError;
+    m_szListLoadError = FileProblemText(result).toStdString();
 }
 
 bool CMainDlg::SaveListWithRetry() {
@@ -96,7 +97,7 @@ void CMainDlg::SavePortPathsNow(QWidget* pParent, const std::map<int, std::strin
         ShowMessage(pParent,
                     QStringLiteral("ポートのデバイスを設定ファイルに保存できませんでした。"
                                    "選んだデバイスは終了するまで使います。\n%1")
-                        .arg(QString::fromStdString(result.szError)),
+                        .arg(FileProblemText(result)),
                     false);
         return;
     }

@@ -3,11 +3,20 @@
 
 #include "timer/list_row.h"
 #include "ui/input_lock.h"
+#include "ui/list_plan.h"
 #include "ui/main_dlg.h"
+#include "ui/plan_text.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
 
 namespace pelkam {
+
+namespace {
+
+// The clashes that the tooltip of the clash count names; the rest are counted.
+constexpr int kClashesNamed = 10;
+
+}  // namespace
 
 QWidget* CMainDlg::CreateTimerList(QWidget* pParent) {
     m_pListTimer = new CTimerListCtrl(pParent);
@@ -33,6 +42,19 @@ void CMainDlg::ConnectListControls() {
     };
     connect(m_pListTimer->model(), &QAbstractItemModel::rowsInserted, this, forgetSkipped);
     connect(m_pListTimer->model(), &QAbstractItemModel::rowsRemoved, this, forgetSkipped);
+
+    // The plan of the rows follows every change of the list; a row's tooltip is made from it
+    // when the mouse rests on the row.
+    m_pListPlan = new CListPlan(m_pListTimer, this);
+    connect(m_pListTimer, &CTimerListCtrl::RowsChanged, m_pListPlan, &CListPlan::ListChanged);
+    connect(m_pListPlan, &CListPlan::PlanChanged, this, &CMainDlg::ShowClashes);
+    m_pListTimer->SetRowToolTip(
+        [this](int nRow) { return PlanRowToolTip(*m_pListPlan->GetPlan(), nRow); });
+}
+
+void CMainDlg::ShowClashes() {
+    const std::shared_ptr<const RecordingPlan> pPlan = m_pListPlan->GetPlan();
+    m_progress.SetIdleText(PlanClashCountText(*pPlan), PlanClashLines(*pPlan, kClashesNamed));
 }
 
 int CMainDlg::FindNextSelected(int nStart) const {

@@ -3,10 +3,12 @@
 
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 
 namespace pelkam {
 
@@ -70,6 +72,15 @@ CTimerListCtrl::CTimerListCtrl(QWidget* pParent) : QTreeWidget(pParent) {
     header()->setStretchLastSection(false);
     header()->setSortIndicatorShown(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Every way a row's texts change passes through the item model, also a change made with
+    // the tree widget's own calls.
+    QAbstractItemModel* pModel = model();
+    connect(pModel, &QAbstractItemModel::rowsInserted, this, &CTimerListCtrl::RowsChanged);
+    connect(pModel, &QAbstractItemModel::rowsRemoved, this, &CTimerListCtrl::RowsChanged);
+    connect(pModel, &QAbstractItemModel::rowsMoved, this, &CTimerListCtrl::RowsChanged);
+    connect(pModel, &QAbstractItemModel::dataChanged, this, &CTimerListCtrl::RowsChanged);
+    connect(pModel, &QAbstractItemModel::modelReset, this, &CTimerListCtrl::RowsChanged);
+    connect(pModel, &QAbstractItemModel::layoutChanged, this, &CTimerListCtrl::RowsChanged);
 }
 
 // The style draws the frame's one-pixel lines at whole logical coordinates. At a device-pixel
@@ -296,6 +307,27 @@ void CTimerListCtrl::focusOutEvent(QFocusEvent* pEvent) {
 void CTimerListCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
     QTreeWidget::mouseDoubleClickEvent(pEvent);
     emit DoubleClicked();
+}
+
+QString CTimerListCtrl::GetRowToolTip(int nRow) const {
+    if (!m_rowToolTip || nRow < 0 || nRow >= GetRowCount()) return {};
+    return m_rowToolTip(nRow);
+}
+
+bool CTimerListCtrl::viewportEvent(QEvent* pEvent) {
+    if (pEvent->type() != QEvent::ToolTip || !m_rowToolTip) {
+        return QTreeWidget::viewportEvent(pEvent);
+    }
+    // Asked only when the mouse rests on a row, so the text is made for that row alone.
+    auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+    QTreeWidgetItem* pItem = itemAt(pHelp->pos());
+    const QString szText = pItem ? GetRowToolTip(indexOfTopLevelItem(pItem)) : QString();
+    if (szText.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(pHelp->globalPos(), szText, viewport(), visualItemRect(pItem));
+    }
+    return true;
 }
 
 }  // namespace pelkam

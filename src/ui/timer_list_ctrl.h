@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "timer/list_model.h"
@@ -51,9 +53,17 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     // Draws row nRow into rcBounds as the list shows it.
     void DrawItem(QPainter* pPainter, int nRow, const QRect& rcBounds) const;
 
+    // The tooltip of a row, asked for when the mouse rests on it; an empty text shows none.
+    using RowToolTipFn = std::function<QString(int nRow)>;
+    void SetRowToolTip(RowToolTipFn fn) { m_rowToolTip = std::move(fn); }
+    QString GetRowToolTip(int nRow) const;
+
   signals:
     // A double click anywhere on the list, on a row or not.
     void DoubleClicked();
+    // Rows came, went or changed their texts (not their selection). A change of several rows
+    // gives several signals.
+    void RowsChanged();
 
   protected:
     bool event(QEvent* pEvent) override;
@@ -63,6 +73,7 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     void focusInEvent(QFocusEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
 
   private:
     void OnFocusNotify();
@@ -71,6 +82,7 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     std::vector<Qt::Alignment> m_alignments;
     int m_nMarkedRow = -1;
     bool m_bFrameHeldBack = false;  // while the scroll area paints, which would draw the frame
+    RowToolTipFn m_rowToolTip;
 };
 
 }  // namespace pelkam

@@ -180,7 +180,8 @@ TEST_F(SettingsTest, PortPathsAreNotWrittenIntoAFileThatWasNotRead) {
     s.bFileUnreadable = false;
     r = SavePortPaths(m_dir.string(), s, {{1, "/dev/ttyUSB0"}, {2, "/dev/tty\xC3\xA9"}});
     EXPECT_FALSE(r.bOk);
-    EXPECT_NE(r.szError.find("COM2"), std::string::npos) << r.szError;
+    EXPECT_EQ(r.reason, FileReason::kNotCp932);
+    EXPECT_NE(r.szError.find("cp932"), std::string::npos) << r.szError;
     EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\nCommPort=4\n");
 }
 

@@ -58,7 +58,7 @@ std::vector<Case> Cases() {
         {"pelkam-code", {"--version"}, 0, "", "pelkam-code " + kVersion + "\n"},
         {"pelkam-devsim", {"--version"}, 0, "", "pelkam-devsim " + kVersion + "\n"},
         {"pelkam-code", {"--help"}, 0, "", "", "usage: pelkam-code COMMAND"},
-        {"pelkam-code", {"-h"}, 0, "", "", "  probe [--port N]\n"},
+        {"pelkam-code", {"-h"}, 0, "", "", "  probe [--port N] [--dir DIR]\n"},
         {"pelkam-devsim", {"--help"}, 0, "", "", "    --version\n"},
         // A flag's value joined by "=" is the same value.
         {"pelkam-code", kCheck, 0, "", kChecked},
@@ -104,6 +104,16 @@ std::vector<Case> Cases() {
          UsageError("pelkam-devsim", "pelkam-devsim",
                     "--behaviour: 'loud' is not one of prompt, silent, wrong-connect, early, "
                     "no-answer, slow, vanish")},
+        {"pelkam-code",
+         {"probe", "--dir="},
+         2,
+         UsageError("pelkam-code", "pelkam-code probe", "--dir needs a folder")},
+        // List files are named by their paths; --dir is only where send and probe read
+        // Pelkam.ini.
+        {"pelkam-code",
+         {"list", "--dir", ".", "Pelkam.Dat"},
+         2,
+         UsageError("pelkam-code", "pelkam-code list", "unknown flag '--dir'")},
         // A flag given twice, in either form and under either of its names.
         {"pelkam-code",
          {"probe", "--port", "1", "--port=1"},
@@ -138,6 +148,18 @@ std::vector<Case> Cases() {
          {"list.dat", "-platform", "offscreen"},
          2,
          UsageError("pelkam", "pelkam", "unknown argument 'list.dat'")},
+        {"pelkam",
+         {"-platform", "offscreen", "--dir"},
+         2,
+         UsageError("pelkam", "pelkam", "--dir needs a value")},
+        {"pelkam",
+         {"--dir=", "-platform", "offscreen"},
+         2,
+         UsageError("pelkam", "pelkam", "--dir needs a folder")},
+        {"pelkam",
+         {"--config-home", "-platform", "offscreen", "--dir", "."},
+         2,
+         UsageError("pelkam", "pelkam", "--dir and --config-home exclude each other")},
     };
     cases.insert(cases.end(), window.begin(), window.end());
 #endif

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "child_process.h"
 #include "platform/text.h"
@@ -283,6 +284,48 @@ TEST_F(DeviceEndToEndTest, PortsBeyondCom4AreMappedAndNeverFallBackToTheSystemsP
     EXPECT_NE(unmapped.szErr.find("cannot open COM6: no device for this port: set PELKAM_COM6"),
               std::string::npos)
         << unmapped.szErr;
+}
+
+// The window started from the desktop keeps Pelkam.ini in its own folder; --dir reads it there
+// for send and probe, whatever the working directory holds.
+TEST_F(DeviceEndToEndTest, DirNamesTheFolderOfThePortSettings) {
+    StartDevice({});
+    const std::filesystem::path folder = m_dir.Dir() / "config";
+    std::filesystem::create_directory(folder);
+    WriteFileBytes(folder / "Pelkam.ini",
+                   "[Pelkam]\r\nCommPort=5\r\n[Ports]\r\nCOM5=" + m_szSlave + "\r\n");
+    WriteFileBytes(m_dir.Dir() / "Pelkam.ini", "[Pelkam]\r\nCommPort=6\r\n");
+    const std::string szOk =
+        "{\"port\":\"COM5:\",\"connect\":\"OK\",\"product\":\"PK-IF1 Timer Interface\","
+        "\"rom\":\"ROM 1.02\"}\n";
+    for (const std::string& szDirFlag : {std::string("--dir=config"), "--dir=" + folder.string()}) {
+        const ChildResult probe = Code({"probe", szDirFlag});
+        EXPECT_EQ(probe.nExit, 0) << szDirFlag << ": " << probe.szErr;
+        EXPECT_EQ(probe.szOut, szOk) << szDirFlag;
+    }
+    const ChildResult sent =
+        Code({"send", "--dir", "config", "--day", "3", "--start-hour", "21", "--start-minute", "0",
+              "--end-hour", "21", "--end-minute", "54", "--channel", "4"});
+    EXPECT_EQ(sent.nExit, 0) << sent.szErr;
+    EXPECT_EQ(sent.szOut.rfind("{\"sent\":true,\"answered\":true,", 0), 0u) << sent.szOut;
+
+    // A folder that is not there, or a file: said in one line, before any port is opened.
+    WriteFileBytes(m_dir.Dir() / "plain", "x");
+    const struct {
+        std::vector<std::string> args;
+        const char* szErr;
+    } kWrong[] = {
+        {{"probe", "--dir", "missing"},
+         "pelkam-code probe: --dir missing: No such file or directory\n"},
+        {{"send", "--dir=plain", "--list", "x.dat"},
+         "pelkam-code send: --dir plain: Not a directory\n"},
+    };
+    for (const auto& w : kWrong) {
+        const ChildResult r = Code(w.args);
+        EXPECT_EQ(r.nExit, 1) << r.szErr;
+        EXPECT_EQ(r.szErr, w.szErr);
+        EXPECT_EQ(r.szOut, "");
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scoped_locale.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelkam {
@@ -160,6 +161,18 @@ TEST_F(ProfileFileTest, FindsTheFileWithoutRegardToCase) {
     EXPECT_EQ(CountEntries(), 1);
 }
 
+// The window program runs in the user's locale, whose case rules need not be ASCII's: in
+// Turkish, "I" is not the capital of "i".
+TEST_F(ProfileFileTest, FindsTheFileWithoutRegardToCaseInATurkishLocale) {
+    WriteFile("PELKAM.INI", "[Pelkam]\nCommPort=4\n");
+    testing::CScopedLocale turkish("tr_TR.UTF-8");
+    ASSERT_TRUE(turkish.IsActive()) << "localedef could not build tr_TR.UTF-8 (package locales)";
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+    EXPECT_EQ(p.GetInt("Pelkam", "CommPort", 1), 4);
+    EXPECT_EQ(p.GetPath(), m_dir.string() + "/PELKAM.INI");
+}
+
 TEST_F(ProfileFileTest, MissingFileIsEmptyAndIsCreatedUnderItsOwnName) {
     CProfile p;
     ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.Dat").bOk);
@@ -258,9 +271,9 @@ TEST_F(ProfileFileTest, NextSaveRemovesOnlyTheTemporaryFilesOfAKilledSave) {
         for (const char* szName : kLeftOver) write(szName);
         // Names of other files, or not of the pattern, a link, a folder, a FIFO, a file
         // another save still holds, a file of another user.
-        const char* const kKept[] = {"Pelkam.ini.a1B2c",  "Pelkam.ini.a1B2c3d", "Pelkam.ini.a1B-c3",
-                                     "Pelkam.ini.a1B2c3.", "pelkam.ini.a1B2c3", "Pelkam.Dat.a1B2c3",
-                                     "XPelkam.ini.a1B2c3", "Pelkam.iniXa1B2c3"};
+        const char* const kKept[] = {
+            "Pelkam.ini.a1B2c",  "Pelkam.ini.a1B2c3d", "Pelkam.ini.a1B-c3",  "Pelkam.ini.a1B2c3.",
+            "pelkam.ini.a1B2c3", "Pelkam.Dat.a1B2c3",  "XPelkam.ini.a1B2c3", "Pelkam.iniXa1B2c3"};
         for (const char* szName : kKept) write(szName);
         fs::create_symlink("settings.ini", d / "Pelkam.ini.Link01");
         fs::create_directory(d / "Pelkam.ini.Dir001");

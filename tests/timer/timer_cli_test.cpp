@@ -268,8 +268,8 @@ TEST_F(PelkamCodeCliTest, HelpPrintsUsageOfEveryCommand) {
         {"check", "usage: pelkam-code check [--row] [--now YYYY-MM-DDTHH:MM] ENTRY\n"},
         {"list", "usage: pelkam-code list FILE [--now YYYY-MM-DDTHH:MM] [--save-to OUT]\n"},
         {"plan", "usage: pelkam-code plan FILE [--now YYYY-MM-DDTHH:MM] [--days D]\n"},
-        {"send", "usage: pelkam-code send [--port N] [--speed S] ENTRY\n"},
-        {"probe", "usage: pelkam-code probe [--port N]\n"},
+        {"send", "usage: pelkam-code send [--port N] [--speed S] [--dir DIR] ENTRY\n"},
+        {"probe", "usage: pelkam-code probe [--port N] [--dir DIR]\n"},
     };
     RunResult all = Run({"--help"});
     EXPECT_EQ(all.nExit, 0);

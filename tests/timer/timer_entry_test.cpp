@@ -14,18 +14,7 @@ namespace pelkam {
 namespace {
 
 using pelkam::testing::CScopedTz;
-
-// Local time in the current TZ.
-std::time_t LocalMoment(int nYear, int nMonth, int nDay, int nHour, int nMinute) {
-    std::tm tm{};
-    tm.tm_year = nYear - 1900;
-    tm.tm_mon = nMonth - 1;
-    tm.tm_mday = nDay;
-    tm.tm_hour = nHour;
-    tm.tm_min = nMinute;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
+using pelkam::testing::LocalMoment;
 
 // A fixed clock at a local time of the given zone.
 class TimerEntryTest : public ::testing::Test {

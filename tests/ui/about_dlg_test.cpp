@@ -20,6 +20,7 @@
 #include "sim/simulated_device_adapter.h"
 #include "sim/simulated_serial_line.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/comm_set_dlg.h"
@@ -203,7 +204,8 @@ TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
                 });
                 QTest::mouseClick(about.GetBuiltDialog().Get<QPushButton>(IDC_SETTINGS),
                                   Qt::LeftButton);
-                QTest::qWaitFor([&] { return about.m_editConnect->text() == "OK"; }, 10000);
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return about.m_editConnect->text() == "OK"; }, 10000));
                 watcher.seen = testing::Look(about);
                 about.accept();
             });
@@ -235,6 +237,34 @@ TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
         LoadSettings(dir.Path(), &next);
         EXPECT_EQ(next.ports[1], c.bWritable ? szTyped : "");
     }
+}
+
+// For a user in Japan the reason is Japanese: the program's own words, and the system's reason in
+// the user's language.
+TEST_F(AboutDlgTest, TooltipReasonIsJapanese) {
+    testing::CScopedLocale japanese("ja_JP.UTF-8");
+    ASSERT_TRUE(japanese.IsActive()) << "localedef could not build ja_JP.UTF-8 (package locales)";
+    CTcommSio sio;
+    sio.Open(5, 9600, 'n', 8, 1, 1);  // no PELKAM_COM5, no [Ports], the system's ports off
+    ASSERT_FALSE(sio.IsOpen());
+    EXPECT_EQ(
+        CAboutDlg::PortToolTip(sio).toStdString(),
+        QStringLiteral("デバイス: (なし)\n開けませんでした: COM5 に当たるデバイスがありません。"
+                       "環境変数 PELKAM_COM5 か、Pelkam.ini の [Ports] の COM5 にデバイスを"
+                       "書いてください (PELKAM_NO_SYSTEM_PORTS=1 のため /dev/ttyS4 は使い"
+                       "ません)")
+            .toStdString());
+
+    sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedLine>(); });
+    sio.Open(1, 9600, 'n', 8, 1, 1);
+    ASSERT_FALSE(sio.IsOpen());
+    const QString tip = CAboutDlg::PortToolTip(sio);
+    EXPECT_TRUE(
+        tip.startsWith(QStringLiteral("デバイス: /nonexistent/pelkam-com1\n開けませんでした: "
+                                      "許可がありません")))
+        << tip.toStdString();
+    // The refused permission is recognised in the user's language too.
+    EXPECT_TRUE(tip.contains(QStringLiteral("sudo usermod -aG dialout"))) << tip.toStdString();
 }
 
 // Bytes that are no cp932 are shown as the list shows them: each as its private-use character,

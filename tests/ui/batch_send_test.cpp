@@ -143,6 +143,45 @@ TEST_F(BatchSend, ManySkippedRowsAreCutToTheLabelAndListedInItsTooltip) {
         << pProgress->toolTip().toStdString();
 }
 
+// Beside "送信" the list's clashes give way to the batch: to its rows while it runs, to the rows
+// it could not send afterwards, and come back once the list changes. The batch sends the rows
+// that clash all the same.
+TEST_F(BatchSend, TheClashCountGivesWayToTheBatchAndComesBack) {
+    AddRow({"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, true);
+    AddRow({"月", "22:00", "23:00", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, true);
+    AddRow({"火", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, true);
+    QCoreApplication::processEvents();
+    const QLabel* pBand = Dlg().GetBatchProgress().GetLabel();
+    EXPECT_TRUE(pBand->isVisible());
+    EXPECT_EQ(pBand->text(), QStringLiteral("重なり 1件"));
+
+    Click(Button(IDC_SEND_LIST));
+    ASSERT_TRUE(Dlg().GetScheduler().IsBatchRunning());
+    EXPECT_FALSE(pBand->isVisible());
+    std::vector<QString> shown;
+    for (int i = 0; i < 2000 && Dlg().GetScheduler().IsBatchRunning(); ++i) {
+        Tick();
+        if (pBand->isVisible() && (shown.empty() || shown.back() != pBand->text()))
+            shown.push_back(pBand->text());
+    }
+    ASSERT_FALSE(Dlg().GetScheduler().IsBatchRunning());
+    QCoreApplication::processEvents();
+    // The last row is named and the batch ended in the same tick.
+    EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("送信中 1行目 (残り2行)"),
+                                           QStringLiteral("送信中 2行目 (残り1行)"),
+                                           QStringLiteral("送れなかった行: 3行目")}));
+    EXPECT_EQ(m_model.GetCodes().size(), 2u);
+    EXPECT_EQ(pBand->text(), QStringLiteral("送れなかった行: 3行目"));
+
+    // A separator above the selected rows: the clash is between rows 2 and 3 now.
+    Click(Button(IDC_SEPARATOR));
+    EXPECT_TRUE(pBand->isVisible());
+    EXPECT_EQ(pBand->text(), QStringLiteral("重なり 1件"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pBand->text(), QStringLiteral("重なり 1件"));
+    EXPECT_EQ(pBand->toolTip(), QStringLiteral("2行目と3行目 3/9(月) 22:00～22:54"));
+}
+
 TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
     CMainDlg& d = Dlg();
     CTimerListCtrl& list = *TimerList();

@@ -133,12 +133,17 @@ class ProgramTest : public ::testing::Test {
         }
     }
 
-    // Starts the program in szDir and waits until its splash has probed the device (it asks
-    // for the ROM version last, after "OK" and the product name); gives the device's log.
-    std::string StartProgram(const std::string& szDir, bool bPipeErr) {
-        m_app = Spawn({PELKAM_BIN_DIR "/pelkam"},
-                      {"PELKAM_COM1=" + m_szSlave, "QT_QPA_PLATFORM=offscreen"}, szDir, false,
-                      bPipeErr);
+    // Starts the program in szDir with args and the variables of env added, and waits until
+    // its splash has probed the device (it asks for the ROM version last, after "OK" and the
+    // product name); gives the device's log.
+    std::string StartProgram(const std::string& szDir, bool bPipeErr,
+                             const std::vector<std::string>& args = {},
+                             const std::vector<std::string>& env = {}) {
+        std::vector<std::string> argv = {PELKAM_BIN_DIR "/pelkam"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> vars = {"PELKAM_COM1=" + m_szSlave, "QT_QPA_PLATFORM=offscreen"};
+        vars.insert(vars.end(), env.begin(), env.end());
+        m_app = Spawn(argv, vars, szDir, false, bPipeErr);
         EXPECT_GT(m_app.pid, 0);
         const QString szLog = QString::fromStdString(m_szLog);
         const auto limit = steady_clock::now() + std::chrono::seconds(20);
@@ -146,6 +151,16 @@ class ProgramTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return ReadAll(szLog);
+    }
+
+    // Once the main window is up, SIGTERM ends the program as Esc does, with status 0.
+    void EndWithSigterm() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
+        ::kill(m_app.pid, SIGTERM);
+        const int nStatus = WaitForProgram(30000);
+        ASSERT_NE(nStatus, -1) << "pelkam did not end on SIGTERM";
+        ASSERT_TRUE(WIFEXITED(nStatus));
+        EXPECT_EQ(WEXITSTATUS(nStatus), 0);
     }
 
     // Waits for the program's exit; gives its wait status, or -1 while it still runs.
@@ -166,13 +181,8 @@ TEST_F(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
     EXPECT_NE(szBytes.find("rx 0x40"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x20"), std::string::npos);
     EXPECT_NE(szBytes.find("rx 0x30"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the main window comes up
-
-    ::kill(m_app.pid, SIGTERM);
-    const int nStatus = WaitForProgram(30000);
-    ASSERT_NE(nStatus, -1) << "pelkam did not end on SIGTERM";
-    ASSERT_TRUE(WIFEXITED(nStatus));
-    EXPECT_EQ(WEXITSTATUS(nStatus), 0);
+    EndWithSigterm();
+    if (HasFatalFailure()) return;
 
     CProfile ini;
     ASSERT_TRUE(ini.Load(m_dir.path().toStdString(), "Pelkam.ini").bOk);
@@ -180,6 +190,63 @@ TEST_F(ProgramTest, SplashProbesTheDeviceAndSigtermSavesLikeEsc) {
     EXPECT_TRUE(ini.HasKey("Pelkam", "WindowRect"));
     EXPECT_TRUE(ini.HasKey("Timer List", "Comment Width"));
 }
+
+// Where the files go by the command line, and a start without Qt's translations: each run
+// probes the device, shows the window and saves on SIGTERM.
+struct PlaceCase {
+    const char* szName;
+    std::vector<std::string> args;
+    std::vector<std::string> env;  // "@" stands for the scratch folder
+    const char* szFilesDir;        // under the scratch folder; "work" is the working directory
+};
+
+class ProgramPlaceTest : public ProgramTest, public ::testing::WithParamInterface<PlaceCase> {
+  protected:
+    std::string InScratch(std::string sz) const {
+        if (const std::size_t n = sz.find('@'); n != std::string::npos) {
+            sz.replace(n, 1, m_dir.path().toStdString());
+        }
+        return sz;
+    }
+};
+
+TEST_P(ProgramPlaceTest, FilesGoWhereTheCommandLineSays) {
+    const PlaceCase c = GetParam();
+    const QDir scratch(m_dir.path());
+    ASSERT_TRUE(scratch.mkpath(QStringLiteral("work")));
+    ASSERT_TRUE(scratch.mkpath(QStringLiteral("empty")));
+    std::vector<std::string> args, env = {"HOME=" + InScratch("@/home")};
+    for (const std::string& sz : c.args) args.push_back(InScratch(sz));
+    for (const std::string& sz : c.env) env.push_back(InScratch(sz));
+    const std::string szBytes =
+        StartProgram(scratch.filePath(QStringLiteral("work")).toStdString(), false, args, env);
+    ASSERT_GT(m_app.pid, 0);
+    EXPECT_NE(szBytes.find("rx 0x30"), std::string::npos) << "the splash did not probe";
+    EndWithSigterm();
+    if (HasFatalFailure()) return;
+
+    const QString szFiles = scratch.filePath(QString::fromUtf8(c.szFilesDir));
+    EXPECT_TRUE(QFile::exists(QDir(szFiles).filePath(QStringLiteral("Pelkam.ini"))))
+        << c.szFilesDir;
+    if (std::string(c.szFilesDir) != "work") {
+        EXPECT_FALSE(QFile::exists(scratch.filePath(QStringLiteral("work/Pelkam.ini"))));
+        EXPECT_EQ(QFile::permissions(szFiles) & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadUser |
+                                                            QFile::WriteUser | QFile::ExeUser);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ProgramPlaceTest,
+    ::testing::Values(
+        PlaceCase{"DesktopEntryFlag", {"--config-home"}, {"XDG_CONFIG_HOME=@/cfg"}, "cfg/pelkam"},
+        PlaceCase{"DesktopEntryFlagWithRelativeXdg",
+                  {"--config-home"},
+                  {"XDG_CONFIG_HOME=cfg"},
+                  "home/.config/pelkam"},
+        PlaceCase{"DirFlag", {"--dir=@/mine"}, {}, "mine"},
+        PlaceCase{"WithoutQtTranslations", {}, {"PELKAM_QT_TRANSLATIONS=@/empty"}, "work"}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.szName; });
 
 // The working folder is gone when a signal ends the program, so neither file can be saved.
 struct SignalEndCase {

@@ -1,5 +1,6 @@
 // pelkam-code send and probe: the window's transfer and probe against a real or simulated port.
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "device/settings.h"
 #include "device/tick_loop.h"
 #include "device/transfer_scheduler.h"
+#include "platform/files_dir.h"
 #include "platform/serial_device.h"
 #include "serial/tcomm_sio.h"
 #include "timer/list_model.h"
@@ -31,15 +33,25 @@ constexpr long long kTickLimitPerRow = 100000;
 struct PortArgs {
     std::optional<int> nPort;
     std::optional<int> nSpeed;
+    std::optional<std::string> szDir;
 };
 
 PortArgs GetPortArgs(const CCommandLine& line) {
-    return PortArgs{line.Number("--port"), line.Number("--speed")};
+    return PortArgs{line.Number("--port"), line.Number("--speed"), line.Text("--dir")};
 }
 
-// The settings as the window reads them at start-up, with the flags on top.
-bool LoadPortSettings(const PortArgs& args, Settings* pSettings) {
-    const FileResult result = LoadSettings(".", pSettings);
+// The settings as the window reads them at start-up, from the working directory or the folder
+// of --dir, with the flags on top. A --dir that is no folder is a mistake worth a line: it would
+// otherwise give the defaults, as a folder without Pelkam.ini does.
+bool LoadPortSettings(const PortArgs& args, const char* szCommand, Settings* pSettings) {
+    if (args.szDir) {
+        if (const int nErr = CheckFilesDir(*args.szDir); nErr != 0) {
+            std::fprintf(stderr, "pelkam-code %s: --dir %s: %s\n", szCommand, args.szDir->c_str(),
+                         std::strerror(nErr));
+            return false;
+        }
+    }
+    const FileResult result = LoadSettings(args.szDir.value_or("."), pSettings);
     if (!result.bOk) {
         std::fprintf(stderr, "pelkam-code: %s: %s\n", kSettingsFileName, result.szError.c_str());
         return false;
@@ -233,9 +245,9 @@ int SendList(const std::string& szFile, const std::vector<int>& rows, const Sett
 
 int RunSend(int argc, char** argv) {
     CCommandLine line;
-    const int nExit =
-        ParseCommandLine(argc, argv, WithEntryFlags({"--port", "--speed", "--list", "--rows"}),
-                         Positionals::kNone, &line);
+    const int nExit = ParseCommandLine(
+        argc, argv, WithEntryFlags({"--port", "--speed", "--dir", "--list", "--rows"}),
+        Positionals::kNone, &line);
     if (nExit >= 0) return nExit;
     const PortArgs portArgs = GetPortArgs(line);
     const EntryArgs entryArgs = GetEntryArgs(line);
@@ -249,18 +261,18 @@ int RunSend(int argc, char** argv) {
     }
 
     Settings settings;
-    if (!LoadPortSettings(portArgs, &settings)) return 1;
+    if (!LoadPortSettings(portArgs, "send", &settings)) return 1;
     return szList ? SendList(*szList, rows, settings)
                   : SendOne(entryArgs, bTargetDayGiven, settings);
 }
 
 int RunProbe(int argc, char** argv) {
     CCommandLine line;
-    const int nExit = ParseCommandLine(argc, argv, {"--port"}, Positionals::kNone, &line);
+    const int nExit = ParseCommandLine(argc, argv, {"--port", "--dir"}, Positionals::kNone, &line);
     if (nExit >= 0) return nExit;
     const PortArgs portArgs = GetPortArgs(line);
     Settings settings;
-    if (!LoadPortSettings(portArgs, &settings)) return 1;
+    if (!LoadPortSettings(portArgs, "probe", &settings)) return 1;
 
     CTcommSio sio;
     const bool bOpen = OpenPort(sio, settings, "probe");

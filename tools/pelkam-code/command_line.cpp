@@ -47,6 +47,10 @@ std::string CheckRowList(std::string_view szFlag, std::string_view szValue) {
     return std::string(szFlag) + " needs row numbers like 0,2,5";
 }
 
+std::string CheckFolderName(std::string_view szFlag, std::string_view szValue) {
+    return szValue.empty() ? std::string(szFlag) + " needs a folder" : std::string();
+}
+
 constexpr FlagSpec Switch(const char* szName) { return {szName, FlagValue::kNone}; }
 constexpr FlagSpec Text(const char* szName,
                         std::string (*pCheck)(std::string_view, std::string_view) = nullptr) {
@@ -79,9 +83,11 @@ const FlagSpec kCommandFlagSpecs[] = {
     Switch("--row"),
     Text("--now", CheckLocalTime),
     Text("--save-to"),
-    // send and probe; --speed is a CommSpeed the device has a speed command for
+    // send and probe; --speed is a CommSpeed the device has a speed command for, --dir the
+    // folder of Pelkam.ini
     Number("--port", 1, 999),
     Number("--speed", 0, 2),
+    Text("--dir", CheckFolderName),
     Text("--list"),
     Text("--rows", CheckRowList),
     // plan

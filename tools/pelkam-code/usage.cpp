@@ -76,24 +76,26 @@ const CommandHelp kCommandHelp[] = {
      "      recordings clash\n",
      0},
     {"send",
-     "  send [--port N] [--speed S] ENTRY\n"
-     "      open the port as the window program does (settings from Pelkam.ini in the working\n"
-     "      directory, the flags override them: N the port number 1-999, S the CommSpeed 0-2),\n"
-     "      send the entry's code, wait for the answer or 100 ticks and end the transfer; print\n"
-     "      {\"sent\":true,\"answered\":true,\"ticks\":14}\n"
-     "  send [--port N] [--speed S] --list FILE [--rows 1,3,5]\n"
+     "  send [--port N] [--speed S] [--dir DIR] ENTRY\n"
+     "      open the port as the window program does (settings from Pelkam.ini in the folder\n"
+     "      DIR, default the working directory; the flags override them: N the port number\n"
+     "      1-999, S the CommSpeed 0-2), send the entry's code, wait for the answer or 100\n"
+     "      ticks and end the transfer; print {\"sent\":true,\"answered\":true,\"ticks\":14}\n"
+     "  send [--port N] [--speed S] [--dir DIR] --list FILE [--rows 1,3,5]\n"
      "      send those rows of the list file (all rows when --rows is not given) one after the\n"
      "      other with the TimerSendWait pause; rows are numbered from 0 as 'list' gives their\n"
      "      index; one JSON line per row: {\"row\":1,\"sent\":true,\"answered\":true,\"ticks\":14},\n"
      "      or {\"row\":3,\"sent\":false,\"reason\":\"separator\"} for a row the batch passes over,\n"
-     "      with the reasons of 'encode --list': \"separator\", \"pattern\" or \"invalid\"\n"
+     "      with the reasons of 'encode --list': \"separator\", \"pattern\" or \"invalid\"; FILE\n"
+     "      is a path as given (--dir only says where Pelkam.ini is)\n"
      "      either form of send: a port that fails during it (the device unplugged): one-line\n"
      "      error naming the device and the reason, nothing more is sent, exit 1 (the row under\n"
      "      way gets no line); a device that did not answer a code: exit 3\n",
      kEntryNotes | kPortNotes},
     {"probe",
-     "  probe [--port N]\n"
-     "      probe the interface device as the device information dialog does; print\n"
+     "  probe [--port N] [--dir DIR]\n"
+     "      probe the interface device as the device information dialog does (settings from\n"
+     "      Pelkam.ini in DIR, default the working directory); print\n"
      "      {\"port\":\"COM1:\",\"connect\":\"OK\",\"product\":\"...\",\"rom\":\"...\"} with the dialog's\n"
      "      texts (\"未接続\", \"エラー\") where it would show them; a port that cannot be\n"
      "      opened: one-line error with the device path and the reason (a second line names\n"
@@ -122,7 +124,10 @@ const char kFlagText[] =
 const char kPortText[] =
     "COMn is the device named by the environment variable PELKAM_COMn if set, else by key COMn\n"
     "of section [Ports] in Pelkam.ini, else the system's n-th serial port /dev/ttyS<n-1>; with\n"
-    "PELKAM_NO_SYSTEM_PORTS=1 that last fallback is off and such a port has no device.\n";
+    "PELKAM_NO_SYSTEM_PORTS=1 that last fallback is off and such a port has no device.\n"
+    "The window program started from the desktop menu keeps Pelkam.ini in\n"
+    "$XDG_CONFIG_HOME/pelkam (default ~/.config/pelkam): --dir ~/.config/pelkam reads it there.\n"
+    "A DIR that is not an existing folder: one-line error, exit 1.\n";
 
 const char kExitText[] =
     "exit status: 0 success; 1 a malformed code, a file that cannot be read, a port that\n"

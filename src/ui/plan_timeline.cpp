@@ -1,0 +1,371 @@
+// CPlanTimeline: the days ahead as lines, each recording a bar from its start to its end.
+#include "ui/plan_timeline.h"
+
+#include <QtGui/QHelpEvent>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QToolTip>
+#include <algorithm>
+#include <utility>
+
+#include "ui/plan_text.h"
+
+namespace pelkam {
+
+namespace {
+
+constexpr int kHourWidthHint = 30;  // pixels of an hour the timeline asks for
+constexpr int kHourWidthMin = 12;   // below this the tape column gives up its room
+constexpr int kPadding = 6;
+
+// A bar's text, the longest that fits: "3行目 CH12", "3行目", "3". Most bars of a crowded plan
+// are too narrow for a single digit, and are passed over without measuring any text.
+template <class LabelFn>
+QString FittingLabel(const QFontMetrics& fm, const LabelFn& fullLabel, int nRow, int nWidth) {
+    const QString szNumber = QString::number(nRow + 1);
+    if (nWidth < fm.horizontalAdvance(QLatin1Char('0')) * szNumber.size()) return {};
+    const QString candidates[] = {fullLabel(), PlanRowName(nRow), szNumber};
+    for (const QString& sz : candidates) {
+        if (fm.horizontalAdvance(sz) <= nWidth) return sz;
+    }
+    return {};
+}
+
+// Stacks the parts of the recordings on one line: each takes the first lane that is free at its
+// start; when all nMaxLanes are taken it shares the one that frees first (of those, the one with
+// the fewest bars), so that the bars of a crowded evening are spread over the lanes.
+int StackLanes(std::vector<PlanTimelineBar*>& parts, int nMaxLanes) {
+    std::sort(parts.begin(), parts.end(), [](const PlanTimelineBar* a, const PlanTimelineBar* b) {
+        return a->nFrom != b->nFrom ? a->nFrom < b->nFrom : a->nRecording < b->nRecording;
+    });
+    struct Lane {
+        int nEnd = 0;
+        int nBars = 0;
+    };
+    std::vector<Lane> lanes;
+    for (PlanTimelineBar* pBar : parts) {
+        int nLane = -1;
+        for (int i = 0; i < static_cast<int>(lanes.size()); ++i) {
+            if (lanes[i].nEnd <= pBar->nFrom) {
+                nLane = i;
+                break;
+            }
+        }
+        if (nLane < 0 && static_cast<int>(lanes.size()) < nMaxLanes) {
+            nLane = static_cast<int>(lanes.size());
+            lanes.emplace_back();
+        }
+        if (nLane < 0) {
+            const auto it = std::min_element(lanes.begin(), lanes.end(), [](auto& a, auto& b) {
+                return a.nEnd != b.nEnd ? a.nEnd < b.nEnd : a.nBars < b.nBars;
+            });
+            nLane = static_cast<int>(it - lanes.begin());
+        }
+        lanes[nLane].nEnd = std::max(lanes[nLane].nEnd, pBar->nTo);
+        ++lanes[nLane].nBars;
+        pBar->nLane = nLane;
+    }
+    return std::max(1, static_cast<int>(lanes.size()));
+}
+
+}  // namespace
+
+int PlanTimelineLayout::X(int nMinuteOfDay) const {
+    return nLeft +
+           static_cast<int>(static_cast<long long>(nRight - nLeft) * nMinuteOfDay / kMinutesPerDay);
+}
+
+int PlanTimelineLayout::BarAt(const QPoint& pt) const {
+    for (int i = static_cast<int>(bars.size()) - 1; i >= 0; --i) {
+        if (bars[i].rc.contains(pt)) return i;
+    }
+    return -1;
+}
+
+PlanTimelineLayout LayOutPlanTimeline(const RecordingPlan& plan, const PlanTimelineMetrics& m) {
+    PlanTimelineLayout out;
+    out.nLeft = m.nDayLabelWidth;
+    out.nTapeLeft = m.nWidth - m.nTapeWidth;
+    out.nRight = std::max(out.nLeft + 1, out.nTapeLeft - (m.nTapeWidth > 0 ? kPadding : 1));
+    const int nLines = plan.nDays + 1;
+
+    // The parts of each recording, one per day line it touches.
+    for (int i = 0; i < static_cast<int>(plan.recordings.size()); ++i) {
+        const PlannedRecording& r = plan.recordings[i];
+        for (int nFrom = r.nStart; nFrom < r.nEnd;) {
+            const int nLine = nFrom / kMinutesPerDay;
+            const int nLineEnd = (nLine + 1) * kMinutesPerDay;
+            PlanTimelineBar bar;
+            bar.nRecording = i;
+            bar.nLine = nLine;
+            bar.nFrom = nFrom;
+            bar.nTo = std::min(r.nEnd, nLineEnd);
+            bar.bClash = !r.clashRows.empty();
+            bar.bCut = nLine == nLines - 1 && r.nEnd > nLineEnd;
+            out.bars.push_back(bar);
+            if (bar.bCut) break;
+            nFrom = bar.nTo;
+        }
+    }
+
+    std::vector<std::vector<PlanTimelineBar*>> partsByLine(nLines);
+    for (PlanTimelineBar& bar : out.bars) partsByLine[bar.nLine].push_back(&bar);
+    int y = m.nHeaderHeight;
+    for (int k = 0; k < nLines; ++k) {
+        PlanTimelineLine line;
+        line.nDay = k;
+        line.nTop = y;
+        line.nLanes = StackLanes(partsByLine[k], m.nMaxLanes);
+        line.nHeight = line.nLanes * m.nLaneHeight;
+        out.lines.push_back(line);
+        y += line.nHeight;
+    }
+    out.nHeight = y + 1;
+
+    for (PlanTimelineBar& bar : out.bars) {
+        const int nDayStart = bar.nLine * kMinutesPerDay;
+        const int x1 = out.X(bar.nFrom - nDayStart);
+        const int x2 = out.X(bar.nTo - nDayStart);
+        const int nTop = out.lines[bar.nLine].nTop + bar.nLane * m.nLaneHeight;
+        bar.rc = QRect(x1, nTop + 2, std::max(1, x2 - x1), std::max(1, m.nLaneHeight - 4));
+    }
+
+    // Both bars of a clash show where it overlaps the other one; where a bar overlaps several,
+    // the parts that touch are one mark, so a crowded list draws one mark per bar at most.
+    std::vector<int> firstBar(plan.recordings.size() + 1, 0);
+    for (const PlanTimelineBar& bar : out.bars) ++firstBar[bar.nRecording + 1];
+    for (std::size_t i = 1; i < firstBar.size(); ++i) firstBar[i] += firstBar[i - 1];
+    std::vector<std::vector<std::pair<int, int>>> overlapsOfBar(out.bars.size());
+    for (const PlanClash& c : plan.clashes) {
+        for (int nRec : {c.nFirst, c.nSecond}) {
+            for (int b = firstBar[nRec]; b < firstBar[nRec + 1]; ++b) {
+                const PlanTimelineBar& bar = out.bars[b];
+                const int nFrom = std::max(bar.nFrom, c.nOverlapStart);
+                const int nTo = std::min(bar.nTo, c.nOverlapEnd);
+                if (nFrom < nTo) overlapsOfBar[b].emplace_back(nFrom, nTo);
+            }
+        }
+    }
+    for (std::size_t b = 0; b < out.bars.size(); ++b) {
+        std::vector<std::pair<int, int>>& spans = overlapsOfBar[b];
+        if (spans.empty()) continue;
+        std::sort(spans.begin(), spans.end());
+        const PlanTimelineBar& bar = out.bars[b];
+        const int nDayStart = bar.nLine * kMinutesPerDay;
+        auto mark = [&](int nFrom, int nTo) {
+            const int x1 = out.X(nFrom - nDayStart);
+            const int x2 = out.X(nTo - nDayStart);
+            out.overlaps.push_back(QRect(x1, bar.rc.top(), std::max(1, x2 - x1), bar.rc.height()));
+        };
+        int nFrom = spans.front().first, nTo = spans.front().second;
+        for (const auto& [nNextFrom, nNextTo] : spans) {
+            if (nNextFrom > nTo) {
+                mark(nFrom, nTo);
+                nFrom = nNextFrom;
+            }
+            nTo = std::max(nTo, nNextTo);
+        }
+        mark(nFrom, nTo);
+    }
+
+    const int nNowOfDay = plan.nNow % kMinutesPerDay;
+    const PlanTimelineLine& first = out.lines.front();
+    out.rcPast = QRect(out.X(0), first.nTop, out.X(nNowOfDay) - out.X(0), first.nHeight);
+    const PlanTimelineLine& last = out.lines.back();
+    const int nBeyond = plan.nLastStart - last.nDay * kMinutesPerDay;
+    out.rcBeyond =
+        QRect(out.X(nBeyond), last.nTop, out.X(kMinutesPerDay) - out.X(nBeyond), last.nHeight);
+    return out;
+}
+
+CPlanTimeline::CPlanTimeline(QWidget* pParent) : QWidget(pParent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CPlanTimeline::SetPlan(std::shared_ptr<const RecordingPlan> pPlan,
+                            std::vector<QString> labels) {
+    m_pPlan = std::move(pPlan);
+    m_labels = std::move(labels);
+    LayOut();
+}
+
+PlanTimelineMetrics CPlanTimeline::Metrics() const {
+    const QFontMetrics fm = fontMetrics();
+    PlanTimelineMetrics m;
+    m.nWidth = width();
+    m.nLaneHeight = fm.height() + 6;
+    m.nHeaderHeight = fm.height() + 6;
+    int nLabel = fm.horizontalAdvance(QStringLiteral("12/31(木)"));
+    if (m_pPlan) {
+        for (const LocalDate& date : m_pPlan->dates)
+            nLabel = std::max(nLabel, fm.horizontalAdvance(FormatPlanDate(date)));
+    }
+    m.nDayLabelWidth = nLabel + 2 * kPadding;
+    // The tape up to each day, if the hours keep enough room beside it.
+    const int nTape = fm.horizontalAdvance(QStringLiteral("99999分")) + kPadding;
+    if (m.nWidth - m.nDayLabelWidth - nTape >= 24 * kHourWidthMin) m.nTapeWidth = nTape;
+    return m;
+}
+
+void CPlanTimeline::LayOut() {
+    if (!m_pPlan) {
+        m_layout = {};
+        update();
+        return;
+    }
+    m_layout = LayOutPlanTimeline(*m_pPlan, Metrics());
+    if (height() != m_layout.nHeight) setFixedHeight(m_layout.nHeight);
+    update();
+}
+
+QString CPlanTimeline::BarLabel(int nRow) const {
+    QString szLabel = PlanRowName(nRow);
+    if (nRow >= 0 && nRow < static_cast<int>(m_labels.size()) && !m_labels[nRow].isEmpty())
+        szLabel += QLatin1Char(' ') + m_labels[nRow];
+    return szLabel;
+}
+
+QSize CPlanTimeline::sizeHint() const {
+    const PlanTimelineMetrics m = Metrics();
+    const int nTape = fontMetrics().horizontalAdvance(QStringLiteral("99999分")) + kPadding;
+    return {m.nDayLabelWidth + 24 * kHourWidthHint + nTape + kPadding,
+            std::max(m_layout.nHeight, m.nHeaderHeight + 15 * m.nLaneHeight)};
+}
+
+QSize CPlanTimeline::minimumSizeHint() const {
+    const PlanTimelineMetrics m = Metrics();
+    return {m.nDayLabelWidth + 24 * kHourWidthMin, m_layout.nHeight};
+}
+
+void CPlanTimeline::resizeEvent(QResizeEvent* pEvent) {
+    QWidget::resizeEvent(pEvent);
+    LayOut();
+}
+
+bool CPlanTimeline::event(QEvent* pEvent) {
+    if (pEvent->type() != QEvent::ToolTip || !m_pPlan) return QWidget::event(pEvent);
+    auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+    const int nBar = m_layout.BarAt(pHelp->pos());
+    if (nBar < 0) {
+        QToolTip::hideText();
+        return true;
+    }
+    const PlanTimelineBar& bar = m_layout.bars[nBar];
+    const int nRow = m_pPlan->recordings[bar.nRecording].nRow;
+    QToolTip::showText(pHelp->globalPos(),
+                       PlanRecordingToolTip(*m_pPlan, bar.nRecording, BarLabel(nRow)), this,
+                       bar.rc);
+    return true;
+}
+
+void CPlanTimeline::DrawScale(QPainter& p) const {
+    const QPalette& pal = palette();
+    const QFontMetrics fm = fontMetrics();
+    const PlanTimelineLayout& l = m_layout;
+    const int nBottom = l.nHeight - 1;
+
+    p.fillRect(l.rcPast, pal.color(QPalette::Window));
+    p.fillRect(l.rcBeyond, pal.color(QPalette::Window));
+
+    // An hour label every so many hours, as many as have room.
+    const int nLabelWidth = fm.horizontalAdvance(QStringLiteral("24")) * 2;
+    int nStep = 1;
+    for (int nTry : {1, 2, 3, 6, 12}) {
+        nStep = nTry;
+        if (l.X(nTry * 60) - l.X(0) >= nLabelWidth) break;
+    }
+    for (int h = 0; h <= 24; ++h) {
+        const int x = l.X(h * 60);
+        const bool bLabelled = h % nStep == 0;
+        p.setPen(pal.color(bLabelled ? QPalette::Mid : QPalette::Midlight));
+        p.drawLine(x, l.lines.front().nTop, x, nBottom);
+        if (!bLabelled) continue;
+        p.setPen(pal.color(QPalette::Text));
+        const QRect rc(x - nLabelWidth, 0, 2 * nLabelWidth, l.lines.front().nTop);
+        p.drawText(rc, Qt::AlignCenter, QString::number(h));
+    }
+
+    const RecordingPlan& plan = *m_pPlan;
+    const bool bTape = l.nTapeLeft < width();
+    if (bTape) {
+        p.setPen(pal.color(QPalette::Text));
+        p.drawText(QRect(l.nTapeLeft, 0, width() - l.nTapeLeft - kPadding, l.lines.front().nTop),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("累計"));
+    }
+    for (const PlanTimelineLine& line : l.lines) {
+        p.setPen(pal.color(QPalette::Mid));
+        p.drawLine(0, line.nTop, width() - 1, line.nTop);
+        p.setPen(pal.color(QPalette::Text));
+        const QRect rcLine(kPadding, line.nTop, l.nLeft - 2 * kPadding, line.nHeight);
+        p.drawText(rcLine, Qt::AlignLeft | Qt::AlignVCenter, FormatPlanDate(plan.dates[line.nDay]));
+        if (bTape && line.nDay < static_cast<int>(plan.tapeByDay.size())) {
+            p.drawText(
+                QRect(l.nTapeLeft, line.nTop, width() - l.nTapeLeft - kPadding, line.nHeight),
+                Qt::AlignRight | Qt::AlignVCenter,
+                QStringLiteral("%1分").arg(plan.tapeByDay[line.nDay].nTapeSpMinutes));
+        }
+    }
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawLine(0, nBottom, width() - 1, nBottom);
+
+    // The moment the plan starts from.
+    const int xNow = l.X(plan.nNow % kMinutesPerDay);
+    p.setPen(pal.color(QPalette::Text));
+    p.drawLine(xNow, l.lines.front().nTop, xNow, l.lines.front().nTop + l.lines.front().nHeight);
+}
+
+void CPlanTimeline::DrawBar(QPainter& p, const PlanTimelineBar& bar) const {
+    const QPalette& pal = palette();
+    const QColor fill = bar.bClash ? QColor(kPlanClashRed) : pal.color(QPalette::Highlight);
+    const QColor text = bar.bClash ? QColor(Qt::white) : pal.color(QPalette::HighlightedText);
+    p.fillRect(bar.rc, fill);
+    if (bar.bCut) {
+        // The rest lies past the last line: an arrow at the bar's end says it goes on.
+        const int h = bar.rc.height();
+        const int x = bar.rc.right();
+        const int y = bar.rc.center().y();
+        QPainterPath arrow;
+        arrow.moveTo(x, y);
+        arrow.lineTo(x - h / 2, bar.rc.top() + 1);
+        arrow.lineTo(x - h / 2, bar.rc.bottom());
+        arrow.closeSubpath();
+        p.fillPath(arrow, text);
+    }
+}
+
+void CPlanTimeline::DrawLabel(QPainter& p, const PlanTimelineBar& bar) const {
+    const int nRow = m_pPlan->recordings[bar.nRecording].nRow;
+    const QString szLabel = FittingLabel(
+        fontMetrics(), [&] { return BarLabel(nRow); }, nRow, bar.rc.width() - 4);
+    if (szLabel.isEmpty()) return;
+    p.setPen(bar.bClash ? QColor(Qt::white) : palette().color(QPalette::HighlightedText));
+    p.drawText(bar.rc.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, szLabel);
+}
+
+void CPlanTimeline::paintEvent(QPaintEvent* pEvent) {
+    QPainter p(this);
+    // In the scroll area only the lines in view are asked for.
+    const QRect rcPaint = pEvent->rect();
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Base));
+    if (!m_pPlan || m_layout.lines.empty()) return;
+    DrawScale(p);
+    for (const PlanTimelineBar& bar : m_layout.bars) {
+        if (bar.rc.intersects(rcPaint)) DrawBar(p, bar);
+    }
+    // The overlaps over both bars: hatched, and framed so that a narrow one still shows. The
+    // labels come last, so that the hatch does not hide a row's name.
+    p.setPen(pal.color(QPalette::Text));
+    for (const QRect& rc : m_layout.overlaps) {
+        if (!rc.intersects(rcPaint)) continue;
+        p.fillRect(rc, QBrush(pal.color(QPalette::Text), Qt::BDiagPattern));
+        p.drawRect(rc.adjusted(0, 0, -1, -1));
+    }
+    for (const PlanTimelineBar& bar : m_layout.bars) {
+        if (bar.rc.intersects(rcPaint)) DrawLabel(p, bar);
+    }
+}
+
+}  // namespace pelkam

@@ -1,0 +1,101 @@
+// CPlanTimeline: the recordings of a plan drawn as bars on one line per day.
+#pragma once
+
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+#include <memory>
+#include <vector>
+
+#include "timer/recording_plan.h"
+
+namespace pelkam {
+
+// The sizes the timeline is laid out with, in pixels; the widget takes them from its font.
+struct PlanTimelineMetrics {
+    int nWidth = 0;
+    int nDayLabelWidth = 0;  // the dates at the left
+    int nTapeWidth = 0;      // the tape used up to each day, at the right; 0 leaves it out
+    int nHeaderHeight = 0;   // the hours above the lines
+    int nLaneHeight = 0;     // one bar and its margins
+    int nMaxLanes = 4;       // bars that overlap on a day are stacked into this many lanes
+};
+
+// One day of the plan; recordings that overlap on it are stacked, so a clash takes a line of
+// two lanes.
+struct PlanTimelineLine {
+    int nDay = 0;
+    int nTop = 0;
+    int nLanes = 1;
+    int nHeight = 0;
+};
+
+// A recording on one day line: a recording that runs past midnight has a second bar at the start
+// of the next line.
+struct PlanTimelineBar {
+    int nRecording = -1;  // index into the plan's recordings
+    int nLine = 0;
+    int nLane = 0;
+    int nFrom = 0;  // plan minutes of the part on this line
+    int nTo = 0;
+    QRect rc;
+    bool bClash = false;
+    bool bCut = false;  // runs on past the end of the last line, which does not show the rest
+};
+
+struct PlanTimelineLayout {
+    int nLeft = 0;   // x of 0:00
+    int nRight = 0;  // x of 24:00
+    int nTapeLeft = 0;
+    int nHeight = 0;
+    std::vector<PlanTimelineLine> lines;  // day 0 (today) to the plan's last day
+    std::vector<PlanTimelineBar> bars;    // in the order of the recordings
+    // The overlap of each clash, once on each of the two bars (per day line it touches).
+    std::vector<QRect> overlaps;
+    QRect rcPast;    // today before the plan's moment
+    QRect rcBeyond;  // the last day after the last start the plan takes
+
+    // The x of a minute of a day, 0 to 1440.
+    int X(int nMinuteOfDay) const;
+    // The bar under a point, or -1.
+    int BarAt(const QPoint& pt) const;
+};
+
+PlanTimelineLayout LayOutPlanTimeline(const RecordingPlan& plan, const PlanTimelineMetrics& m);
+
+// What the timeline draws a clashing bar with; everything else is the palette's.
+inline constexpr QRgb kPlanClashRed = qRgb(220, 30, 30);
+
+class CPlanTimeline : public QWidget {
+  public:
+    explicit CPlanTimeline(QWidget* pParent = nullptr);
+
+    // labels[row]: the short text after the row's name on its bars (its channel); may be empty.
+    void SetPlan(std::shared_ptr<const RecordingPlan> pPlan, std::vector<QString> labels);
+    const RecordingPlan* GetPlan() const { return m_pPlan.get(); }
+    const PlanTimelineLayout& GetLayout() const { return m_layout; }
+    // The metrics for the current width and font.
+    PlanTimelineMetrics Metrics() const;
+    // "3行目 CH12": what a bar of the row says when it has room.
+    QString BarLabel(int nRow) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    bool event(QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+  private:
+    void LayOut();
+    void DrawScale(QPainter& p) const;
+    void DrawBar(QPainter& p, const PlanTimelineBar& bar) const;
+    void DrawLabel(QPainter& p, const PlanTimelineBar& bar) const;
+
+    std::shared_ptr<const RecordingPlan> m_pPlan;
+    std::vector<QString> m_labels;
+    PlanTimelineLayout m_layout;
+};
+
+}  // namespace pelkam

@@ -1,0 +1,89 @@
+// The program's messages in Japanese.
+#include "ui/user_messages.h"
+
+#include <cstring>
+
+#include "platform/serial_device.h"
+
+namespace pelkam {
+
+namespace {
+
+QString Path(const std::string& sz) { return QString::fromLocal8Bit(sz.c_str()); }
+
+QString ReasonText(const FileResult& r) {
+    switch (r.reason) {
+        case FileReason::kNotRegularFile:
+            return QStringLiteral("通常のファイルではありません");
+        case FileReason::kTooLarge:
+            return QStringLiteral("2 GiB 以上あり、設定やリストのファイルとしては大きすぎます");
+        case FileReason::kNotCp932:
+            return QStringLiteral("シフトJIS (cp932) にない文字があるので書けません");
+        case FileReason::kSystem:
+            break;
+    }
+    return SystemReasonText(r.nErrno);
+}
+
+}  // namespace
+
+QString SystemReasonText(int nErrno) {
+    // strerror speaks the locale that the program took from the user at its start.
+    return nErrno != 0 ? QString::fromLocal8Bit(std::strerror(nErrno)) : QString();
+}
+
+QString FileProblemText(const FileResult& r) {
+    const QString szPath = Path(r.szPath);
+    switch (r.step) {
+        case FileStep::kNone:
+            break;
+        case FileStep::kRead:
+            return QStringLiteral("%1 を読めませんでした: %2").arg(szPath, ReasonText(r));
+        case FileStep::kKeptUnread:
+            return QStringLiteral("%1 は、読めなかったファイルなので書き換えません (%2)")
+                .arg(szPath, ReasonText(r));
+        case FileStep::kNotReadAtStart:
+            return QStringLiteral("%1 は、起動したときに読めなかったので書き換えません")
+                .arg(szPath);
+        case FileStep::kNoName:
+            return QStringLiteral("保存先のファイル名がありません");
+        case FileStep::kCreateTemporary:
+            return QStringLiteral("%1 を保存するための一時ファイルを作れませんでした: %2")
+                .arg(szPath, ReasonText(r));
+        case FileStep::kWrite:
+            return QStringLiteral("%1 に書き込めませんでした: %2").arg(szPath, ReasonText(r));
+        case FileStep::kReplace:
+            return QStringLiteral("%1 を新しい内容に置き換えられませんでした: %2")
+                .arg(szPath, ReasonText(r));
+        case FileStep::kCharactersReplaced:
+            return QStringLiteral(
+                       "%1: シフトJIS (cp932) にない文字を「?」として保存しました (行 %2)")
+                .arg(szPath, QString::fromStdString(r.szRows));
+    }
+    return QString::fromLocal8Bit(r.szError.c_str());
+}
+
+QString PortReasonText(int nPort, const std::string& szDevicePath, const std::string& szReason) {
+    if (!szDevicePath.empty()) return QString::fromLocal8Bit(szReason.c_str());
+    QString sz = QStringLiteral(
+                     "COM%1 に当たるデバイスがありません。環境変数 PELKAM_COM%1 か、Pelkam.ini の "
+                     "[Ports] の COM%1 にデバイスを書いてください")
+                     .arg(nPort);
+    if (nPort >= 1 && SystemSerialPortsOff()) {
+        sz += QStringLiteral(" (PELKAM_NO_SYSTEM_PORTS=1 のため /dev/ttyS%1 は使いません)")
+                  .arg(nPort - 1);
+    }
+    return sz;
+}
+
+QString FolderProblemText(const std::string& szFolder, const FolderProblem& problem) {
+    if (szFolder.empty()) {
+        return QStringLiteral(
+            "ホームフォルダーがわからないため (XDG_CONFIG_HOME も HOME も絶対パスではありません)、"
+            "設定ファイルとタイマーリストを置くフォルダーを決められません。");
+    }
+    return QStringLiteral("設定ファイルとタイマーリストを置くフォルダー %1 を使えません。\n%2: %3")
+        .arg(Path(szFolder), Path(problem.szPath), SystemReasonText(problem.nErrno));
+}
+
+}  // namespace pelkam

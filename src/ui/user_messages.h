@@ -1,0 +1,29 @@
+// The program's messages to the user, in Japanese, from what the layers below report (whose own
+// texts are English, for standard error and for pelkam-code's lines). The system's reason comes
+// in the language of the user's locale, where the system has one.
+#pragma once
+
+#include <QtCore/QString>
+#include <string>
+
+#include "platform/files_dir.h"
+#include "platform/profile.h"
+
+namespace pelkam {
+
+// What went wrong with a settings or list file: the file, what failed, why.
+QString FileProblemText(const FileResult& result);
+
+// Why the folder of the files cannot be used; szFolder empty: there is no home folder to put
+// it in.
+QString FolderProblemText(const std::string& szFolder, const FolderProblem& problem);
+
+// Why port nPort could not be opened, after CTcommSio::Open: a port that leads to no device in
+// the program's words, else szReason as the port reported it (the system's reason in the user's
+// language, and what the platform adds, such as the lock file that holds the port).
+QString PortReasonText(int nPort, const std::string& szDevicePath, const std::string& szReason);
+
+// The system's text for an error number, in the user's language where it has one.
+QString SystemReasonText(int nErrno);
+
+}  // namespace pelkam
