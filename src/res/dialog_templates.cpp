@@ -72,6 +72,8 @@ constexpr DlgItem kAboutItems[] = {
     {IDC_STATIC, DlgKind::kFrame, "", 15, 57, 228, 1, kSunken | kHorzLine},
     {IDC_STATIC, DlgKind::kLabel, "ポート", 21, 74, 66, 8, 0},
     {IDC_PORTNAME, DlgKind::kEdit, "", 93, 69, 58, 14, kResultEdit},
+    // Shown under the port field only while there is something to say; the rows below make way.
+    {IDC_PORT_PROBLEM, DlgKind::kLabel, "", 93, 85, 152, 8, 0},
     {IDC_STATIC, DlgKind::kLabel, "接続確認", 21, 89, 66, 8, 0},
     {IDC_CONNECT, DlgKind::kEdit, "", 93, 87, 58, 14, kResultEdit},
     {IDC_STATIC, DlgKind::kLabel, "製品名", 21, 108, 66, 8, 0},

@@ -18,6 +18,7 @@ inline constexpr int IDC_PRODUCT = 1001;
 inline constexpr int IDC_ROMVERSION = 1002;
 inline constexpr int IDC_PORTNAME = 1003;
 inline constexpr int IDC_SETTINGS = 1004;
+inline constexpr int IDC_PORT_PROBLEM = 1009;  // why the port is not usable, when it is not
 
 // Port settings dialog.
 inline constexpr int IDC_COMBO_PORT = 1005;

@@ -3,14 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/serial_device.h"
 #include "platform/text.h"
@@ -19,6 +27,7 @@
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
 #include "sim/simulated_serial_line.h"
+#include "tests/support/pty.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scoped_locale.h"
 #include "tests/support/temp_dir.h"
@@ -265,6 +274,148 @@ TEST_F(AboutDlgTest, TooltipReasonIsJapanese) {
         << tip.toStdString();
     // The refused permission is recognised in the user's language too.
     EXPECT_TRUE(tip.contains(QStringLiteral("sudo usermod -aG dialout"))) << tip.toStdString();
+}
+
+// A process's name as the system shows it.
+std::string ProcessName(long nPid) {
+    std::ifstream in("/proc/" + std::to_string(nPid) + "/comm");
+    std::string szName;
+    std::getline(in, szName);
+    return szName;
+}
+
+// What the device information dialog says beside the port once the probe has started.
+QString PortProblemShown(CTcommSio& sio) {
+    CAboutDlg dlg(&sio, false);
+    dlg.GetProbe().Start();
+    EXPECT_EQ(dlg.m_staticPortProblem->isHidden(), dlg.m_staticPortProblem->text().isEmpty());
+    return dlg.m_staticPortProblem->text();
+}
+
+// A port that does not open: the dialog says why next to the port field, in words, with what to
+// do. Real paths of this machine's kind (a missing file, a pseudo-terminal that something holds),
+// never a real serial device.
+TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
+    testing::CTempDir dir;
+    testing::CScopedEnv lockDir("PELKAM_LOCK_DIR", dir.Path().c_str());
+    std::string szSlave;
+    const int nMaster = testing::OpenPtyMaster(&szSlave);
+    ASSERT_GE(nMaster, 0);
+    const std::string szLockFile = dir.Path() + "/LCK.." + szSlave.substr(5).replace(3, 1, "_");
+    const std::string szMissing = dir.Path() + "/ttyUSB7";
+    const std::string szDenied = dir.Path() + "/ttyUSB0";
+    testing::WriteFileBytes(szDenied, "");
+    const struct group* pGroup = ::getgrgid(::getegid());
+    ASSERT_NE(pGroup, nullptr);
+    const QString szGroup = QString::fromLocal8Bit(pGroup->gr_name);
+    const long nOther = ::getppid();  // a live process that is not this one
+
+    struct Case {
+        const char* szName;
+        std::string szDevice;
+        std::function<int()> hold;  // makes the port busy; gives a descriptor to close after
+        bool bDenied;
+        QString szShown;
+    };
+    const QString szBusyEnd = QStringLiteral(
+        "。使っているプログラムを終えてから、「設定」の「OK」で開き直してください。");
+    const Case cases[] = {
+        {"no such device", szMissing, nullptr, false,
+         QStringLiteral("デバイスがありません: %1 (%2)。アダプターを差し込むか、「設定」で"
+                        "このポートのデバイスを選んでください。")
+             .arg(QString::fromStdString(szMissing),
+                  QString::fromLocal8Bit(std::strerror(ENOENT)))},
+        {"busy by a lock file naming a process", szSlave,
+         [&] {
+             char szPid[16];
+             std::snprintf(szPid, sizeof szPid, "%10ld\n", nOther);
+             testing::WriteFileBytes(szLockFile, szPid);
+             return -1;
+         },
+         false,
+         QStringLiteral("使用中です: %1 (ロックファイル %2、プロセス %3 %4)")
+                 .arg(QString::fromStdString(szSlave), QString::fromStdString(szLockFile))
+                 .arg(nOther)
+                 .arg(QString::fromStdString(ProcessName(nOther))) +
+             szBusyEnd},
+        {"busy by a process that holds the device", szSlave,
+         [&] {
+             const int fd = ::open(szSlave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+             EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+             return fd;
+         },
+         false,
+         QStringLiteral("使用中です: %1 (プロセス %2 %3)")
+                 .arg(QString::fromStdString(szSlave))
+                 .arg(::getpid())
+                 .arg(QString::fromStdString(ProcessName(::getpid()))) +
+             szBusyEnd},
+        {"busy with nothing known of the holder", szSlave,
+         [&] {
+             std::filesystem::create_directory(szLockFile);  // no lock a program made
+             return -1;
+         },
+         false,
+         QStringLiteral("使用中です: %1 (ロックファイル %2 の持ち主がわかりません)")
+                 .arg(QString::fromStdString(szSlave), QString::fromStdString(szLockFile)) +
+             szBusyEnd},
+        {"permission denied", szDenied, nullptr, true,
+         QStringLiteral("許可がありません: %1 (%2)。グループ「%3」のメンバーが開けます。"
+                        "次のコマンドでこのユーザーを加えてから、ログインし直してください:\n"
+                        "sudo usermod -aG %3 $USER")
+             .arg(QString::fromStdString(szDenied), QString::fromLocal8Bit(std::strerror(EACCES)),
+                  szGroup)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        testing::CScopedEnv device("PELKAM_COM1", c.szDevice.c_str());
+        const int fdHeld = c.hold ? c.hold() : -1;
+        CTcommSio sio;
+        if (c.bDenied)
+            sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedLine>(); });
+        sio.Open(1, 9600, 'n', 8, 1, 1);
+        EXPECT_FALSE(sio.IsOpen());
+        EXPECT_EQ(PortProblemShown(sio), c.szShown);
+        sio.Close();
+        if (fdHeld >= 0) ::close(fdHeld);
+        std::error_code ec;
+        std::filesystem::remove(szLockFile, ec);
+    }
+    // Once the port opens, nothing is said.
+    testing::CScopedEnv device("PELKAM_COM1", szSlave.c_str());
+    CTcommSio sio;
+    sio.Open(1, 9600, 'n', 8, 1, 1);
+    EXPECT_TRUE(sio.IsOpen());
+    EXPECT_EQ(PortProblemShown(sio), QString());
+    sio.Close();
+    ::close(nMaster);
+}
+
+// The port opens but the probe gets no answer: while the driver reports CTS off, the device is
+// not ready (the line waits for CTS), and the dialog says so; with CTS on it does not guess.
+TEST_F(AboutDlgTest, UnansweredProbeWithCtsOffSaysTheDeviceIsNotReady) {
+    for (const bool bCts : {false, true}) {
+        SCOPED_TRACE(bCts ? "CTS on" : "CTS off");
+        SimulatedSerialLine line;
+        sim::CDeviceModel model(sim::DeviceConfig::ForBehaviour(sim::Behaviour::kSilent));
+        sim::CSimulatedDeviceAdapter device(line, model);
+        line.SetDevice(&device);
+        line.SetCts(bCts);
+        CTcommSio sio;
+        sio.SetDeviceFactory([&](const std::string&) { return line.NewHandle(); });
+        sio.Open(1, 9600, 'n', 8, 1, 1);
+        ASSERT_TRUE(sio.IsOpen());
+        CAboutDlg dlg(&sio, false);
+        dlg.GetProbe().Start();
+        EXPECT_EQ(dlg.m_staticPortProblem->text(), QString());  // not before the probe ends
+        for (int i = 0; i <= kProbeAnswerTicks + 1; ++i) dlg.GetProbe().Tick();
+        EXPECT_EQ(dlg.m_editConnect->text(), QStringLiteral("エラー"));
+        EXPECT_EQ(dlg.m_staticPortProblem->text(),
+                  bCts ? QString()
+                       : QStringLiteral("デバイスから準備完了の信号 (CTS) が来ません。ケーブルと、"
+                                        "デバイスの電源が入っているかを確かめてください。"));
+        sio.Close();
+    }
 }
 
 // Bytes that are no cp932 are shown as the list shows them: each as its private-use character,

@@ -1,6 +1,9 @@
 // Screenshots of the program's windows, written into the build folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
+
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
@@ -8,6 +11,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include "platform/serial_device.h"
@@ -95,6 +99,28 @@ TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
     Save(dlg, "about_dlg.png");
     dlg.reject();
     sio.Close();
+}
+
+// A device that refuses this user, as an adapter does before the user joins its group.
+class DeniedDevice : public SimulatedSerialLine {
+  public:
+    bool Open(const std::string&) override { return false; }
+    int LastError() const override { return EACCES; }
+};
+
+// The device information dialog telling why the port did not open and what to do. The path is
+// only looked up (for its group), never opened: the device is the refusing stand-in.
+TEST_F(ScreenshotTest, DeviceInformationDialogWithAPortProblem) {
+    testing::CScopedEnv device("PELKAM_COM1", "/dev/ttyUSB0");
+    CTcommSio sio;
+    sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedDevice>(); });
+    sio.Open(1, 9600, 'n', 8, 1, 1);
+    ASSERT_FALSE(sio.IsOpen());
+    CAboutDlg dlg(&sio, false);
+    dlg.OnInitDialog();
+    EXPECT_FALSE(dlg.m_staticPortProblem->isHidden());
+    Save(dlg, "about_dlg_port_problem.png");
+    dlg.reject();
 }
 
 TEST_F(ScreenshotTest, MainWindowWithRows) {
