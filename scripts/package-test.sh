@@ -66,7 +66,11 @@ for d in libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
   grep -q "$d" <<<"$depends" || { echo "package does not depend on $d: $depends"; exit 1; }
 done
 
-"$root/usr/bin/pelkam-code" --help | grep -q '^  encode ENTRY' \
+# Taken whole first: grep -q ends at the first match, and with pipefail the SIGPIPE of the
+# usage's later writes would fail the check.
+usage=$("$root/usr/bin/pelkam-code" --help) \
+  || { echo "pelkam-code --help from the package failed"; exit 1; }
+grep -q '^  encode ENTRY' <<<"$usage" \
   || { echo "pelkam-code --help from the package did not print the usage"; exit 1; }
 
 # The code of a Wednesday 21:00-21:54 recording on channel 4, code A.

@@ -58,17 +58,65 @@ FileResult LoadSettings(const std::string& szDir, Settings* pSettings,
     return result;
 }
 
+namespace {
+
+// Loads the file for a save that changes some of its keys; false, with *pResult the failure, when
+// it may not be written.
+bool LoadForSave(const std::string& szDir, const Settings& settings, CProfile* pProfile,
+                 FileResult* pResult) {
+    FileResult result = pProfile->Load(szDir, kSettingsFileName);
+    if (settings.bFileUnreadable && result.bOk) {
+        *pResult = FileResult::Failure(FileStep::kNotReadAtStart, pProfile->GetPath());
+        return false;
+    }
+    if (!result.bOk) {
+        *pResult = pProfile->Save();  // names the file and why it cannot be replaced
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 FileResult SaveSettings(const std::string& szDir, const Settings& settings,
                         const std::function<void(CProfile&)>& fnWriteFirst) {
     CProfile profile;
-    FileResult result = profile.Load(szDir, kSettingsFileName);
-    if (settings.bFileUnreadable && result.bOk) {
-        return FileResult::Failure(FileStep::kNotReadAtStart, profile.GetPath());
-    }
-    if (!result.bOk) return profile.Save();  // names the file and why it cannot be replaced
+    FileResult result;
+    if (!LoadForSave(szDir, settings, &profile, &result)) return result;
     if (fnWriteFirst) fnWriteFirst(profile);
     WriteSettings(settings, profile);
     return profile.Save();
+}
+
+FileResult SavePortPaths(const std::string& szDir, const Settings& settings,
+                         const std::map<int, std::string>& changes) {
+    CProfile profile;
+    FileResult result;
+    if (!LoadForSave(szDir, settings, &profile, &result)) return result;
+    for (const auto& [nPort, szPath] : changes) {
+        if (nPort < 1 || nPort > kMaxPortsKey) continue;
+        // A path is the system's bytes; one that cp932 cannot hold could not be read back.
+        const Cp932Text path = Utf8ToCp932(szPath);
+        if (!path.IsExact()) {
+            return FileResult::Failure(FileStep::kWrite, profile.GetPath(), 0,
+                                       FileReason::kNotCp932);
+        }
+        profile.WriteString(kPortsSection, "COM" + std::to_string(nPort), path.szBytes);
+    }
+    return profile.Save();
+}
+
+std::map<int, std::string> ChangedPortPaths(const std::map<int, std::string>& before,
+                                            const std::map<int, std::string>& after) {
+    std::map<int, std::string> changes;
+    for (const auto& [nPort, szPath] : after) {
+        auto it = before.find(nPort);
+        if (it == before.end() || it->second != szPath) changes[nPort] = szPath;
+    }
+    for (const auto& [nPort, szPath] : before) {
+        if (!after.count(nPort)) changes[nPort] = "";
+    }
+    return changes;
 }
 
 }  // namespace pelkam

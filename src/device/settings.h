@@ -1,5 +1,6 @@
-// The settings file: the port and timing values and the COM port paths, read once at start-up
-// and written back once at exit. The windows keep their own values in the same file.
+// The settings file: the port and timing values, read once at start-up and written back once at
+// exit, and the COM port paths, written when the user chooses one. The windows keep their own
+// values in the same file.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,8 @@ struct Settings {
     int nCommandWait = 50;
     int nDataWait = 75;
     int nTimerSendWait = 15;
-    // Section "Ports": COM port number (1..999) -> device path. Read only; kept in the file.
+    // Section "Ports": COM port number (1..999) -> device path. Not written by SaveSettings: a
+    // choice goes into the file when it is made (SavePortPaths), and the file keeps it.
     std::map<int, std::string> ports;
     // Set when the file exists but could not be read; SaveSettings then leaves it alone.
     bool bFileUnreadable = false;
@@ -40,6 +42,17 @@ FileResult LoadSettings(const std::string& szDir, Settings* pSettings,
 // file lists its keys in the order the program has always written them (WindowRect first).
 FileResult SaveSettings(const std::string& szDir, const Settings& settings,
                         const std::function<void(CProfile&)>& fnWriteFirst = {});
+
+// Writes the paths of the ports in changes (port number -> path; an empty path removes the key)
+// under "Ports" at once, in one save that leaves every other line of the file as it was. Refused,
+// as SaveSettings is, when the file could not be read at start-up (settings.bFileUnreadable).
+FileResult SavePortPaths(const std::string& szDir, const Settings& settings,
+                         const std::map<int, std::string>& changes);
+
+// The ports whose paths differ between two maps, with their paths in after ("" for a port that
+// after no longer names).
+std::map<int, std::string> ChangedPortPaths(const std::map<int, std::string>& before,
+                                            const std::map<int, std::string>& after);
 
 // The same two over a profile already in memory (tests, tools).
 void ReadSettings(const CProfile& profile, Settings* pSettings);

@@ -68,9 +68,7 @@ std::uint32_t ModemBits(int nTiocm) {
 }
 
 std::string LockDir(std::string szLockDir) {
-    if (!szLockDir.empty()) return szLockDir;
-    const char* szEnv = std::getenv("PELKAM_LOCK_DIR");
-    return (szEnv && *szEnv) ? szEnv : "/var/lock";
+    return szLockDir.empty() ? DefaultLockDir() : szLockDir;
 }
 
 }  // namespace

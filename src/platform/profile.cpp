@@ -377,6 +377,8 @@ std::string FileReasonText(const FileResult& result) {
             return "not a regular file";
         case FileReason::kTooLarge:
             return "2 GiB or more, too large for a settings or list file";
+        case FileReason::kNotCp932:
+            return "a value has characters that cp932 cannot hold";
         case FileReason::kSystem:
             break;
     }

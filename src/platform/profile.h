@@ -31,7 +31,8 @@ enum class FileStep {
 };
 
 // Why, where the system gave no error number.
-enum class FileReason { kSystem, kNotRegularFile, kTooLarge };
+// kNotCp932: a value to write holds characters that cp932 cannot hold, so nothing was written.
+enum class FileReason { kSystem, kNotRegularFile, kTooLarge, kNotCp932 };
 
 // What a file operation gives back: on failure (or a caution: bOk with a step) a text in English
 // naming the file, what failed and the system's reason, and the same in parts.

@@ -1,14 +1,18 @@
-// Line format checks, the COMn -> device path rule and the hint about a port that did not open.
+// Line format checks, the COMn -> device path rule and what is known of a port that did not
+// open.
 #include "platform/serial_device.h"
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "platform/uucp_lock.h"
 
 namespace pelkam {
 
@@ -63,16 +67,86 @@ std::string DeviceGroup(const std::string& szPath) {
     return pGroup ? pGroup->gr_name : std::string();
 }
 
+// The process whose flock holds the file szPath, from the kernel's table of locks; 0 if none.
+long FlockHolder(const std::string& szPath) {
+    struct stat st {};
+    if (::stat(szPath.c_str(), &st) != 0) return 0;
+    std::FILE* pLocks = std::fopen("/proc/locks", "re");
+    if (!pLocks) return 0;
+    long nHolder = 0;
+    char szLine[256];
+    while (nHolder == 0 && std::fgets(szLine, sizeof szLine, pLocks)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 00:19:3 0 EOF"; a waiter's line has "->" for a kind.
+        char szKind[16];
+        long nPid = 0;
+        unsigned nMajor = 0, nMinor = 0;
+        unsigned long nInode = 0;
+        if (std::sscanf(szLine, "%*d: %15s %*s %*s %ld %x:%x:%lu", szKind, &nPid, &nMajor, &nMinor,
+                        &nInode) == 5 &&
+            std::string_view(szKind) == "FLOCK" && makedev(nMajor, nMinor) == st.st_dev &&
+            nInode == st.st_ino)
+            nHolder = nPid;
+    }
+    std::fclose(pLocks);
+    return nHolder;
+}
+
+// A process's command name, or empty.
+std::string ProcessName(long nPid) {
+    std::FILE* pComm = std::fopen(("/proc/" + std::to_string(nPid) + "/comm").c_str(), "re");
+    if (!pComm) return {};
+    char szName[64] = {};
+    const bool bRead = std::fgets(szName, sizeof szName, pComm) != nullptr;
+    std::fclose(pComm);
+    std::string sz = bRead ? szName : "";
+    if (!sz.empty() && sz.back() == '\n') sz.pop_back();
+    return sz;
+}
+
+PortProblem::Kind KindOf(const std::string& szPath, const std::string& szReason, int nErrno) {
+    if (szPath.empty()) return PortProblem::kNoDevice;
+    switch (nErrno) {
+        case 0:
+            return szReason.empty() ? PortProblem::kNone : PortProblem::kOther;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return PortProblem::kMissing;
+        case EBUSY:
+            return PortProblem::kBusy;
+        case EACCES:
+            return PortProblem::kDenied;
+        default:
+            return PortProblem::kOther;
+    }
+}
+
 }  // namespace
 
-PortProblem DescribePortProblem(const std::string& szPath, const std::string& szReason) {
-    PortProblem problem{szPath, szReason, {}};
-    // The reason was made by strerror in this process's locale, so the same call recognises it.
-    char szBuf[128];
-    const std::string szDenied = strerror_r(EACCES, szBuf, sizeof szBuf);
-    if (szReason.find(szDenied) != std::string::npos) {
+PortProblem DescribePortProblem(const std::string& szPath, const std::string& szReason,
+                                int nErrno) {
+    PortProblem problem;
+    problem.kind = KindOf(szPath, szReason, nErrno);
+    problem.szPath = szPath;
+    problem.szReason = szReason;
+    problem.nErrno = nErrno;
+    if (problem.kind == PortProblem::kDenied) {
         problem.szGroup = DeviceGroup(szPath);
         if (problem.szGroup.empty()) problem.szGroup = "dialout";
+    } else if (problem.kind == PortProblem::kBusy) {
+        // The port's own lock is looked at again: what holds it now is what the user must end.
+        const std::string szLockFile = UucpLockFile(DefaultLockDir(), szPath);
+        const LockFileState lock = InspectLockFile(szLockFile);
+        if (lock.kind == LockFileState::kHeld) {
+            problem.szLockFile = szLockFile;
+            problem.nHolderPid = lock.nPid;
+        } else if (lock.kind == LockFileState::kUnreadable ||
+                   lock.kind == LockFileState::kNotAFile) {
+            problem.szLockFile = szLockFile;
+        } else {
+            problem.nHolderPid = FlockHolder(szPath);
+        }
+        if (problem.nHolderPid > 0) problem.szHolderName = ProcessName(problem.nHolderPid);
     }
     return problem;
 }

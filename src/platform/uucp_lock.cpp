@@ -152,6 +152,24 @@ int CUucpLock::Create(const std::string& szFile) {
     return 0;
 }
 
+std::string DefaultLockDir() {
+    const char* szEnv = std::getenv("PELKAM_LOCK_DIR");
+    return (szEnv && *szEnv) ? szEnv : "/var/lock";
+}
+
+std::string UucpLockFile(const std::string& szDir, const std::string& szDevicePath) {
+    std::string szDevice = szDevicePath;
+    if (char* szReal = ::realpath(szDevicePath.c_str(), nullptr)) {
+        szDevice = szReal;
+        std::free(szReal);
+    }
+    std::string szName = szDevice.rfind("/dev/", 0) == 0 ? szDevice.substr(5)
+                                                         : szDevice.substr(szDevice.rfind('/') + 1);
+    for (char& c : szName)
+        if (c == '/') c = '_';
+    return szDir + "/LCK.." + szName;
+}
+
 bool CUucpLock::Refuse(std::string szDetail) {
     m_nError = EBUSY;
     m_szDetail = std::move(szDetail);
@@ -162,16 +180,7 @@ bool CUucpLock::Take(const std::string& szDevicePath) {
     m_nError = 0;
     m_szDetail.clear();
     if (::access(m_szDir.c_str(), W_OK) != 0) return true;  // best effort only
-    std::string szDevice = szDevicePath;
-    if (char* szReal = ::realpath(szDevicePath.c_str(), nullptr)) {
-        szDevice = szReal;
-        std::free(szReal);
-    }
-    std::string szName = szDevice.rfind("/dev/", 0) == 0 ? szDevice.substr(5)
-                                                         : szDevice.substr(szDevice.rfind('/') + 1);
-    for (char& c : szName)
-        if (c == '/') c = '_';
-    const std::string szFile = m_szDir + "/LCK.." + szName;
+    const std::string szFile = UucpLockFile(m_szDir, szDevicePath);
     for (int nTry = 0; nTry < 3; ++nTry) {
         const int nErr = Create(szFile);
         if (nErr == 0) {

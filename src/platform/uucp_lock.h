@@ -35,6 +35,13 @@ long ParseLockPid(std::string_view bytes);
 // (flock) has already kept out every other opener in it.
 LockFileState InspectLockFile(const std::string& szFile);
 
+// The lock folder when none is given: PELKAM_LOCK_DIR if set, else /var/lock.
+std::string DefaultLockDir();
+
+// The lock file of the device szDevicePath in szDir: named after the device itself, so a link
+// such as /dev/serial/by-id/... meets the same lock ("/dev/pts/3" gives "LCK..pts_3").
+std::string UucpLockFile(const std::string& szDir, const std::string& szDevicePath);
+
 class CUucpLock {
   public:
     // szDir: the lock folder. One that is not writable takes no lock file (Take succeeds).
@@ -43,9 +50,8 @@ class CUucpLock {
     CUucpLock(const CUucpLock&) = delete;
     CUucpLock& operator=(const CUucpLock&) = delete;
 
-    // Takes the lock of the device szDevicePath (named after the device itself, so a link such
-    // as /dev/serial/by-id/... meets the same lock); a stale lock file is replaced. False when
-    // the port is locked or something else is in the lock's place: Error() is EBUSY and
+    // Takes the lock of the device szDevicePath (UucpLockFile); a stale lock file is replaced.
+    // False when the port is locked or something else is in the lock's place: Error() is EBUSY and
     // Detail() names the file and why.
     bool Take(const std::string& szDevicePath);
     // Removes the lock file this object made, if any.

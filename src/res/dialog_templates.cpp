@@ -72,6 +72,8 @@ constexpr DlgItem kAboutItems[] = {
     {IDC_STATIC, DlgKind::kFrame, "", 15, 57, 228, 1, kSunken | kHorzLine},
     {IDC_STATIC, DlgKind::kLabel, "ポート", 21, 74, 66, 8, 0},
     {IDC_PORTNAME, DlgKind::kEdit, "", 93, 69, 58, 14, kResultEdit},
+    // Shown under the port field only while there is something to say; the rows below make way.
+    {IDC_PORT_PROBLEM, DlgKind::kLabel, "", 93, 85, 152, 8, 0},
     {IDC_STATIC, DlgKind::kLabel, "接続確認", 21, 89, 66, 8, 0},
     {IDC_CONNECT, DlgKind::kEdit, "", 93, 87, 58, 14, kResultEdit},
     {IDC_STATIC, DlgKind::kLabel, "製品名", 21, 108, 66, 8, 0},
@@ -81,13 +83,18 @@ constexpr DlgItem kAboutItems[] = {
 };
 
 constexpr DlgItem kCommSetItems[] = {
-    {IDOK, DlgKind::kPushButton, "OK", 126, 6, 50, 14, kButton | kDefault},
-    {IDCANCEL, DlgKind::kPushButton, "ｷｬﾝｾﾙ", 126, 23, 50, 14, kButton},
+    {IDOK, DlgKind::kPushButton, "OK", 199, 6, 50, 14, kButton | kDefault},
+    {IDCANCEL, DlgKind::kPushButton, "ｷｬﾝｾﾙ", 199, 23, 50, 14, kButton},
     {IDC_STATIC, DlgKind::kLabel, "ポート", 6, 15, 39, 8, 0},
     {IDC_COMBO_PORT, DlgKind::kComboBox, "", 48, 12, 60, 51, kTabStop | kSorted | kVScroll,
      kPortItems},
     {IDC_STATIC, DlgKind::kLabel, "通信速度", 6, 33, 39, 8, 0},
     {IDC_COMBO_SPEED, DlgKind::kComboBox, "", 48, 30, 60, 51, kTabStop | kVScroll, kSpeedItems},
+    {IDC_STATIC, DlgKind::kFrame, "", 6, 49, 243, 1, kSunken | kHorzLine},
+    {IDC_STATIC, DlgKind::kLabel, "デバイス", 6, 60, 39, 8, 0},
+    {IDC_COMBO_DEVICE, DlgKind::kComboBox, "", 48, 57, 201, 99,
+     kTabStop | kEditable | kVScroll | kAutoHScroll},
+    {IDC_DEVICE_INFO, DlgKind::kLabel, "", 48, 74, 201, 17, 0},
 };
 
 constexpr const char* kDialogFont = "ＭＳ Ｐゴシック";
@@ -98,7 +105,7 @@ constexpr DlgTemplate kTemplates[] = {
      kPopup | kCaption | kSysMenu | kSizingBorder | kVisible | kAppWindow, kMainItems},
     {IDD_ABOUTBOX, "ペルカム", 258, 147, kDialogFont, 9, kPopup | kCaption | kSysMenu | kModalFrame,
      kAboutItems},
-    {IDD_COMMSET, "設定", 187, 61, kDialogFont, 9, kPopup | kCaption | kSysMenu | kModalFrame,
+    {IDD_COMMSET, "設定", 255, 96, kDialogFont, 9, kPopup | kCaption | kSysMenu | kModalFrame,
      kCommSetItems},
 };
 

@@ -43,6 +43,7 @@ inline constexpr std::uint32_t kOwnerDrawFixed = 1u << 16;
 inline constexpr std::uint32_t kNoSortHeader = 1u << 17;
 inline constexpr std::uint32_t kShowSelAlways = 1u << 18;
 inline constexpr std::uint32_t kMultiSelect = 1u << 19;  // list view without single selection
+inline constexpr std::uint32_t kEditable = 1u << 20;     // combo box whose text can be typed
 }  // namespace DlgStyle
 
 // Window styles of a template.

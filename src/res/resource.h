@@ -18,10 +18,13 @@ inline constexpr int IDC_PRODUCT = 1001;
 inline constexpr int IDC_ROMVERSION = 1002;
 inline constexpr int IDC_PORTNAME = 1003;
 inline constexpr int IDC_SETTINGS = 1004;
+inline constexpr int IDC_PORT_PROBLEM = 1009;  // why the port is not usable, when it is not
 
 // Port settings dialog.
 inline constexpr int IDC_COMBO_PORT = 1005;
 inline constexpr int IDC_COMBO_SPEED = 1006;
+inline constexpr int IDC_COMBO_DEVICE = 1007;  // the device of the chosen port, listed or typed
+inline constexpr int IDC_DEVICE_INFO = 1008;   // what that device is
 
 // Main window.
 inline constexpr int IDC_ABOUT = 1003;

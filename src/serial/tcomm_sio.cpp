@@ -102,6 +102,7 @@ int CTcommSio::Open(int nPort, int nBaud, char cParity, int nDataBits, int nStop
     m_nPortNo = nPort;
     m_szDevicePath.clear();
     m_szLastError.clear();
+    m_nLastErrno = 0;
     if (!SetPortName(nPort)) return 1;
     SerialLineSettings settings;
     if (!HandshakeProfile(nBaud, cParity, nDataBits, nStopBits, &settings)) {
@@ -150,7 +151,8 @@ bool CTcommSio::OpenDevice(int nPort, const SerialLineSettings& settings) {
         return false;
     }
     if (!pDevice->Open(m_szDevicePath)) {
-        m_szLastError = ErrorText(pDevice->LastError());
+        m_nLastErrno = pDevice->LastError();
+        m_szLastError = ErrorText(m_nLastErrno);
         if (std::string szDetail = pDevice->LastErrorDetail(); !szDetail.empty())
             m_szLastError += ": " + szDetail;
         return false;
@@ -160,7 +162,8 @@ bool CTcommSio::OpenDevice(int nPort, const SerialLineSettings& settings) {
     pDevice->Purge(kPurgeAll);
     pDevice->SetTimeouts(kPortTimeouts);
     if (!pDevice->SetLine(settings)) {
-        m_szLastError = ErrorText(pDevice->LastError());
+        m_nLastErrno = pDevice->LastError();
+        m_szLastError = ErrorText(m_nLastErrno);
         pDevice->Close();
         return false;
     }
@@ -215,7 +218,8 @@ int CTcommSio::Reconfigure(int /*nPort*/, int nBaud, char cParity, int nDataBits
     if (!RtsToggleProfile(nBaud, cParity, nDataBits, nStopBits, &settings)) return 1;
     TraceEvent("speed %s", FormatLineSettings(settings).c_str());
     if (!m_hComm->SetLine(settings)) {
-        m_szLastError = ErrorText(m_hComm->LastError());
+        m_nLastErrno = m_hComm->LastError();
+        m_szLastError = ErrorText(m_nLastErrno);
         TraceEvent("speed change failed: %s", m_szLastError.c_str());
         m_bLost = true;
         Close();
@@ -232,6 +236,7 @@ bool CTcommSio::IsLost() {
     // fails with EIO from then on).
     if (!m_bLost && m_hComm && !m_hComm->IsOpen()) {
         m_bLost = true;
+        m_nLastErrno = EIO;
         m_szLastError = ErrorText(EIO);
         TraceEvent("port lost: %s", m_szLastError.c_str());
     }
@@ -349,6 +354,10 @@ void CTcommSio::SetWarningCallback(WarningCallback callback) {
 
 std::string CTcommSio::GetDevicePath() const { return m_szDevicePath; }
 std::string CTcommSio::GetLastError() const { return m_szLastError; }
+
+bool CTcommSio::GetModemStatus(std::uint32_t* pStatus) {
+    return m_hComm && m_hComm->GetModemStatus(pStatus);
+}
 
 void CTcommSio::Flush(bool bOnTxEmpty) {
     // Set before trying, so that a Flush that holds the flag sees it once it lets go.

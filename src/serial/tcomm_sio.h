@@ -68,6 +68,7 @@ class CTcommSio {
     void SetDeviceFactory(DeviceFactory factory);
     // COMn -> device path from the settings file's "Ports" section (PELKAM_COM<n> wins).
     void SetPortMap(std::map<int, std::string> ports);
+    const std::map<int, std::string>& GetPortMap() const { return m_ports; }
     void SetIndicatorCallback(IndicatorCallback callback);
     void SetWarningCallback(WarningCallback callback);
 
@@ -75,6 +76,12 @@ class CTcommSio {
     // (the operating system's text), empty when it did not.
     std::string GetDevicePath() const;
     std::string GetLastError() const;
+    // The error number behind GetLastError() when the device failed (refused to open or to take
+    // the line, or was lost); 0 for the other failures (no device for the port, a bad format).
+    int GetLastErrno() const { return m_nLastErrno; }
+    // The modem lines as the driver reports them now (kMsCtsOn, ...); false while closed and
+    // where the driver cannot tell (a pseudo-terminal).
+    bool GetModemStatus(std::uint32_t* pStatus);
 
     // What the worker saw of CTS and DSR (1 while off, since its last change event); bytes in
     // the transmit ring not yet handed to the port.
@@ -138,6 +145,7 @@ class CTcommSio {
     std::map<int, std::string> m_ports;
     std::string m_szDevicePath;
     std::string m_szLastError;
+    int m_nLastErrno = 0;
     bool m_bLost = false;  // owner's thread only
     std::unique_ptr<SerialTrace> m_pTrace;
 };

@@ -2,9 +2,11 @@
 #include "ui/about_dlg.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "device/settings.h"
 #include "platform/serial_device.h"
 #include "res/resource.h"
 #include "serial/tcomm_sio.h"
@@ -26,6 +28,16 @@ CAboutDlg::CAboutDlg(CTcommSio* pSio, bool bAutoClose, QWidget* pParent)
     m_editConnect = m_built.Get<QLineEdit>(IDC_CONNECT);
     m_editProduct = m_built.Get<QLineEdit>(IDC_PRODUCT);
     m_editRomVersion = m_built.Get<QLineEdit>(IDC_ROMVERSION);
+    m_staticPortProblem = m_built.Get<QLabel>(IDC_PORT_PROBLEM);
+    m_staticPortProblem->setWordWrap(true);
+    m_staticPortProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the command
+    m_staticPortProblem->hide();
+    m_nBaseHeight = height();
+    const int nProblemTop = m_staticPortProblem->y();
+    for (const DlgControl& control : m_built.controls) {
+        if (control.pWidget->y() > nProblemTop)
+            m_below.push_back({control.pWidget, control.pWidget->pos()});
+    }
     connect(m_built.Get<QPushButton>(IDOK), &QPushButton::clicked, this, &QDialog::accept);
     connect(m_built.Get<QPushButton>(IDC_SETTINGS), &QPushButton::clicked, this,
             &CAboutDlg::OnSettings);
@@ -62,8 +74,14 @@ void CAboutDlg::OnSettings() {
     CCommSetDlg dlg(this);
     dlg.m_nPort = m_pSio->GetPortNo() - 1;
     dlg.m_nSpeed = m_nCommSpeed;
+    dlg.m_ports = m_pSio->GetPortMap();
     if (dlg.DoModal() != IDOK) return;
     m_nCommSpeed = dlg.m_nSpeed;
+    const std::map<int, std::string> changes = ChangedPortPaths(m_pSio->GetPortMap(), dlg.m_ports);
+    if (!changes.empty()) {
+        m_pSio->SetPortMap(dlg.m_ports);
+        if (m_savePortPaths) m_savePortPaths(this, changes);
+    }
     m_probe.Reopen(dlg.m_nPort, dlg.m_nSpeed);
 }
 
@@ -85,8 +103,44 @@ void CAboutDlg::SetFieldText(ProbeField field, const std::string& szText) {
     }
     pEdit->setText(QString::fromUtf8(szText));
     pEdit->setCursorPosition(0);
-    // The port's state is known whenever a field changes; the tooltip follows it.
+    // The port's state is known whenever a field changes; the tooltip and the text follow it.
     m_editPort->setToolTip(PortToolTip(*m_pSio));
+    ShowPortProblem();
+}
+
+QString CAboutDlg::PortProblemNow() {
+    if (!m_pSio->IsOpen()) {
+        return PortProblemText(m_pSio->GetPortNo(),
+                               DescribePortProblem(m_pSio->GetDevicePath(), m_pSio->GetLastError(),
+                                                   m_pSio->GetLastErrno()));
+    }
+    // The line waits for CTS before it sends: a probe that got no answer while CTS is off never
+    // reached a device that is ready.
+    const QString szError = QString::fromUtf8(kTextError);
+    const bool bFailed = m_editConnect->text() == szError || m_editProduct->text() == szError ||
+                         m_editRomVersion->text() == szError;
+    std::uint32_t nStatus = 0;
+    if (bFailed && m_pSio->GetModemStatus(&nStatus) && !(nStatus & kMsCtsOn))
+        return DeviceNotReadyText();
+    return {};
+}
+
+void CAboutDlg::ShowPortProblem() {
+    const QString szText = PortProblemNow();
+    if (szText == m_staticPortProblem->text() &&
+        szText.isEmpty() == m_staticPortProblem->isHidden())
+        return;
+    m_staticPortProblem->setText(szText);
+    m_staticPortProblem->setHidden(szText.isEmpty());
+    int nShift = 0;
+    if (!szText.isEmpty()) {
+        const int nHeight = m_staticPortProblem->heightForWidth(m_staticPortProblem->width());
+        m_staticPortProblem->resize(m_staticPortProblem->width(), nHeight);
+        nShift = nHeight + m_built.units.Y(2);
+    }
+    for (const PlacedControl& control : m_below)
+        control.pWidget->move(control.ptBase + QPoint(0, nShift));
+    setFixedHeight(m_nBaseHeight + nShift);
 }
 
 void CAboutDlg::RequestClose() {
@@ -94,7 +148,8 @@ void CAboutDlg::RequestClose() {
 }
 
 QString CAboutDlg::PortToolTip(const CTcommSio& sio) {
-    const PortProblem problem = DescribePortProblem(sio.GetDevicePath(), sio.GetLastError());
+    const PortProblem problem =
+        DescribePortProblem(sio.GetDevicePath(), sio.GetLastError(), sio.GetLastErrno());
     QString tip = QStringLiteral("デバイス: %1")
                       .arg(problem.szPath.empty() ? QStringLiteral("(なし)")
                                                   : QString::fromStdString(problem.szPath));
@@ -104,7 +159,7 @@ QString CAboutDlg::PortToolTip(const CTcommSio& sio) {
     if (!problem.szGroup.empty()) {
         tip += QStringLiteral(
                    "\nこのユーザーはデバイスを所有するグループ「%1」に属している必要があります"
-                   "\n(sudo usermod -aG %1 ユーザー名 のあと、ログインし直してください)")
+                   "\n(sudo usermod -aG %1 $USER のあと、ログインし直してください)")
                    .arg(QString::fromStdString(problem.szGroup));
     }
     return tip;

@@ -1,12 +1,17 @@
 // CAboutDlg: the device information dialog (dialog 100): title, version, and the device probe.
 #pragma once
 
+#include <QtCore/QPoint>
 #include <QtWidgets/QDialog>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "device/device_probe.h"
 #include "ui/dialog_builder.h"
 
+class QLabel;
 class QLineEdit;
 class QTimer;
 
@@ -28,8 +33,15 @@ class CAboutDlg : public QDialog, public CProbeHost {
 
     // Shows the port and starts the 100 ms timer and the probe. DoModal runs it.
     void OnInitDialog();
-    // Button 1004 "設定": the port settings dialog; on OK the port is reopened and probed again.
+    // Button 1004 "設定": the port settings dialog; on OK the port takes the devices chosen and
+    // is reopened and probed again.
     void OnSettings();
+    // Keeps the devices that the port settings changed (port number -> path, "" for a port that
+    // no longer names one): the main window writes them into its settings file at once. Without
+    // it a choice holds until the program ends.
+    using PortPathSaver =
+        std::function<void(QWidget* pParent, const std::map<int, std::string>& changes)>;
+    void SetPortPathSaver(PortPathSaver saver) { m_savePortPaths = std::move(saver); }
     void OnTimer();
 
     // CProbeHost.
@@ -54,12 +66,27 @@ class CAboutDlg : public QDialog, public CProbeHost {
     QLineEdit* m_editConnect;
     QLineEdit* m_editProduct;
     QLineEdit* m_editRomVersion;
+    // Why the port cannot be used (it did not open, or the device does not signal ready), in
+    // words under the port field; hidden while there is nothing to say.
+    QLabel* m_staticPortProblem;
 
   protected:
     void done(int nResult) override;
 
   private:
+    // Says in m_staticPortProblem why the port cannot be used, if it cannot: the rows below the
+    // port field make way for the text.
+    void ShowPortProblem();
+    QString PortProblemNow();
+
     BuiltDialog m_built;
+    PortPathSaver m_savePortPaths;
+    int m_nBaseHeight = 0;  // the dialog's height without the text
+    struct PlacedControl {
+        QWidget* pWidget;
+        QPoint ptBase;
+    };
+    std::vector<PlacedControl> m_below;  // the controls under the port problem's text
 };
 
 }  // namespace pelkam

@@ -3,7 +3,6 @@
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -14,6 +13,7 @@
 #include <QtWidgets/QWidget>
 
 #include "ui/app_icon.h"
+#include "ui/number_edit.h"
 #include "ui/tab_ctrl.h"
 
 namespace pelkam {
@@ -67,10 +67,7 @@ QWidget* MakeControl(const DlgItem& item, QWidget* pParent, const DialogUnits& u
         }
         case DlgKind::kEdit: {
             auto* p = new QLineEdit(pParent);
-            if (item.nStyle & DlgStyle::kDigitsOnly) {
-                p->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("[0-9]*")), p));
-            }
+            if (item.nStyle & DlgStyle::kDigitsOnly) MakeNumberEdit(p);
             p->setReadOnly(item.nStyle & DlgStyle::kReadOnly);
             p->setFrame(item.nStyle & DlgStyle::kBorder);
             p->setTextMargins(1, 0, 1, 0);
@@ -90,6 +87,11 @@ QWidget* MakeControl(const DlgItem& item, QWidget* pParent, const DialogUnits& u
         }
         case DlgKind::kComboBox: {
             auto* p = new QComboBox(pParent);
+            if (item.nStyle & DlgStyle::kEditable) {
+                // What is typed stays the box's text; it is not added to the list.
+                p->setEditable(true);
+                p->setInsertPolicy(QComboBox::NoInsert);
+            }
             for (const char* sz : item.items) p->addItem(QString::fromUtf8(sz));
             p->setCurrentIndex(-1);
             p->setMaxVisibleItems(std::max(1, (units.Y(item.cy) / std::max(1, units.nBaseY)) - 1));

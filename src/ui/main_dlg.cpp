@@ -400,6 +400,9 @@ void CMainDlg::RunAboutDlg(bool bAutoClose) {
     const bool bOverWindow = isVisible();
     CAboutDlg dlg(&m_sio, bAutoClose, bOverWindow ? this : nullptr);
     dlg.m_nCommSpeed = m_link.m_nCommSpeed;
+    dlg.SetPortPathSaver([this](QWidget* pParent, const std::map<int, std::string>& changes) {
+        SavePortPathsNow(pParent, changes);
+    });
     dlg.DoModal();
     m_link.m_nCommSpeed = dlg.m_nCommSpeed;
     // Not every window manager hands the keyboard back to the window under a closed dialog;

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,9 @@ class CMainDlg : public QDialog, public CTransferHost {
     void LoadList();
     bool SaveListWithRetry();
     bool SaveSettingsWithRetry();
+    // The devices chosen in the port settings, into the settings file at once; a failure is
+    // told (over pParent), and the choice still holds until the program ends.
+    void SavePortPathsNow(QWidget* pParent, const std::map<int, std::string>& changes);
     void RunAboutDlg(bool bAutoClose);
     // The settings file: section "Pelkam" into the members (gives CommPort), the window's
     // rectangle and column widths into m_windowSettings.

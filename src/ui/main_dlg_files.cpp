@@ -91,4 +91,23 @@ bool CMainDlg::SaveSettingsWithRetry() {
     });
 }
 
+void CMainDlg::SavePortPathsNow(QWidget* pParent, const std::map<int, std::string>& changes) {
+    const FileResult result = SavePortPaths(m_files.szDir, m_settings, changes);
+    if (!result.bOk) {
+        ShowMessage(pParent,
+                    QStringLiteral("ポートのデバイスを設定ファイルに保存できませんでした。"
+                                   "選んだデバイスは終了するまで使います。\n%1")
+                        .arg(FileProblemText(result)),
+                    false);
+        return;
+    }
+    for (const auto& [nPort, szPath] : changes) {
+        if (szPath.empty()) {
+            m_settings.ports.erase(nPort);
+        } else {
+            m_settings.ports[nPort] = szPath;
+        }
+    }
+}
+
 }  // namespace pelkam

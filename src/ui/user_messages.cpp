@@ -17,6 +17,8 @@ QString ReasonText(const FileResult& r) {
             return QStringLiteral("通常のファイルではありません");
         case FileReason::kTooLarge:
             return QStringLiteral("2 GiB 以上あり、設定やリストのファイルとしては大きすぎます");
+        case FileReason::kNotCp932:
+            return QStringLiteral("シフトJIS (cp932) にない文字があるので書けません");
         case FileReason::kSystem:
             break;
     }
@@ -72,6 +74,61 @@ QString PortReasonText(int nPort, const std::string& szDevicePath, const std::st
                   .arg(nPort - 1);
     }
     return sz;
+}
+
+QString PortProblemText(int nPort, const PortProblem& problem) {
+    const QString szPath = Path(problem.szPath);
+    // The system's own words, in the user's language; the port's addition (a lock file) follows.
+    const QString szSystem = QString::fromLocal8Bit(problem.szReason.c_str());
+    switch (problem.kind) {
+        case PortProblem::kNone:
+            return {};
+        case PortProblem::kNoDevice:
+            return PortReasonText(nPort, problem.szPath, problem.szReason) +
+                   QStringLiteral("。「設定」の「デバイス」でも選べます。");
+        case PortProblem::kMissing:
+            return QStringLiteral(
+                       "デバイスがありません: %1 (%2)。アダプターを差し込むか、「設定」で"
+                       "このポートのデバイスを選んでください。")
+                .arg(szPath, SystemReasonText(problem.nErrno));
+        case PortProblem::kBusy: {
+            QString szHolder;
+            if (problem.nHolderPid > 0) {
+                szHolder = QStringLiteral("プロセス %1").arg(problem.nHolderPid);
+                if (!problem.szHolderName.empty())
+                    szHolder += QStringLiteral(" ") + Path(problem.szHolderName);
+            }
+            QString szWhy;
+            if (!problem.szLockFile.empty()) {
+                szWhy = problem.nHolderPid > 0
+                            ? QStringLiteral("ロックファイル %1、%2")
+                                  .arg(Path(problem.szLockFile), szHolder)
+                            : QStringLiteral("ロックファイル %1 の持ち主がわかりません")
+                                  .arg(Path(problem.szLockFile));
+            } else {
+                szWhy = problem.nHolderPid > 0 ? szHolder : SystemReasonText(problem.nErrno);
+            }
+            return QStringLiteral(
+                       "使用中です: %1 (%2)。使っているプログラムを終えてから、「設定」の「OK」"
+                       "で開き直してください。")
+                .arg(szPath, szWhy);
+        }
+        case PortProblem::kDenied:
+            return QStringLiteral(
+                       "許可がありません: %1 (%2)。グループ「%3」のメンバーが開けます。"
+                       "次のコマンドでこのユーザーを加えてから、ログインし直してください:\n"
+                       "sudo usermod -aG %3 $USER")
+                .arg(szPath, SystemReasonText(problem.nErrno), Path(problem.szGroup));
+        case PortProblem::kOther:
+            break;
+    }
+    return QStringLiteral("開けませんでした: %1 (%2)").arg(szPath, szSystem);
+}
+
+QString DeviceNotReadyText() {
+    return QStringLiteral(
+        "デバイスから準備完了の信号 (CTS) が来ません。ケーブルと、デバイスの電源が入っているかを"
+        "確かめてください。");
 }
 
 QString FolderProblemText(const std::string& szFolder, const FolderProblem& problem) {

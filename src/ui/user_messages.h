@@ -8,6 +8,7 @@
 
 #include "platform/files_dir.h"
 #include "platform/profile.h"
+#include "platform/serial_device.h"
 
 namespace pelkam {
 
@@ -22,6 +23,13 @@ QString FolderProblemText(const std::string& szFolder, const FolderProblem& prob
 // the program's words, else szReason as the port reported it (the system's reason in the user's
 // language, and what the platform adds, such as the lock file that holds the port).
 QString PortReasonText(int nPort, const std::string& szDevicePath, const std::string& szReason);
+
+// What the device information dialog says of a port that did not open (DescribePortProblem's
+// result for port nPort): why, in a word first, then what is known and what to do.
+QString PortProblemText(int nPort, const PortProblem& problem);
+
+// The port opened but the probe got no answer while the device holds CTS off.
+QString DeviceNotReadyText();
 
 // The system's text for an error number, in the user's language where it has one.
 QString SystemReasonText(int nErrno);

@@ -108,5 +108,90 @@ TEST_F(SettingsTest, UnreadableFileIsReportedAndLeftAlone) {
     EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\nCommPort=4\n");
 }
 
+// A port chosen in the window is written at once; every other line of the file keeps its bytes
+// (a save writes CRLF line ends, as the other platform does).
+TEST_F(SettingsTest, PortPathsAreWrittenAndRemovedLeavingTheOtherLinesAsTheyWere) {
+    const std::string szOther =
+        "; written by hand\r\n[Pelkam]\r\nCommPort=2\r\n\r\n[Ports]\r\nCOM2=/dev/ttyUSB1\r\n"
+        "com3 = /dev/ttyS2 \r\n[Timer List]\r\nWeek Width=105\r\n";
+    const struct {
+        const char* szName;
+        std::string szBefore;
+        std::map<int, std::string> changes;
+        std::string szAfter;
+    } cases[] = {
+        {"a new file", "", {{1, "/dev/ttyUSB0"}}, "[Ports]\r\nCOM1=/dev/ttyUSB0\r\n"},
+        {"a key added to the section",
+         szOther,
+         {{1, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}},
+         "; written by hand\r\n[Pelkam]\r\nCommPort=2\r\n\r\n[Ports]\r\nCOM2=/dev/ttyUSB1\r\n"
+         "com3 = /dev/ttyS2 \r\n"
+         "COM1=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\r\n"
+         "[Timer List]\r\nWeek Width=105\r\n"},
+        {"a key replaced where it is, in the case the file wrote it",
+         szOther,
+         {{3, "/dev/ttyACM0"}},
+         "; written by hand\r\n[Pelkam]\r\nCommPort=2\r\n\r\n[Ports]\r\nCOM2=/dev/ttyUSB1\r\n"
+         "com3=/dev/ttyACM0\r\n[Timer List]\r\nWeek Width=105\r\n"},
+        {"an empty path removes the key",
+         szOther,
+         {{2, ""}},
+         "; written by hand\r\n[Pelkam]\r\nCommPort=2\r\n\r\n[Ports]\r\n"
+         "com3 = /dev/ttyS2 \r\n[Timer List]\r\nWeek Width=105\r\n"},
+        {"the same path changes nothing", szOther, {{3, "/dev/ttyS2"}}, szOther},
+        {"nor does it rewrite the line ends",
+         "[Ports]\nCOM1=/dev/ttyUSB0\n",
+         {{1, "/dev/ttyUSB0"}},
+         "[Ports]\nCOM1=/dev/ttyUSB0\n"},
+        {"a path in Japanese is cp932 in the file",
+         "",
+         {{4, "/dev/シリアル"}},
+         "[Ports]\r\nCOM4=/dev/\x83\x56\x83\x8A\x83\x41\x83\x8B\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        fs::remove(m_dir / "Pelkam.ini");
+        if (!c.szBefore.empty()) WriteFile("Pelkam.ini", c.szBefore);
+        Settings s;
+        ASSERT_TRUE(LoadSettings(m_dir.string(), &s).bOk);
+        FileResult r = SavePortPaths(m_dir.string(), s, c.changes);
+        ASSERT_TRUE(r.bOk) << r.szError;
+        EXPECT_EQ(ReadFile("Pelkam.ini"), c.szAfter);
+        // What was written is what the next start reads.
+        Settings again;
+        ASSERT_TRUE(LoadSettings(m_dir.string(), &again).bOk);
+        for (const auto& [nPort, szPath] : c.changes) {
+            EXPECT_EQ(again.ports.count(nPort) ? again.ports[nPort] : "", szPath) << nPort;
+        }
+    }
+}
+
+TEST_F(SettingsTest, PortPathsAreNotWrittenIntoAFileThatWasNotRead) {
+    // Unreadable at start-up, readable now: left alone, as the exit's save leaves it.
+    Settings s;
+    s.bFileUnreadable = true;
+    WriteFile("Pelkam.ini", "[Pelkam]\nCommPort=4\n");
+    FileResult r = SavePortPaths(m_dir.string(), s, {{1, "/dev/ttyUSB0"}});
+    EXPECT_FALSE(r.bOk);
+    EXPECT_NE(r.szError.find("Pelkam.ini"), std::string::npos) << r.szError;
+    EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\nCommPort=4\n");
+
+    // A path that cp932 cannot hold would come back as another path: not written at all.
+    s.bFileUnreadable = false;
+    r = SavePortPaths(m_dir.string(), s, {{1, "/dev/ttyUSB0"}, {2, "/dev/tty\xC3\xA9"}});
+    EXPECT_FALSE(r.bOk);
+    EXPECT_EQ(r.reason, FileReason::kNotCp932);
+    EXPECT_NE(r.szError.find("cp932"), std::string::npos) << r.szError;
+    EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\nCommPort=4\n");
+}
+
+TEST(ChangedPortPathsTest, NamesThePortsThatDiffer) {
+    const std::map<int, std::string> before{{1, "/dev/ttyUSB0"}, {2, "/dev/ttyUSB1"}, {5, "/x"}};
+    const std::map<int, std::string> after{{1, "/dev/ttyUSB0"}, {2, "/dev/ttyACM0"}, {3, "/y"}};
+    EXPECT_EQ(ChangedPortPaths(before, after),
+              (std::map<int, std::string>{{2, "/dev/ttyACM0"}, {3, "/y"}, {5, ""}}));
+    EXPECT_TRUE(ChangedPortPaths(before, before).empty());
+}
+
 }  // namespace
 }  // namespace pelkam

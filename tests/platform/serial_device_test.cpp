@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace pelkam {
@@ -34,7 +35,8 @@ TEST_F(PortProblemTest, RefusedPermissionNamesTheGroupOfTheDeviceFile) {
     ASSERT_FALSE(OwnGroup().empty());
     for (const std::string& szReason :
          {ErrnoText(EACCES), ErrnoText(EACCES) + ": the lock file names process 123"}) {
-        const PortProblem problem = DescribePortProblem(szPath, szReason);
+        const PortProblem problem = DescribePortProblem(szPath, szReason, EACCES);
+        EXPECT_EQ(problem.kind, PortProblem::kDenied);
         EXPECT_EQ(problem.szPath, szPath);
         EXPECT_EQ(problem.szReason, szReason);
         EXPECT_EQ(problem.szGroup, OwnGroup()) << szReason;
@@ -43,17 +45,30 @@ TEST_F(PortProblemTest, RefusedPermissionNamesTheGroupOfTheDeviceFile) {
 
 TEST_F(PortProblemTest, RefusedPermissionOnAFileThatCannotBeReadNamesDialout) {
     const std::string szPath = (m_dir / "gone").string();
-    EXPECT_EQ(DescribePortProblem(szPath, ErrnoText(EACCES)).szGroup, "dialout");
+    EXPECT_EQ(DescribePortProblem(szPath, ErrnoText(EACCES), EACCES).szGroup, "dialout");
 }
 
 TEST_F(PortProblemTest, OtherReasonsNameNoGroup) {
     const std::string szPath = DevicePath();
-    for (int nErrno : {ENOENT, EBUSY, ENOTTY, EIO}) {
-        const PortProblem problem = DescribePortProblem(szPath, ErrnoText(nErrno));
-        EXPECT_EQ(problem.szReason, ErrnoText(nErrno));
-        EXPECT_EQ(problem.szGroup, "") << nErrno;
+    testing::CScopedEnv lockDir("PELKAM_LOCK_DIR", m_dir.c_str());  // no lock file there
+    const struct {
+        int nErrno;
+        PortProblem::Kind kind;
+    } cases[] = {{ENOENT, PortProblem::kMissing}, {ENXIO, PortProblem::kMissing},
+                 {EBUSY, PortProblem::kBusy},     {ENOTTY, PortProblem::kOther},
+                 {EIO, PortProblem::kOther},      {0, PortProblem::kNone}};
+    for (const auto& c : cases) {
+        const std::string szReason = c.nErrno ? ErrnoText(c.nErrno) : "";
+        const PortProblem problem = DescribePortProblem(szPath, szReason, c.nErrno);
+        EXPECT_EQ(problem.kind, c.kind) << c.nErrno;
+        EXPECT_EQ(problem.szReason, szReason);
+        EXPECT_EQ(problem.szGroup, "") << c.nErrno;
+        // A busy file that nothing is known to hold names no holder.
+        EXPECT_EQ(problem.szLockFile, "");
+        EXPECT_EQ(problem.nHolderPid, 0);
     }
-    const PortProblem none = DescribePortProblem("", "no device for this port");
+    const PortProblem none = DescribePortProblem("", "no device for this port", 0);
+    EXPECT_EQ(none.kind, PortProblem::kNoDevice);
     EXPECT_EQ(none.szPath, "");
     EXPECT_EQ(none.szGroup, "");
 }

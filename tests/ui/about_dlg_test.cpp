@@ -3,11 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/serial_device.h"
 #include "platform/text.h"
@@ -16,7 +27,10 @@
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
 #include "sim/simulated_serial_line.h"
+#include "tests/support/pty.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scoped_locale.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/comm_set_dlg.h"
 
@@ -45,7 +59,11 @@ class AboutDlgTest : public WindowTest {
 
     // The simulated device answers on port nPort; the other ports cannot be opened.
     void PlugInto(CTcommSio& sio, int nPort) {
-        const std::string szPath = ResolveSerialPortPath(nPort, {});
+        PlugIntoPath(sio, ResolveSerialPortPath(nPort, {}));
+    }
+
+    // The simulated device answers on the device szPath; no other path can be opened.
+    void PlugIntoPath(CTcommSio& sio, const std::string& szPath) {
         m_dead.Vanish();
         sio.SetDeviceFactory([this, szPath](const std::string& szAsked) {
             return szAsked == szPath ? m_line.NewHandle() : m_dead.NewHandle();
@@ -153,6 +171,83 @@ TEST_F(AboutDlgTest, TooltipNamesTheDeviceAndWhyItCouldNotBeOpened) {
     sio.Close();
 }
 
+// The user types a device for COM1 in the port settings: the settings file gets it under [Ports]
+// at once, the port is reopened on it and probed. A file that cannot be written is told, and the
+// device is still used.
+TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
+    const std::string szTyped = "/nonexistent/pelkam-typed-port";
+    const struct {
+        const char* szName;
+        bool bWritable;
+    } cases[] = {{"writable", true}, {"unreadable at start-up", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        testing::CTempDir dir;
+        const std::string szIni = dir.Path() + "/Pelkam.ini";
+        const std::string szBefore = "; kept\r\n[Pelkam]\r\nCommPort=1\r\nCommSpeed=1\r\n";
+        if (c.bWritable) {
+            testing::WriteFileBytes(szIni, szBefore);
+        } else {
+            std::filesystem::create_directory(szIni);
+        }
+        m_messages.clear();
+        testing::CScopedEnv noVariable("PELKAM_COM1", nullptr);  // COM1 has no device yet
+        CMainDlg dlg(nullptr, MainFiles{dir.Path()});
+        PlugIntoPath(dlg.GetPort(), szTyped);
+        AboutWatcher watcher(-1);
+        QString szInfo;
+        watcher.onOpen = [&](CAboutDlg& about) {
+            if (watcher.nDialogs == 1) {  // the splash, which stays with no device
+                QMetaObject::invokeMethod(&about, &QDialog::reject, Qt::QueuedConnection);
+                return;
+            }
+            QTimer::singleShot(0, &about, [&] {
+                QTimer::singleShot(0, &about, [&] {
+                    auto* pSet = qobject_cast<CCommSetDlg*>(QApplication::activeModalWidget());
+                    ASSERT_NE(pSet, nullptr);
+                    QTest::keyClicks(pSet->GetDeviceCombo()->lineEdit(),
+                                     QString::fromStdString(szTyped));
+                    szInfo = pSet->GetDeviceInfo()->text();
+                    QTest::mouseClick(pSet->GetBuiltDialog().Get<QPushButton>(IDOK),
+                                      Qt::LeftButton);
+                });
+                QTest::mouseClick(about.GetBuiltDialog().Get<QPushButton>(IDC_SETTINGS),
+                                  Qt::LeftButton);
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return about.m_editConnect->text() == "OK"; }, 10000));
+                watcher.seen = testing::Look(about);
+                about.accept();
+            });
+        };
+        Start(dlg);
+        ASSERT_FALSE(dlg.GetPort().IsOpen());
+        QTest::mouseClick(testing::Button(dlg, IDC_ABOUT), Qt::LeftButton);
+        EXPECT_EQ(watcher.nDialogs, 2);
+        EXPECT_EQ(szInfo, QStringLiteral("デバイスが見つかりません"));
+        EXPECT_EQ(watcher.seen.szPort, QStringLiteral("COM1:"));
+        EXPECT_EQ(watcher.seen.szConnect, QStringLiteral("OK"));
+        EXPECT_TRUE(dlg.GetPort().IsOpen());
+        EXPECT_EQ(dlg.GetPort().GetDevicePath(), szTyped);
+        if (c.bWritable) {
+            EXPECT_EQ(testing::ReadFileBytes(szIni),
+                      szBefore + "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
+            EXPECT_TRUE(m_messages.empty());
+        } else {
+            ASSERT_EQ(m_messages.size(), 2u);  // the start-up's and the save's
+            EXPECT_TRUE(m_messages[1].startsWith(QStringLiteral(
+                "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスは終了するまで"
+                "使います。")))
+                << m_messages[1].toStdString();
+            EXPECT_TRUE(std::filesystem::is_directory(szIni));
+        }
+        dlg.reject();
+        // The end of the program keeps the choice; the next start opens COM1 on it.
+        Settings next;
+        LoadSettings(dir.Path(), &next);
+        EXPECT_EQ(next.ports[1], c.bWritable ? szTyped : "");
+    }
+}
+
 // For a user in Japan the reason is Japanese: the program's own words, and the system's reason in
 // the user's language.
 TEST_F(AboutDlgTest, TooltipReasonIsJapanese) {
@@ -179,6 +274,148 @@ TEST_F(AboutDlgTest, TooltipReasonIsJapanese) {
         << tip.toStdString();
     // The refused permission is recognised in the user's language too.
     EXPECT_TRUE(tip.contains(QStringLiteral("sudo usermod -aG dialout"))) << tip.toStdString();
+}
+
+// A process's name as the system shows it.
+std::string ProcessName(long nPid) {
+    std::ifstream in("/proc/" + std::to_string(nPid) + "/comm");
+    std::string szName;
+    std::getline(in, szName);
+    return szName;
+}
+
+// What the device information dialog says beside the port once the probe has started.
+QString PortProblemShown(CTcommSio& sio) {
+    CAboutDlg dlg(&sio, false);
+    dlg.GetProbe().Start();
+    EXPECT_EQ(dlg.m_staticPortProblem->isHidden(), dlg.m_staticPortProblem->text().isEmpty());
+    return dlg.m_staticPortProblem->text();
+}
+
+// A port that does not open: the dialog says why next to the port field, in words, with what to
+// do. Real paths of this machine's kind (a missing file, a pseudo-terminal that something holds),
+// never a real serial device.
+TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
+    testing::CTempDir dir;
+    testing::CScopedEnv lockDir("PELKAM_LOCK_DIR", dir.Path().c_str());
+    std::string szSlave;
+    const int nMaster = testing::OpenPtyMaster(&szSlave);
+    ASSERT_GE(nMaster, 0);
+    const std::string szLockFile = dir.Path() + "/LCK.." + szSlave.substr(5).replace(3, 1, "_");
+    const std::string szMissing = dir.Path() + "/ttyUSB7";
+    const std::string szDenied = dir.Path() + "/ttyUSB0";
+    testing::WriteFileBytes(szDenied, "");
+    const struct group* pGroup = ::getgrgid(::getegid());
+    ASSERT_NE(pGroup, nullptr);
+    const QString szGroup = QString::fromLocal8Bit(pGroup->gr_name);
+    const long nOther = ::getppid();  // a live process that is not this one
+
+    struct Case {
+        const char* szName;
+        std::string szDevice;
+        std::function<int()> hold;  // makes the port busy; gives a descriptor to close after
+        bool bDenied;
+        QString szShown;
+    };
+    const QString szBusyEnd = QStringLiteral(
+        "。使っているプログラムを終えてから、「設定」の「OK」で開き直してください。");
+    const Case cases[] = {
+        {"no such device", szMissing, nullptr, false,
+         QStringLiteral("デバイスがありません: %1 (%2)。アダプターを差し込むか、「設定」で"
+                        "このポートのデバイスを選んでください。")
+             .arg(QString::fromStdString(szMissing),
+                  QString::fromLocal8Bit(std::strerror(ENOENT)))},
+        {"busy by a lock file naming a process", szSlave,
+         [&] {
+             char szPid[16];
+             std::snprintf(szPid, sizeof szPid, "%10ld\n", nOther);
+             testing::WriteFileBytes(szLockFile, szPid);
+             return -1;
+         },
+         false,
+         QStringLiteral("使用中です: %1 (ロックファイル %2、プロセス %3 %4)")
+                 .arg(QString::fromStdString(szSlave), QString::fromStdString(szLockFile))
+                 .arg(nOther)
+                 .arg(QString::fromStdString(ProcessName(nOther))) +
+             szBusyEnd},
+        {"busy by a process that holds the device", szSlave,
+         [&] {
+             const int fd = ::open(szSlave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+             EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+             return fd;
+         },
+         false,
+         QStringLiteral("使用中です: %1 (プロセス %2 %3)")
+                 .arg(QString::fromStdString(szSlave))
+                 .arg(::getpid())
+                 .arg(QString::fromStdString(ProcessName(::getpid()))) +
+             szBusyEnd},
+        {"busy with nothing known of the holder", szSlave,
+         [&] {
+             std::filesystem::create_directory(szLockFile);  // no lock a program made
+             return -1;
+         },
+         false,
+         QStringLiteral("使用中です: %1 (ロックファイル %2 の持ち主がわかりません)")
+                 .arg(QString::fromStdString(szSlave), QString::fromStdString(szLockFile)) +
+             szBusyEnd},
+        {"permission denied", szDenied, nullptr, true,
+         QStringLiteral("許可がありません: %1 (%2)。グループ「%3」のメンバーが開けます。"
+                        "次のコマンドでこのユーザーを加えてから、ログインし直してください:\n"
+                        "sudo usermod -aG %3 $USER")
+             .arg(QString::fromStdString(szDenied), QString::fromLocal8Bit(std::strerror(EACCES)),
+                  szGroup)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        testing::CScopedEnv device("PELKAM_COM1", c.szDevice.c_str());
+        const int fdHeld = c.hold ? c.hold() : -1;
+        CTcommSio sio;
+        if (c.bDenied)
+            sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedLine>(); });
+        sio.Open(1, 9600, 'n', 8, 1, 1);
+        EXPECT_FALSE(sio.IsOpen());
+        EXPECT_EQ(PortProblemShown(sio), c.szShown);
+        sio.Close();
+        if (fdHeld >= 0) ::close(fdHeld);
+        std::error_code ec;
+        std::filesystem::remove(szLockFile, ec);
+    }
+    // Once the port opens, nothing is said.
+    testing::CScopedEnv device("PELKAM_COM1", szSlave.c_str());
+    CTcommSio sio;
+    sio.Open(1, 9600, 'n', 8, 1, 1);
+    EXPECT_TRUE(sio.IsOpen());
+    EXPECT_EQ(PortProblemShown(sio), QString());
+    sio.Close();
+    ::close(nMaster);
+}
+
+// The port opens but the probe gets no answer: while the driver reports CTS off, the device is
+// not ready (the line waits for CTS), and the dialog says so; with CTS on it does not guess.
+TEST_F(AboutDlgTest, UnansweredProbeWithCtsOffSaysTheDeviceIsNotReady) {
+    for (const bool bCts : {false, true}) {
+        SCOPED_TRACE(bCts ? "CTS on" : "CTS off");
+        SimulatedSerialLine line;
+        sim::CDeviceModel model(sim::DeviceConfig::ForBehaviour(sim::Behaviour::kSilent));
+        sim::CSimulatedDeviceAdapter device(line, model);
+        line.SetDevice(&device);
+        line.SetCts(bCts);
+        CTcommSio sio;
+        sio.SetDeviceFactory([&](const std::string&) { return line.NewHandle(); });
+        sio.Open(1, 9600, 'n', 8, 1, 1);
+        ASSERT_TRUE(sio.IsOpen());
+        CAboutDlg dlg(&sio, false);
+        dlg.GetProbe().Start();
+        EXPECT_EQ(dlg.m_staticPortProblem->text(), QString());  // not before the probe ends
+        for (int i = 0; i <= kProbeAnswerTicks + 1; ++i) dlg.GetProbe().Tick();
+        EXPECT_EQ(dlg.m_editConnect->text(), QStringLiteral("エラー"));
+        EXPECT_EQ(dlg.m_staticPortProblem->text(),
+                  bCts ? QString()
+                       : QStringLiteral("デバイスから準備完了の信号 (CTS) が来ません。ケーブルと、"
+                                        "デバイスの電源が入っているかを確かめてください。"));
+        sio.Close();
+    }
 }
 
 // Bytes that are no cp932 are shown as the list shows them: each as its private-use character,

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <QtGui/QClipboard>
+#include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -24,10 +26,6 @@
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
-
-inline void PrintTo(const QString& sz, std::ostream* pOut) {
-    *pOut << '"' << sz.toStdString() << '"';
-}
 
 namespace pelkam {
 

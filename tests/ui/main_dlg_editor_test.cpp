@@ -40,8 +40,54 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeEditCase{"EndMinute60Empties", 3, "60", "", 3},
                       TimeEditCase{"LeadingZeroHourMovesOn", 0, "07", "07", 1},
                       TimeEditCase{"SingleDigitStays", 0, "7", "7", 0},
-                      TimeEditCase{"StartMinuteAfterEmptyingTakesNewDigits", 1, "6045", "45", 2}),
+                      TimeEditCase{"StartMinuteAfterEmptyingTakesNewDigits", 1, "6045", "45", 2},
+                      // A Japanese input method that is on types full-width digits.
+                      TimeEditCase{"FullWidthStartHour21MovesOn", 0, "２１", "21", 1},
+                      TimeEditCase{"FullWidthStartHour25Empties", 0, "２５", "", 0},
+                      TimeEditCase{"FullWidthAndAsciiMinuteMovesOn", 1, "５9", "59", 2},
+                      TimeEditCase{"FullWidthEndMinute60Empties", 3, "６０", "", 3},
+                      TimeEditCase{"OtherFullWidthCharactersAreRefused", 0, "ａ２　", "2", 0}),
     [](const auto& info) { return std::string(info.param.szName); });
+
+// An input method hands over what it composed as one commit string, and a paste comes whole:
+// both take full-width digits as the digits they are and run the rule once on the two digits.
+TEST_F(EditorTest, CommittedOrPastedFullWidthDigitsMoveOnAsTypedOnes) {
+    QLineEdit* pHour = Edit(IDC_START_HOUR);
+    QLineEdit* pMinute = Edit(IDC_START_MINUTE);
+    EXPECT_TRUE(pHour->inputMethodHints() & Qt::ImhDigitsOnly);
+    EXPECT_TRUE(Edit(IDC_CHANNEL)->inputMethodHints() & Qt::ImhDigitsOnly);
+
+    pHour->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("２１"));
+    QApplication::sendEvent(pHour, &commit);
+    EXPECT_EQ(pHour->text(), QStringLiteral("21"));
+    EXPECT_TRUE(pMinute->hasFocus());
+
+    // While composing, nothing is in the text yet.
+    QInputMethodEvent preedit(QStringLiteral("３"), {});
+    QApplication::sendEvent(pMinute, &preedit);
+    EXPECT_EQ(pMinute->text(), QString());
+    QInputMethodEvent done;
+    done.setCommitString(QStringLiteral("３"));
+    QApplication::sendEvent(pMinute, &done);
+    EXPECT_EQ(pMinute->text(), QStringLiteral("3"));
+    EXPECT_TRUE(pMinute->hasFocus());
+
+    ClearEdit(pHour);
+    QApplication::clipboard()->setText(QStringLiteral("２３"));
+    pHour->setFocus();
+    pHour->paste();
+    EXPECT_EQ(pHour->text(), QStringLiteral("23"));
+    EXPECT_TRUE(pMinute->hasFocus());
+    EXPECT_EQ(Editor().ReadEntry().szStartHour, "23");
+
+    // A paste with anything but digits in it is refused whole, as before.
+    ClearEdit(pHour);
+    QApplication::clipboard()->setText(QStringLiteral("２時"));
+    pHour->paste();
+    EXPECT_EQ(pHour->text(), QString());
+}
 
 TEST_F(EditorTest, StartsWithNothingChosenAndSendDisabled) {
     EXPECT_EQ(Tab()->GetCurSel(), 0);

@@ -1,10 +1,17 @@
 // Screenshots of the program's windows, written into the build folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
+
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include "platform/serial_device.h"
@@ -13,6 +20,8 @@
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
 #include "sim/simulated_serial_line.h"
+#include "tests/support/fake_device_tree.h"
+#include "tests/support/scoped_env.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/comm_set_dlg.h"
@@ -38,12 +47,34 @@ void Save(QWidget& w, const char* szName) {
 
 class ScreenshotTest : public testing::WindowTest {};
 
+// The port settings over a desktop's devices: COM1 stands for the FTDI adapter's by-id name;
+// then the device list opened, drawn over the dialog where it opens.
 TEST_F(ScreenshotTest, PortSettingsDialog) {
+    testing::CFakeTree tree;
+    testing::BuildDesktopDevices(tree);
+    testing::CScopedEnv noVariable("PELKAM_COM1", nullptr);
     CCommSetDlg dlg;
-    dlg.m_nPort = 1;
+    dlg.SetDeviceTreeRoot(tree.Root());
+    dlg.m_nPort = 0;
     dlg.m_nSpeed = 2;
+    dlg.m_ports = {{1, testing::kDesktopFtdiById}};
     dlg.DoDataExchange(false);
     Save(dlg, "comm_set_dlg.png");
+
+    QComboBox* pDevice = dlg.GetDeviceCombo();
+    pDevice->showPopup();
+    QWidget* pPopup = pDevice->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPopup));
+    const QRect popup(dlg.mapFromGlobal(pPopup->mapToGlobal(QPoint(0, 0))), pPopup->size());
+    QPixmap shot(dlg.rect().united(popup).size());
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    const QPoint origin = -dlg.rect().united(popup).topLeft();
+    painter.drawPixmap(origin, dlg.grab());
+    painter.drawPixmap(origin + popup.topLeft(), pPopup->grab());
+    painter.end();
+    pDevice->hidePopup();
+    ASSERT_TRUE(shot.save(ShotPath("comm_set_dlg_devices.png")));
 }
 
 TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
@@ -68,6 +99,28 @@ TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
     Save(dlg, "about_dlg.png");
     dlg.reject();
     sio.Close();
+}
+
+// A device that refuses this user, as an adapter does before the user joins its group.
+class DeniedDevice : public SimulatedSerialLine {
+  public:
+    bool Open(const std::string&) override { return false; }
+    int LastError() const override { return EACCES; }
+};
+
+// The device information dialog telling why the port did not open and what to do. The path is
+// only looked up (for its group), never opened: the device is the refusing stand-in.
+TEST_F(ScreenshotTest, DeviceInformationDialogWithAPortProblem) {
+    testing::CScopedEnv device("PELKAM_COM1", "/dev/ttyUSB0");
+    CTcommSio sio;
+    sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedDevice>(); });
+    sio.Open(1, 9600, 'n', 8, 1, 1);
+    ASSERT_FALSE(sio.IsOpen());
+    CAboutDlg dlg(&sio, false);
+    dlg.OnInitDialog();
+    EXPECT_FALSE(dlg.m_staticPortProblem->isHidden());
+    Save(dlg, "about_dlg_port_problem.png");
+    dlg.reject();
 }
 
 TEST_F(ScreenshotTest, MainWindowWithRows) {

@@ -68,7 +68,8 @@ bool OpenPort(CTcommSio& sio, const Settings& settings, const char* szCommand) {
     sio.Open(settings.nCommPort, kControlBaud, 'n', 8, 1, 0);
     if (sio.IsOpen()) return true;
     // "COM1: (/dev/ttyUSB0): reason", or "COM5: reason" for a port that maps to no device.
-    const PortProblem problem = DescribePortProblem(sio.GetDevicePath(), sio.GetLastError());
+    const PortProblem problem =
+        DescribePortProblem(sio.GetDevicePath(), sio.GetLastError(), sio.GetLastErrno());
     const std::string szWhere = std::string(sio.GetPortName()) +
                                 (problem.szPath.empty() ? "" : " (" + problem.szPath + "):");
     std::fprintf(stderr, "pelkam-code %s: cannot open %s %s\n", szCommand, szWhere.c_str(),
