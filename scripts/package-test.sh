@@ -47,8 +47,11 @@ zcat "$root/$doc/changelog.gz" > "$root/changelog"
 if [ "$hardened" = --hardened ]; then
   for p in pelkam pelkam-code pelkam-devsim; do
     bin=$root/usr/bin/$p
-    readelf -dW "$bin" | grep -q 'FLAGS.*BIND_NOW' || { echo "$p is not linked with -z now"; exit 1; }
-    readelf -lW "$bin" | grep -q GNU_RELRO || { echo "$p is not linked with -z relro"; exit 1; }
+    # Captured before grep -q reads them: an early grep exit would fail the pipe under pipefail.
+    dynamic=$(readelf -dW "$bin")
+    segments=$(readelf -lW "$bin")
+    grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || { echo "$p is not linked with -z now"; exit 1; }
+    grep -q GNU_RELRO <<<"$segments" || { echo "$p is not linked with -z relro"; exit 1; }
     syms=$(readelf --dyn-syms -W "$bin")
     grep -q ' __stack_chk_fail' <<<"$syms" || { echo "$p has no stack protector"; exit 1; }
     grep -qE ' __[a-z]+_chk@' <<<"$syms" || { echo "$p calls no fortified function"; exit 1; }
