@@ -181,10 +181,6 @@ class CProfile {
     RenameStep m_renameStep;
 };
 
-// Name matching of sections and keys: ASCII letters folded to lower case, double-byte cp932
-// characters left alone (their second byte may be a letter).
-std::string FoldProfileName(std::string_view name);
-
 // The leading decimal number of a text, as atoi reads it: leading white space, an optional sign,
 // the digits; 0 when there are none; saturated at the int range. The list rows and the editor's
 // edits are read by the same rule (TextToInt).
