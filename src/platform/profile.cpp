@@ -668,21 +668,22 @@ std::uint32_t CProfile::FindKeyLine(std::uint32_t nHeader, std::string_view szKe
     return nLine;
 }
 
-std::string_view CProfile::GetStringView(std::string_view szSection, std::string_view szKey) const {
+bool CProfile::FindValue(std::string_view szSection, std::string_view szKey,
+                         std::string_view* pValue) const {
     std::uint32_t nHeader = FindHeader(Trim(szSection));
-    if (nHeader == kNoLine) return {};
+    if (nHeader == kNoLine) return false;
+    std::uint32_t nLine = FindKeyLine(nHeader, Trim(szKey), pValue);
+    return nLine != kNoLine && !(m_lines[nLine].nFlags & kRemoved);
+}
+
+std::string_view CProfile::GetStringView(std::string_view szSection, std::string_view szKey) const {
     std::string_view value;
-    std::uint32_t nLine = FindKeyLine(nHeader, Trim(szKey), &value);
-    if (nLine == kNoLine || (m_lines[nLine].nFlags & kRemoved)) return {};
-    return value;
+    return FindValue(szSection, szKey, &value) ? value : std::string_view();
 }
 
 bool CProfile::HasKey(std::string_view szSection, std::string_view szKey) const {
-    std::uint32_t nHeader = FindHeader(Trim(szSection));
-    if (nHeader == kNoLine) return false;
     std::string_view value;
-    std::uint32_t nLine = FindKeyLine(nHeader, Trim(szKey), &value);
-    return nLine != kNoLine && !(m_lines[nLine].nFlags & kRemoved);
+    return FindValue(szSection, szKey, &value);
 }
 
 int CProfile::GetInt(std::string_view szSection, std::string_view szKey, int nDefault) const {

@@ -153,6 +153,9 @@ class CProfile {
     // The key line and its value, or kNoLine (and *pFree, when given).
     std::uint32_t FindKeyLine(std::uint32_t nHeader, std::string_view szKey,
                               std::string_view* pValue, FreeSlot* pFree = nullptr) const;
+    // Whether the key is there (its value in *pValue), names taken without surrounding blanks.
+    bool FindValue(std::string_view szSection, std::string_view szKey,
+                   std::string_view* pValue) const;
     void IndexLine(std::uint32_t nLine, std::uint32_t nSection, std::string_view name) {
         IndexLine(nLine, nSection, name, TagOf(nSection, name));
     }
