@@ -421,13 +421,16 @@ bool PosixSerialDevice::DrainOutput(long long nDeadlineUs) {
     unsigned nGen = m_nAbortGen.load();
     while (!OutputDrained()) {
         if (nDeadlineUs >= 0 && NowUs() >= nDeadlineUs) return false;
-        pollfd fd = {m_nAbortFd, POLLIN, 0};
-        if (::poll(&fd, 1, 1) > 0) {
-            Drain(m_nAbortFd);
-            if (m_nAbortGen.load() != nGen) return false;
-        }
+        if (!RestUnlessAborted(nGen, 1)) return false;
     }
     return true;
+}
+
+bool PosixSerialDevice::RestUnlessAborted(unsigned nGen, int nMs) {
+    pollfd fd = {m_nAbortFd, POLLIN, 0};
+    if (::poll(&fd, 1, nMs) <= 0) return true;
+    Drain(m_nAbortFd);
+    return m_nAbortGen.load() == nGen;
 }
 
 void PosixSerialDevice::BookLineTime(long long nStartUs, int nBytes) {
@@ -448,11 +451,8 @@ bool PosixSerialDevice::WaitUntilSent(int nTimeoutMs) {
     unsigned nGen = m_nAbortGen.load();
     for (long long nNow; (nNow = NowUs()) < nSentUs;) {
         if (nNow >= nDeadlineUs) return Fail(ETIMEDOUT);
-        pollfd fd = {m_nAbortFd, POLLIN, 0};
-        const long long nUntil = nSentUs < nDeadlineUs ? nSentUs : nDeadlineUs;
-        if (::poll(&fd, 1, MsUntil(nUntil)) > 0) {
-            Drain(m_nAbortFd);
-            if (m_nAbortGen.load() != nGen) return Fail(ETIMEDOUT);
+        if (!RestUnlessAborted(nGen, MsUntil(std::min(nSentUs, nDeadlineUs)))) {
+            return Fail(ETIMEDOUT);
         }
     }
     return true;

@@ -49,6 +49,9 @@ class PosixSerialDevice : public SerialDevice {
     bool Gone();  // marks the device hung up; always false
     bool OutputDrained();
     bool DrainOutput(long long nDeadlineUs);
+    // Rests up to nMs, woken early by a purge; false when a kPurgeTxAbort since the abort
+    // generation nGen ended the rest.
+    bool RestUnlessAborted(unsigned nGen, int nMs);
     // Books nBytes written at nStartUs on the line's time (m_nLineFreeUs).
     void BookLineTime(long long nStartUs, int nBytes);
     bool SetModemLine(int nLine, bool bOn);

@@ -52,36 +52,8 @@ bool IsBlankLine(std::string_view text) { return Trim(text).empty(); }
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Calls f with each byte of the name as matching sees it: single-byte letters folded, both
+// The bytes of a name as matching sees them, one at a time: single-byte letters folded, both
 // bytes of a double-byte character as they are (its second byte may be a letter).
-template <class F>
-void ForEachFoldedByte(std::string_view name, F f) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        auto c = static_cast<unsigned char>(name[i]);
-        if (i + 1 < name.size() && IsCp932LeadByte(c) &&
-            IsCp932TrailByte(static_cast<unsigned char>(name[i + 1]))) {
-            f(name[i]);
-            f(name[++i]);
-        } else {
-            f(FoldAscii(name[i]));
-        }
-    }
-}
-
-std::uint64_t HashName(std::string_view name, std::uint64_t nSeed) {
-    std::uint64_t h = 0xcbf29ce484222325ULL ^ nSeed;
-    ForEachFoldedByte(name, [&h](char c) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001b3ULL;
-    });
-    // FNV leaves the high bits weak, and the slot is taken from them.
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return h;
-}
-
-// The bytes of a name as matching sees them, one at a time.
 class CFoldedBytes {
   public:
     explicit CFoldedBytes(std::string_view name) : m_name(name) {}
@@ -104,6 +76,20 @@ class CFoldedBytes {
     std::size_t m_i = 0;
     bool m_bSecond = false;
 };
+
+std::uint64_t HashName(std::string_view name, std::uint64_t nSeed) {
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ nSeed;
+    CFoldedBytes folded(name);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        h ^= static_cast<unsigned char>(folded.Next());
+        h *= 0x100000001b3ULL;
+    }
+    // FNV leaves the high bits weak, and the slot is taken from them.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -383,13 +369,6 @@ std::string FileReasonText(const FileResult& result) {
             break;
     }
     return result.nErrno != 0 ? std::strerror(result.nErrno) : std::string();
-}
-
-std::string FoldProfileName(std::string_view name) {
-    std::string folded;
-    folded.reserve(name.size());
-    ForEachFoldedByte(name, [&folded](char c) { folded += c; });
-    return folded;
 }
 
 int LeadingInt(std::string_view text) {
@@ -689,21 +668,22 @@ std::uint32_t CProfile::FindKeyLine(std::uint32_t nHeader, std::string_view szKe
     return nLine;
 }
 
-std::string_view CProfile::GetStringView(std::string_view szSection, std::string_view szKey) const {
+bool CProfile::FindValue(std::string_view szSection, std::string_view szKey,
+                         std::string_view* pValue) const {
     std::uint32_t nHeader = FindHeader(Trim(szSection));
-    if (nHeader == kNoLine) return {};
+    if (nHeader == kNoLine) return false;
+    std::uint32_t nLine = FindKeyLine(nHeader, Trim(szKey), pValue);
+    return nLine != kNoLine && !(m_lines[nLine].nFlags & kRemoved);
+}
+
+std::string_view CProfile::GetStringView(std::string_view szSection, std::string_view szKey) const {
     std::string_view value;
-    std::uint32_t nLine = FindKeyLine(nHeader, Trim(szKey), &value);
-    if (nLine == kNoLine || (m_lines[nLine].nFlags & kRemoved)) return {};
-    return value;
+    return FindValue(szSection, szKey, &value) ? value : std::string_view();
 }
 
 bool CProfile::HasKey(std::string_view szSection, std::string_view szKey) const {
-    std::uint32_t nHeader = FindHeader(Trim(szSection));
-    if (nHeader == kNoLine) return false;
     std::string_view value;
-    std::uint32_t nLine = FindKeyLine(nHeader, Trim(szKey), &value);
-    return nLine != kNoLine && !(m_lines[nLine].nFlags & kRemoved);
+    return FindValue(szSection, szKey, &value);
 }
 
 int CProfile::GetInt(std::string_view szSection, std::string_view szKey, int nDefault) const {

@@ -153,6 +153,9 @@ class CProfile {
     // The key line and its value, or kNoLine (and *pFree, when given).
     std::uint32_t FindKeyLine(std::uint32_t nHeader, std::string_view szKey,
                               std::string_view* pValue, FreeSlot* pFree = nullptr) const;
+    // Whether the key is there (its value in *pValue), names taken without surrounding blanks.
+    bool FindValue(std::string_view szSection, std::string_view szKey,
+                   std::string_view* pValue) const;
     void IndexLine(std::uint32_t nLine, std::uint32_t nSection, std::string_view name) {
         IndexLine(nLine, nSection, name, TagOf(nSection, name));
     }
@@ -180,10 +183,6 @@ class CProfile {
     bool m_bByteOrderMark = false;
     RenameStep m_renameStep;
 };
-
-// Name matching of sections and keys: ASCII letters folded to lower case, double-byte cp932
-// characters left alone (their second byte may be a letter).
-std::string FoldProfileName(std::string_view name);
 
 // The leading decimal number of a text, as atoi reads it: leading white space, an optional sign,
 // the digits; 0 when there are none; saturated at the int range. The list rows and the editor's

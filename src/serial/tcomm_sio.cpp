@@ -135,6 +135,11 @@ bool CTcommSio::SetPortName(int nPort) {
     return true;
 }
 
+void CTcommSio::SetDeviceError(int nErrno) {
+    m_nLastErrno = nErrno;
+    m_szLastError = ErrorText(nErrno);
+}
+
 bool CTcommSio::OpenDevice(int nPort, const SerialLineSettings& settings) {
     m_szDevicePath = ResolveSerialPortPath(nPort, m_ports);
     if (m_szDevicePath.empty()) {
@@ -151,8 +156,7 @@ bool CTcommSio::OpenDevice(int nPort, const SerialLineSettings& settings) {
         return false;
     }
     if (!pDevice->Open(m_szDevicePath)) {
-        m_nLastErrno = pDevice->LastError();
-        m_szLastError = ErrorText(m_nLastErrno);
+        SetDeviceError(pDevice->LastError());
         if (std::string szDetail = pDevice->LastErrorDetail(); !szDetail.empty())
             m_szLastError += ": " + szDetail;
         return false;
@@ -162,8 +166,7 @@ bool CTcommSio::OpenDevice(int nPort, const SerialLineSettings& settings) {
     pDevice->Purge(kPurgeAll);
     pDevice->SetTimeouts(kPortTimeouts);
     if (!pDevice->SetLine(settings)) {
-        m_nLastErrno = pDevice->LastError();
-        m_szLastError = ErrorText(m_nLastErrno);
+        SetDeviceError(pDevice->LastError());
         pDevice->Close();
         return false;
     }
@@ -218,8 +221,7 @@ int CTcommSio::Reconfigure(int /*nPort*/, int nBaud, char cParity, int nDataBits
     if (!RtsToggleProfile(nBaud, cParity, nDataBits, nStopBits, &settings)) return 1;
     TraceEvent("speed %s", FormatLineSettings(settings).c_str());
     if (!m_hComm->SetLine(settings)) {
-        m_nLastErrno = m_hComm->LastError();
-        m_szLastError = ErrorText(m_nLastErrno);
+        SetDeviceError(m_hComm->LastError());
         TraceEvent("speed change failed: %s", m_szLastError.c_str());
         m_bLost = true;
         Close();
@@ -236,8 +238,7 @@ bool CTcommSio::IsLost() {
     // fails with EIO from then on).
     if (!m_bLost && m_hComm && !m_hComm->IsOpen()) {
         m_bLost = true;
-        m_nLastErrno = EIO;
-        m_szLastError = ErrorText(EIO);
+        SetDeviceError(EIO);
         TraceEvent("port lost: %s", m_szLastError.c_str());
     }
     return m_bLost;

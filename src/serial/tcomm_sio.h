@@ -95,6 +95,8 @@ class CTcommSio {
     bool SetPortName(int nPort);
     bool OpenDevice(int nPort, const SerialLineSettings& settings);
     bool StartWorker();
+    // A failure of the device: its error number and the system's text for it.
+    void SetDeviceError(int nErrno);
     // bOnTxEmpty: the worker's Flush on a transmit-empty event.
     void Flush(bool bOnTxEmpty = false);
     int ReadComm(std::uint8_t* pDest);

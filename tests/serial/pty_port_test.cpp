@@ -68,6 +68,13 @@ class PtyPortTest : public ::testing::Test {
     std::string LockFile() const {
         return m_szLockDir + "/LCK.." + m_szSlave.substr(5).replace(3, 1, "_");
     }
+    // The process number a lock file holds in its text form; 0 when it holds none.
+    static int PidIn(const std::string& szFile) {
+        std::ifstream in(szFile);
+        int nPid = 0;
+        in >> nPid;
+        return nPid;
+    }
     void WaitForRx(int nCount) {
         for (int i = 0; i < 5000 && m_sio.GetRxCount() < nCount; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -208,10 +215,7 @@ TEST_F(PtyPortTest, SecondOpenOfTheSamePortIsRefused) {
 
 TEST_F(PtyPortTest, UucpLockFileIsHeldWhileOpen) {
     ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
-    std::ifstream in(LockFile());
-    int nPid = 0;
-    in >> nPid;
-    EXPECT_EQ(nPid, getpid());
+    EXPECT_EQ(PidIn(LockFile()), getpid());
     m_sio.Close();
     EXPECT_NE(access(LockFile().c_str(), F_OK), 0);
 }
@@ -267,10 +271,7 @@ TEST_F(PtyPortTest, LeftoverLockFileIsTakenOverUnlessALiveProcessHoldsIt) {
             EXPECT_NE(szError.find("process " + std::to_string(live)), std::string::npos)
                 << szError;
         } else {
-            std::ifstream in(LockFile());
-            int nPid = 0;
-            in >> nPid;
-            EXPECT_EQ(nPid, getpid());  // the stale file was replaced by ours
+            EXPECT_EQ(PidIn(LockFile()), getpid());  // the stale file was replaced by ours
         }
         m_sio.Close();
         unlink(LockFile().c_str());
@@ -307,10 +308,7 @@ TEST_F(PtyPortTest, LockOfALiveProcessOfAnotherUserIsHeld) {
     EXPECT_EQ(nResult, 1) << szError;
     EXPECT_NE(szError.find("held by process " + std::to_string(holder)), std::string::npos)
         << szError;
-    std::ifstream in(LockFile());
-    int nPid = 0;
-    in >> nPid;
-    EXPECT_EQ(nPid, holder);  // left as it was
+    EXPECT_EQ(PidIn(LockFile()), holder);  // left as it was
 }
 
 TEST_F(PtyPortTest, SomethingElseInTheLocksPlaceIsReportedAndLeftAlone) {
@@ -345,10 +343,7 @@ TEST_F(PtyPortTest, SomethingElseInTheLocksPlaceIsReportedAndLeftAlone) {
         struct stat st {};
         ASSERT_EQ(lstat(LockFile().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & S_IFMT, c.nType);
-        std::ifstream in(szTarget);
-        int nPid = 0;
-        in >> nPid;
-        EXPECT_EQ(nPid, getppid());
+        EXPECT_EQ(PidIn(szTarget), getppid());
         if (c.nType == S_IFDIR) {
             rmdir(LockFile().c_str());
         } else {
