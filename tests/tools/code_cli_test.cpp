@@ -14,17 +14,13 @@
 
 namespace {
 
+using pelkam::testing::Concat;
 using pelkam::testing::RunResult;
 using PelkamCodeCliTest = pelkam::testing::CPelkamCodeTest;
 
 const std::vector<std::string> kWedCh4 = {
     "--variant",  "0",  "--day",        "3",  "--start-hour", "21", "--start-minute", "0",
     "--end-hour", "21", "--end-minute", "54", "--channel",    "4",  "--ab-code",      "0"};
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The arguments with the value of szFlag replaced (each flag may be given only once).
 std::vector<std::string> With(std::vector<std::string> args, const std::string& szFlag,
