@@ -138,8 +138,6 @@ class CSendReport : public CTransferHost {
         m_bWaiting = true;
     }
     void CountTick() { ++m_nTick; }
-    bool IsWaiting() const { return m_bWaiting; }
-    int GetRowsPrinted() const { return m_nPrinted; }
 
     // 1 after a lost port (told in one line), 3 when a row the device was sent got no
     // answer, else 0.
@@ -165,7 +163,6 @@ class CSendReport : public CTransferHost {
         w.EndObject();
         WriteLine(w.Text());
         FlushOut();
-        ++m_nPrinted;
     }
 
     const ListModel* m_pBatchList;
@@ -174,7 +171,6 @@ class CSendReport : public CTransferHost {
     long long m_nStartTick = 0;
     bool m_bWaiting = false;
     bool m_bUnanswered = false;
-    int m_nPrinted = 0;
 };
 
 int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& settings) {
