@@ -160,32 +160,27 @@ int RunKeys(const std::string& szDir, long nKeys) {
     const double fileMb = fs::file_size(path) / (1024.0 * 1024.0);
     std::printf("%ld keys, file %.1f MB\n", nKeys, fileMb);
     std::printf("%-34s %10s %10s %10s\n", "phase", "s", "peak MB", "x file");
-    auto report = [&](const char* szPhase, double s, double mb) {
+    bool bOk = true;
+    // Times f once (not after a phase failed) and prints its line; f says whether it succeeded.
+    auto phase = [&](const char* szPhase, auto f) {
+        double s = 0;
+        const double mb = PeakGrowthMb([&] {
+            auto t0 = std::chrono::steady_clock::now();
+            bOk = bOk && f();
+            s = Seconds(std::chrono::steady_clock::now() - t0);
+        });
         std::printf("%-34s %10.2f %10.1f %10.2f\n", szPhase, s, mb, mb / fileMb);
     };
-    bool bOk = true;
-    double s = 0;
-    double mb = PeakGrowthMb([&] {
-        auto t0 = std::chrono::steady_clock::now();
+    phase("profile load", [&] {
         CProfile profile;
-        bOk = bOk && profile.Load(szDir, pelkam::kListFileName).bOk;
-        s = Seconds(std::chrono::steady_clock::now() - t0);
+        return profile.Load(szDir, pelkam::kListFileName).bOk;
     });
-    report("profile load", s, mb);
     int nLoadedKeys = 0;
     MemoryListModel list;
-    mb = PeakGrowthMb([&] {
-        auto t0 = std::chrono::steady_clock::now();
-        bOk = bOk && pelkam::LoadListFile(szDir, list, &nLoadedKeys).bOk;
-        s = Seconds(std::chrono::steady_clock::now() - t0);
-    });
-    report("list load (profile and rows)", s, mb);
-    mb = PeakGrowthMb([&] {
-        auto t0 = std::chrono::steady_clock::now();
-        bOk = bOk && pelkam::SaveListFile(szDir, list, nLoadedKeys).bOk;
-        s = Seconds(std::chrono::steady_clock::now() - t0);
-    });
-    report("save (every value to seven cells)", s, mb);
+    phase("list load (profile and rows)",
+          [&] { return pelkam::LoadListFile(szDir, list, &nLoadedKeys).bOk; });
+    phase("save (every value to seven cells)",
+          [&] { return pelkam::SaveListFile(szDir, list, nLoadedKeys).bOk; });
     if (!bOk || nLoadedKeys != nKeys) {
         std::fprintf(stderr, "pelkam-bench-list-file: load or save failed at %ld keys\n", nKeys);
         return 1;

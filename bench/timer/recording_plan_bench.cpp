@@ -3,11 +3,11 @@
 // rows (ParseListRow and the row check) and the plan itself.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_tz.h"
 #include "timer/list_model.h"
 #include "timer/list_row.h"
 #include "timer/recording_plan.h"
@@ -65,16 +65,8 @@ double BestMs(int nRuns, F f) {
 }  // namespace
 
 int main() {
-    setenv("TZ", "Asia/Tokyo", 1);
-    tzset();
-    std::tm tm{};
-    tm.tm_year = 2026 - 1900;
-    tm.tm_mon = 11;
-    tm.tm_mday = 20;
-    tm.tm_hour = 10;
-    tm.tm_min = 30;
-    tm.tm_isdst = -1;
-    const std::time_t now = std::mktime(&tm);
+    const pelkam::testing::CScopedTz tz("Asia/Tokyo");
+    const std::time_t now = pelkam::testing::LocalMoment(2026, 12, 20, 10, 30);
     constexpr int kRows = 10000;
     constexpr double kBudgetMs = 20.0;
 

@@ -18,15 +18,9 @@ namespace {
 
 using pelkam::testing::CScopedTz;
 
+// Local year, month, day, hour and minute.
 std::time_t LocalMoment(const int (&nNow)[5]) {
-    std::tm tm{};
-    tm.tm_year = nNow[0] - 1900;
-    tm.tm_mon = nNow[1] - 1;
-    tm.tm_mday = nNow[2];
-    tm.tm_hour = nNow[3];
-    tm.tm_min = nNow[4];
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return pelkam::testing::LocalMoment(nNow[0], nNow[1], nNow[2], nNow[3], nNow[4]);
 }
 
 ListCells Row(const char* szDay, const char* szStart, const char* szEnd,

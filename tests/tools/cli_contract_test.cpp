@@ -17,17 +17,13 @@ namespace {
 using pelkam::testing::CChildProcess;
 using pelkam::testing::ChildExit;
 using pelkam::testing::ChildStream;
+using pelkam::testing::Concat;
 using pelkam::testing::RunResult;
 using CliContractTest = pelkam::testing::CPelkamCodeTest;
 
 const std::vector<std::string> kEntry = {"--day",          "3",  "--start-hour", "21",
                                          "--start-minute", "0",  "--end-hour",   "21",
                                          "--end-minute",   "54", "--channel",    "4"};
-
-std::vector<std::string> Cmd(std::vector<std::string> head, const std::vector<std::string>& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
 
 int Lines(const std::string& sz) {
     return static_cast<int>(std::count(sz.begin(), sz.end(), '\n'));
@@ -41,31 +37,32 @@ TEST_F(CliContractTest, ValueOutOfRangeOrFlagGivenTwiceIsAUsageErrorAndExit2) {
         std::vector<std::string> args;
         const char* szFlag;  // named in the line
     } kCases[] = {
-        {Cmd({"encode", "--variant", "2"}, kEntry), "--variant"},
-        {Cmd({"encode", "--variant", "-1"}, kEntry), "--variant"},
-        {Cmd({"encode", "--ab-code", "5"}, kEntry), "--ab-code"},
-        {Cmd({"encode", "--ab-code", "-1"}, kEntry), "--ab-code"},
-        {Cmd({"encode", "--weeks-ahead", "4"}, kEntry), "--weeks-ahead"},
-        {Cmd({"encode", "--weeks-ahead", "-1"}, kEntry), "--weeks-ahead"},
-        {Cmd({"encode", "--target-day", "32"}, kEntry), "--target-day"},
-        {Cmd({"encode", "--target-day", "0"}, kEntry), "--target-day"},
-        {Cmd({"encode", "--target-day", "-2"}, kEntry), "--target-day"},
+        {Concat({"encode", "--variant", "2"}, kEntry), "--variant"},
+        {Concat({"encode", "--variant", "-1"}, kEntry), "--variant"},
+        {Concat({"encode", "--ab-code", "5"}, kEntry), "--ab-code"},
+        {Concat({"encode", "--ab-code", "-1"}, kEntry), "--ab-code"},
+        {Concat({"encode", "--weeks-ahead", "4"}, kEntry), "--weeks-ahead"},
+        {Concat({"encode", "--weeks-ahead", "-1"}, kEntry), "--weeks-ahead"},
+        {Concat({"encode", "--target-day", "32"}, kEntry), "--target-day"},
+        {Concat({"encode", "--target-day", "0"}, kEntry), "--target-day"},
+        {Concat({"encode", "--target-day", "-2"}, kEntry), "--target-day"},
         {{"encode", "--day", "10", "--start-hour", "21"}, "--day"},
         {{"check", "--day", "-1"}, "--day"},
         {{"check", "--row", "--variant", "7"}, "--variant"},
-        {Cmd({"send", "--speed", "7"}, kEntry), "--speed"},
-        {Cmd({"send", "--speed", "-1"}, kEntry), "--speed"},
-        {Cmd({"send", "--day", "12"}, kEntry), "--day"},
+        {Concat({"send", "--speed", "7"}, kEntry), "--speed"},
+        {Concat({"send", "--speed", "-1"}, kEntry), "--speed"},
+        {Concat({"send", "--day", "12"}, kEntry), "--day"},
         {{"probe", "--port", "0"}, "--port"},
-        {Cmd({"encode", "--day", "4"}, kEntry), "--day"},
-        {Cmd({"encode", "--channel", "5"}, kEntry), "--channel"},
-        {Cmd({"encode", "--bs", "--bs"}, kEntry), "--bs"},
-        {Cmd({"check", "--row", "--row"}, kEntry), "--row"},
-        {Cmd({"check", "--now", "2026-12-23T10:30", "--now", "2026-12-24T10:30"}, kEntry), "--now"},
+        {Concat({"encode", "--day", "4"}, kEntry), "--day"},
+        {Concat({"encode", "--channel", "5"}, kEntry), "--channel"},
+        {Concat({"encode", "--bs", "--bs"}, kEntry), "--bs"},
+        {Concat({"check", "--row", "--row"}, kEntry), "--row"},
+        {Concat({"check", "--now", "2026-12-23T10:30", "--now", "2026-12-24T10:30"}, kEntry),
+         "--now"},
         {{"list", "Pelkam.Dat", "--save-to", "a.dat", "--save-to", "b.dat"}, "--save-to"},
         {{"list", "Pelkam.Dat", "--now", "2026-12-23T10:30", "--now", "2026-12-23T10:30"}, "--now"},
-        {Cmd({"send", "--port", "1", "--port", "2"}, kEntry), "--port"},
-        {Cmd({"send", "--speed", "0", "--speed", "0"}, kEntry), "--speed"},
+        {Concat({"send", "--port", "1", "--port", "2"}, kEntry), "--port"},
+        {Concat({"send", "--speed", "0", "--speed", "0"}, kEntry), "--speed"},
         {{"send", "--list", "Pelkam.Dat", "--list", "Pelkam.Dat"}, "--list"},
         {{"send", "--list", "Pelkam.Dat", "--rows", "0", "--rows", "0"}, "--rows"},
         {{"probe", "--port", "1", "--port", "1"}, "--port"},
@@ -86,11 +83,11 @@ TEST_F(CliContractTest, ValueOutOfRangeOrFlagGivenTwiceIsAUsageErrorAndExit2) {
 
 TEST_F(CliContractTest, ValuesAtTheEndsOfTheirRangesAndFreeTimesAreTaken) {
     const std::vector<std::vector<std::string>> kCases = {
-        Cmd({"encode", "--variant", "1", "--ab-code", "1", "--weeks-ahead", "3"}, kEntry),
-        Cmd({"encode", "--variant", "0", "--ab-code", "0", "--weeks-ahead", "0"}, kEntry),
-        Cmd({"encode", "--target-day", "31"}, kEntry),
-        Cmd({"encode", "--target-day", "1"}, kEntry),
-        Cmd({"encode", "--target-day", "-1"}, kEntry),
+        Concat({"encode", "--variant", "1", "--ab-code", "1", "--weeks-ahead", "3"}, kEntry),
+        Concat({"encode", "--variant", "0", "--ab-code", "0", "--weeks-ahead", "0"}, kEntry),
+        Concat({"encode", "--target-day", "31"}, kEntry),
+        Concat({"encode", "--target-day", "1"}, kEntry),
+        Concat({"encode", "--target-day", "-1"}, kEntry),
         {"check", "--day", "9"},
         {"check", "--day", "0"},
         // Times and channels are judged by the check, not refused.
@@ -103,7 +100,7 @@ TEST_F(CliContractTest, ValuesAtTheEndsOfTheirRangesAndFreeTimesAreTaken) {
     }
     // Taken, then the port (nowhere) cannot be opened.
     for (const char* szSpeed : {"0", "2"}) {
-        const RunResult r = Run(Cmd({"send", "--speed", szSpeed, "--port", "1"}, kEntry));
+        const RunResult r = Run(Concat({"send", "--speed", szSpeed, "--port", "1"}, kEntry));
         EXPECT_EQ(r.nExit, 1) << szSpeed;
         EXPECT_NE(r.szErr.find("cannot open COM1:"), std::string::npos) << r.szErr;
     }
@@ -116,16 +113,16 @@ TEST_F(CliContractTest, OutputThatCannotBeWrittenIsOneLineAndExit1) {
         szList += "Timer" + std::to_string(i) + "=月[毎],21:00,22:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n";
     }
     WriteFile("Pelkam.Dat", szList);
-    RunResult code = Run(Cmd({"encode"}, kEntry));
+    RunResult code = Run(Concat({"encode"}, kEntry));
     ASSERT_EQ(code.nExit, 0);
     const struct {
         std::vector<std::string> args;
         std::string szStdin;
     } kCases[] = {
         {{"list", "Pelkam.Dat", "--save-to", "out.dat"}, ""},
-        {Cmd({"encode"}, kEntry), ""},
+        {Concat({"encode"}, kEntry), ""},
         {{"decode"}, code.szOut},
-        {Cmd({"check", "--row"}, kEntry), ""},
+        {Concat({"check", "--row"}, kEntry), ""},
         {{"check", "--help"}, ""},
         {{"--help"}, ""},
     };
@@ -161,7 +158,7 @@ int WriteEndlessly(int fd, const std::string& szPattern) {
 }
 
 TEST_F(CliContractTest, DecodeStopsReadingAnEndlessStream) {
-    RunResult code = Run(Cmd({"encode"}, kEntry));
+    RunResult code = Run(Concat({"encode"}, kEntry));
     ASSERT_EQ(code.nExit, 0);
     const struct {
         std::string szHead;     // written once
@@ -200,7 +197,7 @@ TEST_F(CliContractTest, DecodeStopsReadingAnEndlessStream) {
 }
 
 TEST_F(CliContractTest, DecodeTakesEveryFormOfHexAlike) {
-    RunResult code = Run(Cmd({"encode"}, kEntry));
+    RunResult code = Run(Concat({"encode"}, kEntry));
     ASSERT_EQ(code.nExit, 0);
     const std::string szHex = code.szOut.substr(0, code.szOut.size() - 1);
     std::vector<std::string> pairs;
@@ -218,8 +215,8 @@ TEST_F(CliContractTest, DecodeTakesEveryFormOfHexAlike) {
         std::vector<std::string> args;
         std::string szStdin;
     } kCases[] = {
-        {{"decode", szHex}, ""}, {Cmd({"decode"}, pairs), ""}, {{"decode"}, szHex},
-        {{"decode"}, szDense},   {{"decode"}, szLower + "\n"}, {{"decode"}, szWide},
+        {{"decode", szHex}, ""}, {Concat({"decode"}, pairs), ""}, {{"decode"}, szHex},
+        {{"decode"}, szDense},   {{"decode"}, szLower + "\n"},    {{"decode"}, szWide},
         {{"decode"}, szLines},
     };
     for (const auto& c : kCases) {

@@ -14,17 +14,13 @@
 
 namespace {
 
+using pelkam::testing::Concat;
 using pelkam::testing::RunResult;
 using PelkamCodeCliTest = pelkam::testing::CPelkamCodeTest;
 
 const std::vector<std::string> kWedCh4 = {
     "--variant",  "0",  "--day",        "3",  "--start-hour", "21", "--start-minute", "0",
     "--end-hour", "21", "--end-minute", "54", "--channel",    "4",  "--ab-code",      "0"};
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The arguments with the value of szFlag replaced (each flag may be given only once).
 std::vector<std::string> With(std::vector<std::string> args, const std::string& szFlag,
@@ -35,20 +31,23 @@ std::vector<std::string> With(std::vector<std::string> args, const std::string& 
     return args;
 }
 
-TEST_F(PelkamCodeCliTest, EncodePrintsTheCodeAsOneHexLine) {
+// The code of an entry as encode prints it: upper-case hex pairs, one blank between them.
+std::string CodeHex(const pelkam::TimerEntry& e) {
     std::uint8_t code[pelkam::kTimerCodeLength];
-    pelkam::EncodeTimerCode(code, pelkam::testing::kWedCh4);
-    std::string szExpected;
-    for (std::uint8_t b : code) {
-        char sz[4];
-        std::snprintf(sz, sizeof sz, "%02X ", b);
-        szExpected += sz;
+    const int nLength = pelkam::EncodeTimerCode(code, e);
+    std::string sz;
+    for (int i = 0; i < nLength; ++i) {
+        char szPair[4];
+        std::snprintf(szPair, sizeof szPair, i == 0 ? "%02X" : " %02X", code[i]);
+        sz += szPair;
     }
-    szExpected.back() = '\n';
+    return sz;
+}
 
+TEST_F(PelkamCodeCliTest, EncodePrintsTheCodeAsOneHexLine) {
     RunResult r = Run(Concat({"encode"}, kWedCh4));
     ASSERT_EQ(r.nExit, 0) << r.szErr;
-    EXPECT_EQ(r.szOut, szExpected);
+    EXPECT_EQ(r.szOut, CodeHex(pelkam::testing::kWedCh4) + "\n");
     EXPECT_EQ(r.szOut.substr(0, 54), "85 EB 25 50 25 50 25 50 25 15 25 15 25 50 25 50 25 50 ");
     EXPECT_TRUE(r.szErr.empty());
 }
@@ -131,19 +130,6 @@ TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
         EXPECT_EQ(r.nExit, 0) << r.szErr;
         EXPECT_EQ(r.szOut, c.szOut);
     }
-}
-
-// The code of an entry as encode prints it: upper-case hex pairs, one blank between them.
-std::string CodeHex(const pelkam::TimerEntry& e) {
-    std::uint8_t code[pelkam::kTimerCodeLength];
-    const int nLength = pelkam::EncodeTimerCode(code, e);
-    std::string sz;
-    for (int i = 0; i < nLength; ++i) {
-        char szPair[4];
-        std::snprintf(szPair, sizeof szPair, i == 0 ? "%02X" : " %02X", code[i]);
-        sz += szPair;
-    }
-    return sz;
 }
 
 const std::string kPlanList =

@@ -14,6 +14,13 @@
 
 namespace pelkam::testing {
 
+// The arguments a and then b.
+inline std::vector<std::string> Concat(std::vector<std::string> a,
+                                       const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 struct RunResult {
     int nExit = -1;
     std::string szOut;

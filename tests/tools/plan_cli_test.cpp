@@ -2,36 +2,32 @@
 // the exit status of a plan with and without a clash, and the failures.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/tools/pelkam_code_run.h"
 
 namespace pelkam {
 namespace {
 
-using namespace std::chrono_literals;
-using testing::RunChild;
-
 const std::string kListFile =
     (std::filesystem::path(__FILE__).parent_path() / "data/plan/Pelkam.Dat").string();
 
-class PlanCommandTest : public ::testing::Test {
+class PlanCommandTest : public testing::CPelkamCodeTest {
   protected:
-    testing::ChildResult Plan(std::vector<std::string> args) {
-        args.insert(args.begin(), {PELKAM_CODE_BIN, "plan"});
-        return RunChild(args, {.env = {{"TZ", "UTC"}}, .szDir = m_dir.Path()}, 30s);
+    PlanCommandTest() { m_env = {{"TZ", "UTC"}}; }
+    testing::RunResult Plan(std::vector<std::string> args) {
+        args.insert(args.begin(), "plan");
+        return Run(std::move(args));
     }
-    testing::CTempDir m_dir;
 };
 
 // Sunday 20 December 2026, 10:30: the list's Thursday row clashes with the weekday pattern at
 // 23:30 on Christmas Eve; the pattern's 24:00 ends at midnight.
 TEST_F(PlanCommandTest, PlanWithAClashExits3) {
-    testing::ChildResult r = Plan({kListFile, "--now", "2026-12-20T10:30", "--days", "7"});
+    testing::RunResult r = Plan({kListFile, "--now", "2026-12-20T10:30", "--days", "7"});
     EXPECT_EQ(r.nExit, 3) << r.szErr;
     EXPECT_EQ(r.szOut,
               "{\"row\":0,\"start\":\"2026-12-20T21:00\",\"end\":\"2026-12-20T22:54\","
@@ -59,7 +55,7 @@ TEST_F(PlanCommandTest, PlanWithAClashExits3) {
 }
 
 TEST_F(PlanCommandTest, PlanWithoutAClashExits0) {
-    testing::ChildResult r = Plan({kListFile, "--days", "2", "--now", "2026-12-20T10:30"});
+    testing::RunResult r = Plan({kListFile, "--days", "2", "--now", "2026-12-20T10:30"});
     EXPECT_EQ(r.nExit, 0) << r.szErr;
     EXPECT_EQ(r.szOut,
               "{\"row\":0,\"start\":\"2026-12-20T21:00\",\"end\":\"2026-12-20T22:54\","
@@ -80,7 +76,7 @@ TEST_F(PlanCommandTest, PlanWithoutAClashExits0) {
 // Fourteen days by default: the Sunday row twice, the weekday pattern ten times, the row one
 // week ahead on New Year's Day.
 TEST_F(PlanCommandTest, FourteenDaysByDefault) {
-    testing::ChildResult r = Plan({kListFile, "--now", "2026-12-20T10:30"});
+    testing::RunResult r = Plan({kListFile, "--now", "2026-12-20T10:30"});
     EXPECT_EQ(r.nExit, 3) << r.szErr;
     EXPECT_NE(r.szOut.find("{\"row\":0,\"start\":\"2026-12-27T21:00\""), std::string::npos);
     EXPECT_NE(r.szOut.find("{\"row\":2,\"start\":\"2027-01-01T07:05\""), std::string::npos);
@@ -92,14 +88,14 @@ TEST_F(PlanCommandTest, FourteenDaysByDefault) {
 }
 
 TEST_F(PlanCommandTest, FileThatCannotBeReadExits1) {
-    std::filesystem::create_directory(m_dir.Dir() / "dir.dat");
+    std::filesystem::create_directory(m_dir / "dir.dat");
     const struct {
         std::string szFile;
         const char* szReason;
-    } cases[] = {{(m_dir.Dir() / "dir.dat").string(), "Is a directory"},
-                 {(m_dir.Dir() / "missing.dat").string(), "No such file or directory"}};
+    } cases[] = {{(m_dir / "dir.dat").string(), "Is a directory"},
+                 {(m_dir / "missing.dat").string(), "No such file or directory"}};
     for (const auto& c : cases) {
-        testing::ChildResult r = Plan({c.szFile});
+        testing::RunResult r = Plan({c.szFile});
         EXPECT_EQ(r.nExit, 1) << c.szFile;
         EXPECT_EQ(r.szOut, "");
         EXPECT_NE(r.szErr.find(c.szReason), std::string::npos) << r.szErr;
@@ -119,7 +115,7 @@ TEST_F(PlanCommandTest, BadFlagValuesAreUsageErrors) {
         {kListFile, kListFile},
     };
     for (const std::vector<std::string>& args : kBad) {
-        testing::ChildResult r = Plan(args);
+        testing::RunResult r = Plan(args);
         EXPECT_EQ(r.nExit, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(r.szOut, "");
         EXPECT_EQ(r.szErr.rfind("pelkam-code plan: ", 0), 0u) << r.szErr;

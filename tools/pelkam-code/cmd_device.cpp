@@ -111,8 +111,7 @@ void ApplyLinkSettings(const Settings& settings, CDeviceLink& link, CTransferSch
 class CSendReport : public CTransferHost {
   public:
     // pBatchList: the list of a batch, whose rows the lines name; null for the single send.
-    explicit CSendReport(const ListModel* pBatchList)
-        : m_pBatchList(pBatchList), m_bBatch(pBatchList != nullptr) {}
+    explicit CSendReport(const ListModel* pBatchList) : m_pBatchList(pBatchList) {}
 
     void EnableBatchWindow(bool) override {}
     void OnBatchRow(int nRow, bool bSent, int) override {
@@ -139,15 +138,13 @@ class CSendReport : public CTransferHost {
         m_bWaiting = true;
     }
     void CountTick() { ++m_nTick; }
-    bool IsWaiting() const { return m_bWaiting; }
-    int GetRowsPrinted() const { return m_nPrinted; }
 
     // 1 after a lost port (told in one line), 3 when a row the device was sent got no
     // answer, else 0.
     int ExitStatus(CTcommSio& sio) const {
         if (sio.IsLost()) {
             const std::string szRow =
-                m_bBatch && m_bWaiting ? " while sending row " + std::to_string(m_nRow) : "";
+                IsBatch() && m_bWaiting ? " while sending row " + std::to_string(m_nRow) : "";
             ReportLostPort(sio, "send", szRow);
             return 1;
         }
@@ -155,27 +152,25 @@ class CSendReport : public CTransferHost {
     }
 
   private:
+    bool IsBatch() const { return m_pBatchList != nullptr; }
     void Print(bool bSent, bool bAnswered, long long nTicks, const char* szReason = "") {
         CJsonWriter w;
         w.BeginObject();
-        if (m_bBatch) w.Int("row", m_nRow);
+        if (IsBatch()) w.Int("row", m_nRow);
         w.Bool("sent", bSent);
         if (bSent) w.Bool("answered", bAnswered).Int("ticks", nTicks);
         if (*szReason != '\0') w.String("reason", szReason);
         w.EndObject();
         WriteLine(w.Text());
         FlushOut();
-        ++m_nPrinted;
     }
 
     const ListModel* m_pBatchList;
-    bool m_bBatch;
     int m_nRow = -1;
     long long m_nTick = 0;
     long long m_nStartTick = 0;
     bool m_bWaiting = false;
     bool m_bUnanswered = false;
-    int m_nPrinted = 0;
 };
 
 int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& settings) {

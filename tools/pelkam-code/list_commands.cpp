@@ -65,11 +65,6 @@ bool PrintList(const ListModel& list, int nLoadedKeys, std::optional<std::time_t
     return WriteLine(w.Text()) && FlushOut();
 }
 
-int Fail(const std::string& szMessage) {
-    std::fprintf(stderr, "pelkam-code list: %s\n", szMessage.c_str());
-    return 1;
-}
-
 // The rows into the list file szPath by the saving rules (keys beyond the rows up to
 // nLoadedKeys removed, others kept): 0, or 1 after a one-line error.
 int SaveList(const std::string& szPath, const ListModel& list, int nLoadedKeys) {
@@ -78,7 +73,7 @@ int SaveList(const std::string& szPath, const ListModel& list, int nLoadedKeys) 
     CProfile out;
     FileResult r = out.Load(szDir, szName);
     if (r.bOk) r = SaveListFile(out, list, nLoadedKeys);
-    if (!r.bOk) return Fail(r.szError);
+    if (!r.bOk) return ReportFailure("list", r.szError);
     // Texts that cp932 cannot hold: saved as '?', and named.
     if (!r.szError.empty()) std::fprintf(stderr, "pelkam-code list: %s\n", r.szError.c_str());
     return 0;
@@ -92,7 +87,9 @@ int RunList(int argc, char** argv) {
     MemoryListModel list;
     int nLoadedKeys = 0;
     std::string szError;
-    if (!LoadNamedListFile(args.szFile, &list, &szError, &nLoadedKeys)) return Fail(szError);
+    if (!LoadNamedListFile(args.szFile, &list, &szError, &nLoadedKeys)) {
+        return ReportFailure("list", szError);
+    }
     // Whatever could not be printed is not saved either.
     if (!PrintList(list, nLoadedKeys, args.now)) return 1;
     return args.szSaveTo ? SaveList(*args.szSaveTo, list, nLoadedKeys) : 0;

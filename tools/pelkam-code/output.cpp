@@ -45,4 +45,10 @@ int FinishOutput(std::string_view szCommand, int nExit) {
     return 1;
 }
 
+int ReportFailure(std::string_view szCommand, const std::string& szMessage) {
+    std::fprintf(stderr, "pelkam-code %.*s: %s\n", static_cast<int>(szCommand.size()),
+                 szCommand.data(), szMessage.c_str());
+    return 1;
+}
+
 }  // namespace pelkam::tools

@@ -1,5 +1,4 @@
 // pelkam-code plan: the recordings a list file makes in the days ahead, their clashes and tape.
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -19,11 +18,6 @@ namespace {
 // The exit code of a plan in which recordings clash: it ran, and the result is not what the
 // user wants.
 constexpr int kExitClash = 3;
-
-int Fail(const std::string& szMessage) {
-    std::fprintf(stderr, "pelkam-code plan: %s\n", szMessage.c_str());
-    return 1;
-}
 
 void PrintRecording(const RecordingPlan& plan, const PlannedRecording& r, const ListModel& list) {
     CJsonWriter w;
@@ -64,7 +58,7 @@ int RunPlan(int argc, char** argv) {
 
     MemoryListModel list;
     std::string szError;
-    if (!LoadNamedListFile(szFile, &list, &szError)) return Fail(szError);
+    if (!LoadNamedListFile(szFile, &list, &szError)) return ReportFailure("plan", szError);
 
     // The row check reads the clock; it sees the same moment as the plan.
     const std::time_t moment = now.value_or(GetClock().Now());
