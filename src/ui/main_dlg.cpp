@@ -314,8 +314,6 @@ bool CMainDlg::OnInitDialog() {
     // system menu's About item lives in the window's context menu (contextMenuEvent).
     setWindowIcon(m_hIcon);
     const int nCommPort = ReadSettings();
-    // The scheduler starts idle, with no code and no time-out.
-    m_nTickTimer = nullptr;
     // Day buttons clicked during the splash change nothing.
     m_editor.SetNotReady();
     m_sio.Open(nCommPort, kControlBaud, 'n', 8, 1,
