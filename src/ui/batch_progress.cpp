@@ -58,7 +58,7 @@ void CBatchProgress::End() {
 }
 
 void CBatchProgress::ForgetSkipped() {
-    if (m_skipped.empty()) return;
+    if (m_bRunning || m_skipped.empty()) return;
     m_skipped.clear();
     ShowIdleText();
 }

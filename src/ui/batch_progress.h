@@ -25,7 +25,8 @@ class CBatchProgress {
     void ShowRow(int nRow, bool bSent, int nRowsLeft);
     // The batch has ended: the title and the list as they were, the rows not sent still named.
     void End();
-    // Row numbers of the last batch mean nothing once rows come or go.
+    // Row numbers of the last batch mean nothing once rows come or go; those of a running batch
+    // are kept.
     void ForgetSkipped();
     // Fits the text between the list's Send button and Insert, wherever the layout put them.
     void Place();

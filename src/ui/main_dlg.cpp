@@ -37,11 +37,6 @@ int g_bResizing = 0;
 
 constexpr int kTickMs = 100;
 
-template <class T>
-T* Bind(const BuiltDialog& built, int nId) {
-    return qobject_cast<T*>(built.Get(nId));
-}
-
 LayoutRect ToLayoutRect(const QRect& rc) {
     return {rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
 }
@@ -92,26 +87,26 @@ QWidget* CMainDlg::CreateControl(const DlgItem& item, QWidget* pParent) {
 }
 
 void CMainDlg::BindControls() {
-    m_pBtnDelete = Bind<QPushButton>(m_built, IDC_DELETE);
-    m_pBtnSeparator = Bind<QPushButton>(m_built, IDC_SEPARATOR);
-    m_pBtnSendList = Bind<QPushButton>(m_built, IDC_SEND_LIST);
-    m_pFrameListBand = Bind<QFrame>(m_built, IDC_LIST_BAND);
+    m_pBtnDelete = m_built.Get<QPushButton>(IDC_DELETE);
+    m_pBtnSeparator = m_built.Get<QPushButton>(IDC_SEPARATOR);
+    m_pBtnSendList = m_built.Get<QPushButton>(IDC_SEND_LIST);
+    m_pFrameListBand = m_built.Get<QFrame>(IDC_LIST_BAND);
     m_pUpDown = m_built.Get(IDC_MOVE);
-    m_pBtnInsert = Bind<QPushButton>(m_built, IDC_INSERT);
-    m_pListTimer = Bind<CTimerListCtrl>(m_built, IDC_TIMER_LIST);
-    m_pBtnAbout = Bind<QPushButton>(m_built, IDC_ABOUT);
+    m_pBtnInsert = m_built.Get<QPushButton>(IDC_INSERT);
+    m_pListTimer = m_built.Get<CTimerListCtrl>(IDC_TIMER_LIST);
+    m_pBtnAbout = m_built.Get<QPushButton>(IDC_ABOUT);
 }
 
 void CMainDlg::ConnectEditorControls() {
-    const auto edit = [this](int nId) { return Bind<QLineEdit>(m_built, nId); };
+    const auto edit = [this](int nId) { return m_built.Get<QLineEdit>(nId); };
     connect(edit(IDC_START_HOUR), &QLineEdit::textChanged, this, &CMainDlg::OnChangeStartHour);
     connect(edit(IDC_START_MINUTE), &QLineEdit::textChanged, this, &CMainDlg::OnChangeStartMinute);
     connect(edit(IDC_END_HOUR), &QLineEdit::textChanged, this, &CMainDlg::OnChangeEndHour);
     connect(edit(IDC_END_MINUTE), &QLineEdit::textChanged, this, &CMainDlg::OnChangeEndMinute);
     connect(edit(IDC_CHANNEL), &QLineEdit::textChanged, this, &CMainDlg::OnChangeChannel);
-    connect(Bind<CTabCtrl>(m_built, IDC_TAB_VARIANT), &CTabCtrl::SelChange, this,
+    connect(m_built.Get<CTabCtrl>(IDC_TAB_VARIANT), &CTabCtrl::SelChange, this,
             &CMainDlg::OnSelChangeTab);
-    connect(Bind<QComboBox>(m_built, IDC_WEEKS_AHEAD), &QComboBox::activated, this,
+    connect(m_built.Get<QComboBox>(IDC_WEEKS_AHEAD), &QComboBox::activated, this,
             &CMainDlg::OnSelChangeWeeks);
     const std::pair<int, void (CMainDlg::*)()> clicked[] = {
         {IDC_BS, &CMainDlg::OnChangeChannel},
@@ -131,7 +126,7 @@ void CMainDlg::ConnectEditorControls() {
         {IDOK, &CMainDlg::OnOK},
     };
     for (const auto& [nId, pHandler] : clicked)
-        connect(Bind<QAbstractButton>(m_built, nId), &QAbstractButton::clicked, this, pHandler);
+        connect(m_built.Get<QAbstractButton>(nId), &QAbstractButton::clicked, this, pHandler);
 }
 
 void CMainDlg::OnOK() {
@@ -314,8 +309,6 @@ bool CMainDlg::OnInitDialog() {
     // system menu's About item lives in the window's context menu (contextMenuEvent).
     setWindowIcon(m_hIcon);
     const int nCommPort = ReadSettings();
-    // The scheduler starts idle, with no code and no time-out.
-    m_nTickTimer = nullptr;
     // Day buttons clicked during the splash change nothing.
     m_editor.SetNotReady();
     m_sio.Open(nCommPort, kControlBaud, 'n', 8, 1,

@@ -21,7 +21,6 @@
 #include "ui/main_layout.h"
 #include "ui/window_settings.h"
 
-class QAbstractButton;
 class QFrame;
 class QPushButton;
 class QTimer;
@@ -96,11 +95,6 @@ class CMainDlg : public QDialog, public CTransferHost {
     void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override;
     void OnTransferEnd(bool bAnswered) override;
 
-    // The editor's operations that the list commands and the start-up use (entry_editor.cpp).
-    void RefreshEntry() { m_editor.RefreshEntry(); }
-    void SelectVariant(int nIndex) { m_editor.SelectVariant(nIndex); }
-    void SelectDay(int nDay, QAbstractButton* pButton) { m_editor.SelectDay(nDay, pButton); }
-    void SelectAbCode(int nCode) { m_editor.SelectAbCode(nCode); }
     // The Send command: the editor's entry to the device.
     void OnOK();
     int FindNextSelected(int nStart) const;

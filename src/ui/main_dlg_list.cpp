@@ -37,9 +37,7 @@ void CMainDlg::ConnectListControls() {
     connect(m_pListTimer, &CTimerListCtrl::DoubleClicked, this, &CMainDlg::OnDblClkTimerList);
     if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown))
         connect(pUpDown, &CUpDownCtrl::DeltaPos, this, &CMainDlg::OnDeltaPosMove);
-    const auto forgetSkipped = [this] {
-        if (!m_scheduler.IsBatchRunning()) m_progress.ForgetSkipped();
-    };
+    const auto forgetSkipped = [this] { m_progress.ForgetSkipped(); };
     connect(m_pListTimer->model(), &QAbstractItemModel::rowsInserted, this, forgetSkipped);
     connect(m_pListTimer->model(), &QAbstractItemModel::rowsRemoved, this, forgetSkipped);
 

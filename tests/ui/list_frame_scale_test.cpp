@@ -3,7 +3,6 @@
 // with the ratio's variable set, and the child looks at the main window's pixels.
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QScrollBar>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/ui/shown_window.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/timer_list_ctrl.h"
 
@@ -165,11 +165,8 @@ TEST_F(ListFrameChild, EdgesAtThisScale) {
     list.SetSelected(2, true);
     QApplication::processEvents();
     const QColor frame = FrameColour(dlg);
-    if (!qEnvironmentVariableIsEmpty(kShotVar)) {
-        const QString szDir = QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots");
-        QDir().mkpath(szDir);
-        EXPECT_TRUE(dlg.grab().save(szDir + QLatin1Char('/') + qEnvironmentVariable(kShotVar)));
-    }
+    if (!qEnvironmentVariableIsEmpty(kShotVar))
+        testing::SaveShot(dlg, qgetenv(kShotVar).constData());
 
     // Which device pixel a logical edge falls on depends on the edge's place modulo the ratio's
     // denominator (4 for 1.25). The layout keeps the list's margins equal, so the list moved by

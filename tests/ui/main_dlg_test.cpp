@@ -92,8 +92,8 @@ TEST_F(MainDlgTest, FirstStartWithoutSettingsUsesTheDefaults) {
     EXPECT_EQ(dlg.GetScheduler().GetLink().m_nCommandWait, 50);
     EXPECT_EQ(dlg.GetScheduler().GetLink().m_nDataWait, 75);
     EXPECT_EQ(dlg.GetScheduler().m_nTimerSendWait, 15);
-    // The tick exists from step 8 on; whether it runs now is the next test's (it rests after an
-    // idle tick).
+    // The tick exists once the splash has closed; whether it runs now is for
+    // TickSleepsWhileIdleAndRunsWhileATransferNeedsIt (it rests after an idle tick).
     ASSERT_NE(dlg.GetTickTimer(), nullptr);
     EXPECT_EQ(dlg.GetTickTimer()->interval(), 100);
     EXPECT_EQ(dlg.GetTickTimer()->timerType(), Qt::PreciseTimer);

@@ -1,22 +1,16 @@
 // A picture of the main window with a filled list, saved in the build folder for people to look
 // at; the test checks the pixels that matter.
-#include <QtCore/QDir>
 #include <QtGui/QImage>
 
 #include "editor_fixture.h"
 #include "tests/ui/pixels.h"
+#include "tests/ui/shown_window.h"
 
 namespace pelkam {
 namespace {
 
 class MainWindowShot : public EditorFixture {
   protected:
-    // Beside the other pictures of the windows.
-    static QString ShotPath(const char* szName) {
-        const QString szDir = QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots");
-        QDir().mkpath(szDir);
-        return szDir + QLatin1Char('/') + QLatin1String(szName);
-    }
     void FillList();
 };
 
@@ -53,8 +47,7 @@ TEST_F(MainWindowShot, FilledListWithSelectionNgRowAndAbbreviatedComment) {
     TypeValidEntry();
     Edit(IDC_COMMENT)->setText(QStringLiteral("ニュース"));
 
-    const QImage shot = d.grab().toImage();
-    EXPECT_TRUE(shot.save(ShotPath("main_dlg_list.png")));
+    testing::SaveShot(d, "main_dlg_list.png");
 
     // Check the list in its own pixels: highlight on row 1, red text in row 3.
     const QImage img = list.viewport()->grab().toImage();
@@ -84,7 +77,7 @@ TEST_F(MainWindowShot, RunningBatchKeepsTheLookHighlightsTheRowsAndMarksTheOneBe
     ASSERT_NE(pProgress, nullptr);
     EXPECT_TRUE(pProgress->isVisible());
     EXPECT_EQ(pProgress->text(), QStringLiteral("送信中 4行目 (残り1行)"));
-    EXPECT_TRUE(d.grab().toImage().save(ShotPath("main_dlg_batch.png")));
+    testing::SaveShot(d, "main_dlg_batch.png");
 
     // Only the list's Send button is greyed; the editor looks as it did before the batch.
     EXPECT_FALSE(Button(IDC_SEND_LIST)->isEnabled());

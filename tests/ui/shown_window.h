@@ -1,5 +1,5 @@
 // Helpers of the window tests for windows that a call opens and waits on (a message box, a
-// context menu): looking at each while it is shown, and its picture in the build folder.
+// context menu): looking at each while it is shown; and any window's picture in the build folder.
 #pragma once
 
 #include <gtest/gtest.h>
