@@ -19,6 +19,11 @@ constexpr int kHourWidthHint = 30;  // pixels of an hour the timeline asks for
 constexpr int kHourWidthMin = 12;   // below this the tape column gives up its room
 constexpr int kPadding = 6;
 
+// The column of the tape used up to each day, room for the largest figure.
+int TapeColumnWidth(const QFontMetrics& fm) {
+    return fm.horizontalAdvance(QStringLiteral("99999分")) + kPadding;
+}
+
 // A bar's text, the longest that fits: "3行目 CH12", "3行目", "3". Most bars of a crowded plan
 // are too narrow for a single digit, and are passed over without measuring any text.
 template <class LabelFn>
@@ -204,7 +209,7 @@ PlanTimelineMetrics CPlanTimeline::Metrics() const {
     }
     m.nDayLabelWidth = nLabel + 2 * kPadding;
     // The tape up to each day, if the hours keep enough room beside it.
-    const int nTape = fm.horizontalAdvance(QStringLiteral("99999分")) + kPadding;
+    const int nTape = TapeColumnWidth(fm);
     if (m.nWidth - m.nDayLabelWidth - nTape >= 24 * kHourWidthMin) m.nTapeWidth = nTape;
     return m;
 }
@@ -229,8 +234,7 @@ QString CPlanTimeline::BarLabel(int nRow) const {
 
 QSize CPlanTimeline::sizeHint() const {
     const PlanTimelineMetrics m = Metrics();
-    const int nTape = fontMetrics().horizontalAdvance(QStringLiteral("99999分")) + kPadding;
-    return {m.nDayLabelWidth + 24 * kHourWidthHint + nTape + kPadding,
+    return {m.nDayLabelWidth + 24 * kHourWidthHint + TapeColumnWidth(fontMetrics()) + kPadding,
             std::max(m_layout.nHeight, m.nHeaderHeight + 15 * m.nLaneHeight)};
 }
 
