@@ -24,6 +24,11 @@ int TapeColumnWidth(const QFontMetrics& fm) {
     return fm.horizontalAdvance(QStringLiteral("99999分")) + kPadding;
 }
 
+// What is drawn on a bar: the highlight's text colour, or white on a clash's red.
+QColor BarTextColour(const QPalette& pal, const PlanTimelineBar& bar) {
+    return bar.bClash ? QColor(Qt::white) : pal.color(QPalette::HighlightedText);
+}
+
 // A bar's text, the longest that fits: "3行目 CH12", "3行目", "3". Most bars of a crowded plan
 // are too narrow for a single digit, and are passed over without measuring any text.
 template <class LabelFn>
@@ -323,7 +328,7 @@ void CPlanTimeline::DrawScale(QPainter& p) const {
 void CPlanTimeline::DrawBar(QPainter& p, const PlanTimelineBar& bar) const {
     const QPalette& pal = palette();
     const QColor fill = bar.bClash ? QColor(kPlanClashRed) : pal.color(QPalette::Highlight);
-    const QColor text = bar.bClash ? QColor(Qt::white) : pal.color(QPalette::HighlightedText);
+    const QColor text = BarTextColour(pal, bar);
     p.fillRect(bar.rc, fill);
     if (bar.bCut) {
         // The rest lies past the last line: an arrow at the bar's end says it goes on.
@@ -344,7 +349,7 @@ void CPlanTimeline::DrawLabel(QPainter& p, const PlanTimelineBar& bar) const {
     const QString szLabel = FittingLabel(
         fontMetrics(), [&] { return BarLabel(nRow); }, nRow, bar.rc.width() - 4);
     if (szLabel.isEmpty()) return;
-    p.setPen(bar.bClash ? QColor(Qt::white) : palette().color(QPalette::HighlightedText));
+    p.setPen(BarTextColour(palette(), bar));
     p.drawText(bar.rc.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, szLabel);
 }
 
