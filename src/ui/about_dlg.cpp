@@ -19,6 +19,27 @@ namespace {
 
 constexpr int kProbeTimerMs = 100;
 
+// What the port's last open tells, as the dialog explains it.
+PortProblem DescribeSioProblem(const CTcommSio& sio) {
+    return DescribePortProblem(sio.GetDevicePath(), sio.GetLastError(), sio.GetLastErrno());
+}
+
+QString PortToolTipOf(const CTcommSio& sio, const PortProblem& problem) {
+    QString tip = QStringLiteral("デバイス: %1")
+                      .arg(problem.szPath.empty() ? QStringLiteral("(なし)")
+                                                  : QString::fromStdString(problem.szPath));
+    if (sio.IsOpen() || problem.szReason.empty()) return tip;
+    tip += QStringLiteral("\n開けませんでした: %1")
+               .arg(PortReasonText(sio.GetPortNo(), problem.szPath, problem.szReason));
+    if (!problem.szGroup.empty()) {
+        tip += QStringLiteral(
+                   "\nこのユーザーはデバイスを所有するグループ「%1」に属している必要があります"
+                   "\n(sudo usermod -aG %1 $USER のあと、ログインし直してください)")
+                   .arg(QString::fromStdString(problem.szGroup));
+    }
+    return tip;
+}
+
 }  // namespace
 
 CAboutDlg::CAboutDlg(CTcommSio* pSio, bool bAutoClose, QWidget* pParent)
@@ -104,16 +125,14 @@ void CAboutDlg::SetFieldText(ProbeField field, const std::string& szText) {
     pEdit->setText(QString::fromUtf8(szText));
     pEdit->setCursorPosition(0);
     // The port's state is known whenever a field changes; the tooltip and the text follow it.
-    m_editPort->setToolTip(PortToolTip(*m_pSio));
-    ShowPortProblem();
+    // Describing it looks at the device's group, lock file and holder: once serves both.
+    const PortProblem problem = DescribeSioProblem(*m_pSio);
+    m_editPort->setToolTip(PortToolTipOf(*m_pSio, problem));
+    ShowPortProblem(problem);
 }
 
-QString CAboutDlg::PortProblemNow() {
-    if (!m_pSio->IsOpen()) {
-        return PortProblemText(m_pSio->GetPortNo(),
-                               DescribePortProblem(m_pSio->GetDevicePath(), m_pSio->GetLastError(),
-                                                   m_pSio->GetLastErrno()));
-    }
+QString CAboutDlg::PortProblemNow(const PortProblem& problem) {
+    if (!m_pSio->IsOpen()) return PortProblemText(m_pSio->GetPortNo(), problem);
     // The line waits for CTS before it sends: a probe that got no answer while CTS is off never
     // reached a device that is ready.
     const QString szError = QString::fromUtf8(kTextError);
@@ -125,8 +144,8 @@ QString CAboutDlg::PortProblemNow() {
     return {};
 }
 
-void CAboutDlg::ShowPortProblem() {
-    const QString szText = PortProblemNow();
+void CAboutDlg::ShowPortProblem(const PortProblem& problem) {
+    const QString szText = PortProblemNow(problem);
     if (szText == m_staticPortProblem->text() &&
         szText.isEmpty() == m_staticPortProblem->isHidden())
         return;
@@ -148,21 +167,7 @@ void CAboutDlg::RequestClose() {
 }
 
 QString CAboutDlg::PortToolTip(const CTcommSio& sio) {
-    const PortProblem problem =
-        DescribePortProblem(sio.GetDevicePath(), sio.GetLastError(), sio.GetLastErrno());
-    QString tip = QStringLiteral("デバイス: %1")
-                      .arg(problem.szPath.empty() ? QStringLiteral("(なし)")
-                                                  : QString::fromStdString(problem.szPath));
-    if (sio.IsOpen() || problem.szReason.empty()) return tip;
-    tip += QStringLiteral("\n開けませんでした: %1")
-               .arg(PortReasonText(sio.GetPortNo(), problem.szPath, problem.szReason));
-    if (!problem.szGroup.empty()) {
-        tip += QStringLiteral(
-                   "\nこのユーザーはデバイスを所有するグループ「%1」に属している必要があります"
-                   "\n(sudo usermod -aG %1 $USER のあと、ログインし直してください)")
-                   .arg(QString::fromStdString(problem.szGroup));
-    }
-    return tip;
+    return PortToolTipOf(sio, DescribeSioProblem(sio));
 }
 
 }  // namespace pelkam

@@ -18,6 +18,7 @@ class QTimer;
 namespace pelkam {
 
 class CTcommSio;
+struct PortProblem;
 
 class CAboutDlg : public QDialog, public CProbeHost {
     Q_OBJECT
@@ -76,8 +77,8 @@ class CAboutDlg : public QDialog, public CProbeHost {
   private:
     // Says in m_staticPortProblem why the port cannot be used, if it cannot: the rows below the
     // port field make way for the text.
-    void ShowPortProblem();
-    QString PortProblemNow();
+    void ShowPortProblem(const PortProblem& problem);
+    QString PortProblemNow(const PortProblem& problem);
 
     BuiltDialog m_built;
     PortPathSaver m_savePortPaths;

@@ -103,10 +103,9 @@ void CPlanDlg::Refresh() {
     }
     m_pTimeline->SetPlan(pPlan, std::move(labels));
 
-    m_pPeriod->setText(QStringLiteral("%1 %2:%3 から%4日間の録画")
-                           .arg(FormatPlanDate(plan.dates.front()))
-                           .arg(plan.now.tm_hour)
-                           .arg(plan.now.tm_min, 2, 10, QLatin1Char('0'))
+    m_pPeriod->setText(QStringLiteral("%1 %2 から%3日間の録画")
+                           .arg(FormatPlanDate(plan.dates.front()),
+                                FormatPlanClock(plan.now.tm_hour * 60 + plan.now.tm_min))
                            .arg(plan.nDays));
     m_pTape->setText(QStringLiteral("合計: ") + PlanTapeText(plan.total));
     const QString szClashes = PlanClashCountText(plan);

@@ -13,12 +13,6 @@ namespace {
 // A tooltip names this many clashes of its row; the rest are counted.
 constexpr int kToolTipClashes = 4;
 
-QString FormatClock(int nMinuteOfDay) {
-    return QStringLiteral("%1:%2")
-        .arg(nMinuteOfDay / 60)
-        .arg(nMinuteOfDay % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString MoreText(int nMore) { return QStringLiteral("ほか%1件").arg(nMore); }
 
 int DayOf(int nPlanMinute) { return nPlanMinute / kMinutesPerDay; }
@@ -33,13 +27,19 @@ QString FormatPlanDate(const LocalDate& date) {
         .arg(bWeekday ? QString::fromUtf8(kDayTexts[date.nWeekday]) : QStringLiteral("?"));
 }
 
+QString FormatPlanClock(int nMinuteOfDay) {
+    return QStringLiteral("%1:%2")
+        .arg(nMinuteOfDay / 60)
+        .arg(nMinuteOfDay % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString FormatPlanTimes(int nStart, int nEnd) {
     const int nDayStart = DayOf(nStart) * kMinutesPerDay;
     const int nEndOfDay = nEnd - nDayStart;
     const QString szEnd = nEndOfDay <= kMinutesPerDay
-                              ? FormatClock(nEndOfDay)
-                              : QStringLiteral("翌") + FormatClock(nEndOfDay - kMinutesPerDay);
-    return FormatClock(nStart - nDayStart) + QStringLiteral("～") + szEnd;
+                              ? FormatPlanClock(nEndOfDay)
+                              : QStringLiteral("翌") + FormatPlanClock(nEndOfDay - kMinutesPerDay);
+    return FormatPlanClock(nStart - nDayStart) + QStringLiteral("～") + szEnd;
 }
 
 QString FormatPlanSpan(const RecordingPlan& plan, int nStart, int nEnd) {

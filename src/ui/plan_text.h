@@ -10,6 +10,8 @@ namespace pelkam {
 
 // "12/24(木)"
 QString FormatPlanDate(const LocalDate& date);
+// "7:05" for a minute of the day, 0 to 1440 ("24:00").
+QString FormatPlanClock(int nMinuteOfDay);
 // "21:00～22:54" between two plan minutes; an end on the next day reads "翌0:30", an end at the
 // midnight that closes the start's day "24:00", as the list writes it.
 QString FormatPlanTimes(int nStart, int nEnd);

@@ -19,6 +19,16 @@ constexpr int kHourWidthHint = 30;  // pixels of an hour the timeline asks for
 constexpr int kHourWidthMin = 12;   // below this the tape column gives up its room
 constexpr int kPadding = 6;
 
+// The column of the tape used up to each day, room for the largest figure.
+int TapeColumnWidth(const QFontMetrics& fm) {
+    return fm.horizontalAdvance(QStringLiteral("99999分")) + kPadding;
+}
+
+// What is drawn on a bar: the highlight's text colour, or white on a clash's red.
+QColor BarTextColour(const QPalette& pal, const PlanTimelineBar& bar) {
+    return bar.bClash ? QColor(Qt::white) : pal.color(QPalette::HighlightedText);
+}
+
 // A bar's text, the longest that fits: "3行目 CH12", "3行目", "3". Most bars of a crowded plan
 // are too narrow for a single digit, and are passed over without measuring any text.
 template <class LabelFn>
@@ -204,7 +214,7 @@ PlanTimelineMetrics CPlanTimeline::Metrics() const {
     }
     m.nDayLabelWidth = nLabel + 2 * kPadding;
     // The tape up to each day, if the hours keep enough room beside it.
-    const int nTape = fm.horizontalAdvance(QStringLiteral("99999分")) + kPadding;
+    const int nTape = TapeColumnWidth(fm);
     if (m.nWidth - m.nDayLabelWidth - nTape >= 24 * kHourWidthMin) m.nTapeWidth = nTape;
     return m;
 }
@@ -229,8 +239,7 @@ QString CPlanTimeline::BarLabel(int nRow) const {
 
 QSize CPlanTimeline::sizeHint() const {
     const PlanTimelineMetrics m = Metrics();
-    const int nTape = fontMetrics().horizontalAdvance(QStringLiteral("99999分")) + kPadding;
-    return {m.nDayLabelWidth + 24 * kHourWidthHint + nTape + kPadding,
+    return {m.nDayLabelWidth + 24 * kHourWidthHint + TapeColumnWidth(fontMetrics()) + kPadding,
             std::max(m_layout.nHeight, m.nHeaderHeight + 15 * m.nLaneHeight)};
 }
 
@@ -319,7 +328,7 @@ void CPlanTimeline::DrawScale(QPainter& p) const {
 void CPlanTimeline::DrawBar(QPainter& p, const PlanTimelineBar& bar) const {
     const QPalette& pal = palette();
     const QColor fill = bar.bClash ? QColor(kPlanClashRed) : pal.color(QPalette::Highlight);
-    const QColor text = bar.bClash ? QColor(Qt::white) : pal.color(QPalette::HighlightedText);
+    const QColor text = BarTextColour(pal, bar);
     p.fillRect(bar.rc, fill);
     if (bar.bCut) {
         // The rest lies past the last line: an arrow at the bar's end says it goes on.
@@ -340,7 +349,7 @@ void CPlanTimeline::DrawLabel(QPainter& p, const PlanTimelineBar& bar) const {
     const QString szLabel = FittingLabel(
         fontMetrics(), [&] { return BarLabel(nRow); }, nRow, bar.rc.width() - 4);
     if (szLabel.isEmpty()) return;
-    p.setPen(bar.bClash ? QColor(Qt::white) : palette().color(QPalette::HighlightedText));
+    p.setPen(BarTextColour(palette(), bar));
     p.drawText(bar.rc.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, szLabel);
 }
 
