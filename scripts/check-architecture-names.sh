@@ -29,7 +29,11 @@ xargs -d '\n' grep -hoE 'add_(executable|library)\([A-Za-z0-9_.-]+' \
   < <(grep -E '(^|/)CMakeLists\.txt$|\.cmake$' "$scratch/sources") |
   sed -E 's/.*\(//' | sort -u >"$scratch/targets"
 
-has_word() { grep -qxF -- "$1" "$scratch/words"; }
+# Each cited name is looked up, so the words are held in memory, not searched for each one.
+declare -A word_set=()
+mapfile -t word_list <"$scratch/words"
+for word in "${word_list[@]}"; do word_set[$word]=1; done
+has_word() { [ -n "${word_set[$1]+x}" ]; }
 has_prefix() { grep -q -- "^$1" "$scratch/words"; }
 has_text() { xargs -d '\n' grep -IqF -- "$1" <"$scratch/sources"; }
 has_path() { grep -qxF -- "$1" "$scratch/paths" || grep -q -- "^$1/" "$scratch/paths"; }
@@ -156,9 +160,11 @@ while IFS= read -r text || [ -n "$text" ]; do
     echo "$doc:$nr: a name in backticks is cut by the end of the line"
     missing=$((missing + 1))
   fi
-  while IFS= read -r span; do
-    [ -n "$span" ] && check_span "$nr" "${span:1:-1}"
-  done < <(grep -oE '`[^`]+`' <<<"$text" || true)
+  rest=$text
+  while [[ $rest =~ \`([^\`]+)\` ]]; do
+    rest=${rest#*"${BASH_REMATCH[0]}"}
+    check_span "$nr" "${BASH_REMATCH[1]}"
+  done
 done <"$doc"
 
 if [ "$missing" -ne 0 ]; then

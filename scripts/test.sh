@@ -40,15 +40,16 @@ scripts/check-format.sh
 begin "names check (what ARCHITECTURE.md cites is in the tree)"
 scripts/check-architecture-names.sh
 
+# The checks above are also ctest tests (label layers) for a plain ctest run; here they ran once.
 begin "build and test (default preset)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+ctest --preset default -j "$jobs" -LE layers
 
 begin "Qt-free tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" -LE layers
 
 begin "serial and device tests under ThreadSanitizer"
 cmake --preset tsan >/dev/null

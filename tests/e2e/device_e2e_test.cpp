@@ -25,6 +25,13 @@ using testing::ProgramDir;
 using testing::RunChild;
 using testing::WriteFileBytes;
 
+// args, then the flags of one entry: day 3, 21:00 to 21:54, channel 4.
+std::vector<std::string> WithEntry(std::vector<std::string> args) {
+    args.insert(args.end(), {"--day", "3", "--start-hour", "21", "--start-minute", "0",
+                             "--end-hour", "21", "--end-minute", "54", "--channel", "4"});
+    return args;
+}
+
 class DeviceEndToEndTest : public ::testing::Test {
   protected:
     void StartDevice(const std::vector<std::string>& options) {
@@ -83,11 +90,8 @@ TEST_F(DeviceEndToEndTest, EveryTransferEndsWithAAndThen0x01At9600) {
                                "Timer0=火,6:30,7:00,3,３倍,ﾋﾞｸﾀｰ1[B],\r\n"
                                "Timer1=木,21:00,21:54,12,標準,ﾋﾞｸﾀｰ1[A],\r\n")
                        .szBytes);
-    const std::vector<std::string> kSendOne = {
-        "send", "--day",        "3",  "--start-hour", "21", "--start-minute", "0", "--end-hour",
-        "21",   "--end-minute", "54", "--channel",    "4"};
     for (int i = 0; i < 2; ++i) {
-        const ChildResult r = Code(kSendOne);
+        const ChildResult r = Code(WithEntry({"send"}));
         EXPECT_EQ(r.nExit, 0) << r.szErr;
     }
     const ChildResult list = Code({"send", "--list", "my.dat"});
@@ -165,9 +169,7 @@ TEST_F(DeviceEndToEndTest, SilentDeviceTimesOutAndProbeShowsErrorBothWithExitSta
     EXPECT_EQ(probe.nExit, 3) << probe.szErr;
     EXPECT_EQ(probe.szOut,
               "{\"port\":\"COM1:\",\"connect\":\"エラー\",\"product\":\"\",\"rom\":\"\"}\n");
-    const ChildResult send =
-        Code({"send", "--day", "3", "--start-hour", "21", "--start-minute", "0", "--end-hour", "21",
-              "--end-minute", "54", "--channel", "4"});
+    const ChildResult send = Code(WithEntry({"send"}));
     EXPECT_EQ(send.nExit, 3) << send.szErr;
     EXPECT_EQ(send.szOut.rfind("{\"sent\":true,\"answered\":false,\"ticks\":", 0), 0u)
         << send.szOut;
@@ -186,9 +188,7 @@ TEST_F(DeviceEndToEndTest, DeviceThatVanishesIsToldOnceAndEndsTheSend) {
         const char* szWhile;
     };
     const Case kCases[] = {
-        {{"send", "--day", "3", "--start-hour", "21", "--start-minute", "0", "--end-hour", "21",
-          "--end-minute", "54", "--channel", "4"},
-         ""},
+        {WithEntry({"send"}), ""},
         {{"send", "--list", "my.dat"}, " while sending row 0"},
     };
     for (const Case& c : kCases) {
@@ -211,9 +211,8 @@ TEST_F(DeviceEndToEndTest, PortThatCannotBeOpenedIsNamedWithTheReason) {
     for (const char* szCommand : {"probe", "send"}) {
         std::vector<std::string> args = {szCommand};
         if (std::string(szCommand) == "send") {
-            args.insert(args.end(),
-                        {"--day", "3", "--start-hour", "21", "--start-minute", "0", "--end-hour",
-                         "21", "--end-minute", "54", "--channel", "4", "--ab-code", "0"});
+            args = WithEntry(args);
+            args.insert(args.end(), {"--ab-code", "0"});
         }
         const ChildResult r = Code(args);
         EXPECT_EQ(r.nExit, 1) << szCommand;
@@ -305,9 +304,7 @@ TEST_F(DeviceEndToEndTest, DirNamesTheFolderOfThePortSettings) {
         EXPECT_EQ(probe.nExit, 0) << szDirFlag << ": " << probe.szErr;
         EXPECT_EQ(probe.szOut, szOk) << szDirFlag;
     }
-    const ChildResult sent =
-        Code({"send", "--dir", "config", "--day", "3", "--start-hour", "21", "--start-minute", "0",
-              "--end-hour", "21", "--end-minute", "54", "--channel", "4"});
+    const ChildResult sent = Code(WithEntry({"send", "--dir", "config"}));
     EXPECT_EQ(sent.nExit, 0) << sent.szErr;
     EXPECT_EQ(sent.szOut.rfind("{\"sent\":true,\"answered\":true,", 0), 0u) << sent.szOut;
 
