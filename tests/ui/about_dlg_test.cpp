@@ -31,6 +31,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/scoped_locale.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/denied_line.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/comm_set_dlg.h"
 
@@ -38,14 +39,8 @@ namespace pelkam {
 namespace {
 
 using testing::AboutWatcher;
+using testing::DeniedLine;
 using testing::WindowTest;
-
-// A device file that exists but may not be opened by this user.
-class DeniedLine : public SimulatedSerialLine {
-  public:
-    bool Open(const std::string&) override { return false; }
-    int LastError() const override { return EACCES; }
-};
 
 class AboutDlgTest : public WindowTest {
   protected:

@@ -1,12 +1,12 @@
 // The recordings plan in the main window: the rows' tooltips, the clash count beside the list's
 // "送信", and the plan dialog from the context menu, all following the list commands.
-#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
 #include "editor_fixture.h"
+#include "tests/ui/shown_window.h"
 #include "ui/plan_dlg.h"
 #include "ui/plan_timeline.h"
 
@@ -69,9 +69,7 @@ TEST_F(MainDlgPlan, TooltipsAndTheClashCountFollowInsertMoveAndDelete) {
     EXPECT_EQ(Band()->text(), QStringLiteral("重なり 1件"));
     EXPECT_EQ(Band()->toolTip(), QStringLiteral("1行目と2行目 3/9(月) 22:00～22:54"));
     // A picture of the band, beside the others in the build folder.
-    QDir().mkpath(QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots"));
-    EXPECT_TRUE(Dlg().grab().save(
-        QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots/main_dlg_clash.png")));
+    testing::SaveShot(Dlg(), "main_dlg_clash.png");
 
     // A separator at the top: the rows are named one further on.
     SelectOnly(0);

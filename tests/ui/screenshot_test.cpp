@@ -1,10 +1,8 @@
 // Screenshots of the program's windows, written into the build folder for a person to look at.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <memory>
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -22,6 +20,8 @@
 #include "sim/simulated_serial_line.h"
 #include "tests/support/fake_device_tree.h"
 #include "tests/support/scoped_env.h"
+#include "tests/ui/denied_line.h"
+#include "tests/ui/shown_window.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/comm_set_dlg.h"
@@ -30,19 +30,13 @@
 namespace pelkam {
 namespace {
 
-QString ShotPath(const char* szName) {
-    QDir dir(QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots"));
-    dir.mkpath(QStringLiteral("."));
-    return dir.filePath(QString::fromUtf8(szName));
-}
-
 void Save(QWidget& w, const char* szName) {
     w.show();
     QApplication::processEvents();
     const QPixmap shot = w.grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), w.size());
-    ASSERT_TRUE(shot.save(ShotPath(szName)));
+    ASSERT_TRUE(shot.save(testing::ShotPath(szName)));
 }
 
 class ScreenshotTest : public testing::WindowTest {};
@@ -74,7 +68,7 @@ TEST_F(ScreenshotTest, PortSettingsDialog) {
     painter.drawPixmap(origin + popup.topLeft(), pPopup->grab());
     painter.end();
     pDevice->hidePopup();
-    ASSERT_TRUE(shot.save(ShotPath("comm_set_dlg_devices.png")));
+    ASSERT_TRUE(shot.save(testing::ShotPath("comm_set_dlg_devices.png")));
 }
 
 TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
@@ -101,19 +95,13 @@ TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
     sio.Close();
 }
 
-// A device that refuses this user, as an adapter does before the user joins its group.
-class DeniedDevice : public SimulatedSerialLine {
-  public:
-    bool Open(const std::string&) override { return false; }
-    int LastError() const override { return EACCES; }
-};
-
 // The device information dialog telling why the port did not open and what to do. The path is
 // only looked up (for its group), never opened: the device is the refusing stand-in.
 TEST_F(ScreenshotTest, DeviceInformationDialogWithAPortProblem) {
     testing::CScopedEnv device("PELKAM_COM1", "/dev/ttyUSB0");
     CTcommSio sio;
-    sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedDevice>(); });
+    sio.SetDeviceFactory(
+        [](const std::string&) { return std::make_unique<testing::DeniedLine>(); });
     sio.Open(1, 9600, 'n', 8, 1, 1);
     ASSERT_FALSE(sio.IsOpen());
     CAboutDlg dlg(&sio, false);

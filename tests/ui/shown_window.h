@@ -12,10 +12,15 @@
 
 namespace pelkam::testing {
 
-inline void SaveShot(QWidget& w, const char* szName) {
+// Where a picture named szName goes: the build folder's screenshots, made if missing.
+inline QString ShotPath(const char* szName) {
     QDir dir(QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots"));
-    ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
-    ASSERT_TRUE(w.grab().save(dir.filePath(QString::fromUtf8(szName))));
+    dir.mkpath(QStringLiteral("."));
+    return dir.filePath(QString::fromUtf8(szName));
+}
+
+inline void SaveShot(QWidget& w, const char* szName) {
+    ASSERT_TRUE(w.grab().save(ShotPath(szName)));
 }
 
 // Runs fn on each popup or modal window of the kind that opens while show() runs, then closes
