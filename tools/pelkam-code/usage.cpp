@@ -118,8 +118,8 @@ const char kEntryText[] =
 const char kFlagText[] =
     "Each flag may be given once, with its value as the next argument or joined by '='\n"
     "(--port 2 or --port=2). A usage error (an unknown flag, a value missing, malformed or\n"
-    "out of its range (--speed: 0-2), a flag given twice): one line naming it and the line\n"
-    "\"Try 'pelkam-code --help'.\" on stderr, exit 2.\n";
+    "out of its range (--speed: 0-2), a flag given twice, also beside --help or --version):\n"
+    "one line naming it and the line \"Try 'pelkam-code --help'.\" on stderr, exit 2.\n";
 
 const char kPortText[] =
     "COMn is the device named by the environment variable PELKAM_COMn if set, else by key COMn\n"
