@@ -66,6 +66,14 @@ TEST_F(CliContractTest, ValueOutOfRangeOrFlagGivenTwiceIsAUsageErrorAndExit2) {
         {{"send", "--list", "Pelkam.Dat", "--list", "Pelkam.Dat"}, "--list"},
         {{"send", "--list", "Pelkam.Dat", "--rows", "0", "--rows", "0"}, "--rows"},
         {{"probe", "--port", "1", "--port", "1"}, "--port"},
+        // An empty name names no file, also beside --help.
+        {{"list", "Pelkam.Dat", "--save-to", ""}, "--save-to"},
+        {{"list", "Pelkam.Dat", "--save-to="}, "--save-to"},
+        {{"encode", "--list", ""}, "--list"},
+        {{"send", "--list="}, "--list"},
+        {{"list", ""}, "FILE"},
+        {{"plan", "", "--help"}, "FILE"},
+        {{"encode", "--help", "--list", ""}, "--list"},
     };
     for (const auto& c : kCases) {
         const RunResult r = Run(c.args);
