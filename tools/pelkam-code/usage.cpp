@@ -99,8 +99,8 @@ const CommandHelp kCommandHelp[] = {
      "      {\"port\":\"COM1:\",\"connect\":\"OK\",\"product\":\"...\",\"rom\":\"...\"} with the dialog's\n"
      "      texts (\"未接続\", \"エラー\") where it would show them; a port that cannot be\n"
      "      opened: one-line error with the device path and the reason (a second line names\n"
-     "      the group that may open it when this user may not), exit 1; a field that ends on\n"
-     "      \"エラー\": exit 3\n",
+     "      the group that may open it when this user may not, or the process that holds a\n"
+     "      busy one), exit 1; a field that ends on \"エラー\": exit 3\n",
      kPortNotes},
 };
 
