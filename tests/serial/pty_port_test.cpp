@@ -214,10 +214,19 @@ TEST_F(PtyPortTest, SecondOpenOfTheSamePortIsRefused) {
 }
 
 TEST_F(PtyPortTest, UucpLockFileIsHeldWhileOpen) {
+    // What the lock folder holds: the lock file is written under a name of its own first, and
+    // that name must not stay behind.
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_szLockDir))
+            names.push_back(entry.path().string());
+        return names;
+    };
     ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
     EXPECT_EQ(PidIn(LockFile()), getpid());
+    EXPECT_EQ(files(), std::vector<std::string>{LockFile()});
     m_sio.Close();
-    EXPECT_NE(access(LockFile().c_str(), F_OK), 0);
+    EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 TEST_F(PtyPortTest, LeftoverLockFileIsTakenOverUnlessALiveProcessHoldsIt) {
