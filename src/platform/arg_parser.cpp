@@ -81,8 +81,9 @@ bool CArgParser::Parse(int argc, char** argv, std::span<const FlagSpec> flags,
         if (bSwitch && szJoined) return Refuse(pszError, szFlag + " takes no value");
         const std::string_view szMain = pSpec->szNameOf ? pSpec->szNameOf : pSpec->szName;
         if (pSpec->value == FlagValue::kStop) {
-            m_szStop = szMain;
-            return true;
+            // Answering --help over a mistyped flag beside it would hide the mistake.
+            if (m_szStop.empty()) m_szStop = szMain;
+            continue;
         }
         if (Has(szMain)) return Refuse(pszError, std::string(szMain) + " is given twice");
 

@@ -16,7 +16,7 @@ inline constexpr int kExitUsage = 2;
 
 enum class FlagValue {
     kNone,    // a switch
-    kStop,    // a switch that ends the command line where it stands: --help, --version
+    kStop,    // a switch that answers the line instead of running it: --help, --version
     kNumber,  // a decimal number from nMin to nMax, or nAlso
     kText,    // any text that pCheck, when there is one, accepts
 };
@@ -44,13 +44,14 @@ enum class Positionals {
 
 class CArgParser {
   public:
-    // Takes argv[1] .. argv[argc - 1]. Stops at a kStop flag (GetStop). False with *pszError at
-    // the first argument that is not right: an unknown flag, a value missing, malformed or out
-    // of range, a value given to a switch, a flag given a second time.
+    // Takes argv[1] .. argv[argc - 1]. False with *pszError at the first argument that is not
+    // right: an unknown flag, a value missing, malformed or out of range, a value given to a
+    // switch, a flag given a second time. A kStop flag (GetStop) does not end the checks: the
+    // arguments beside it must be right as well.
     bool Parse(int argc, char** argv, std::span<const FlagSpec> flags, Positionals positionals,
                std::string* pszError);
 
-    // The kStop flag that ended the line, by its main name; "" when none did.
+    // The first kStop flag of the line, by its main name; "" when there is none.
     std::string_view GetStop() const { return m_szStop; }
     // Flags are asked for by their main name.
     bool Has(std::string_view szFlag) const { return Find(szFlag) != nullptr; }

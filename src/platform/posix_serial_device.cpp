@@ -252,7 +252,11 @@ bool PosixSerialDevice::SetEventMask(std::uint32_t nMask) {
 
 bool PosixSerialDevice::OutputDrained() {
     int nQueued = 0;
-    if (::ioctl(m_nFd, TIOCOUTQ, &nQueued) != 0) return true;
+    if (::ioctl(m_nFd, TIOCOUTQ, &nQueued) != 0) {
+        // A hung-up tty answers EIO: nothing it holds will leave, so there is nothing to wait for.
+        if (errno == EIO) Gone();
+        return true;
+    }
     if (nQueued > 0) return false;
     // The queue may be empty while the last byte is still in the shift register.
     unsigned nLsr = 0;
@@ -447,6 +451,8 @@ bool PosixSerialDevice::WaitUntilSent(int nTimeoutMs) {
     if (m_bGone.load()) return Fail(EIO);
     const long long nDeadlineUs = NowUs() + static_cast<long long>(std::max(0, nTimeoutMs)) * 1000;
     if (!DrainOutput(nDeadlineUs)) return Fail(ETIMEDOUT);
+    // The bytes still on their way when the far end hung up never arrive.
+    if (m_bGone.load()) return Fail(EIO);
     const long long nSentUs = m_nLineFreeUs.load() + kSentSettleUs;
     unsigned nGen = m_nAbortGen.load();
     for (long long nNow; (nNow = NowUs()) < nSentUs;) {

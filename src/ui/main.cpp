@@ -9,6 +9,7 @@
 #include "platform/arg_parser.h"
 #include "ui/files_place.h"
 #include "ui/main_app.h"
+#include "ui/qt_options.h"
 #include "ui/qt_texts.h"
 
 namespace {
@@ -27,7 +28,7 @@ const char kHelp[] =
     "  --help, -h     print this text and exit\n"
     "  --version      print the version and exit\n"
     "Qt's own options reach Qt, for example -platform offscreen or -style Fusion; the program\n"
-    "takes no other argument.\n"
+    "takes no other argument, also not beside --help or --version.\n"
     "\n"
     "files (in the working directory, unless --dir or --config-home): Pelkam.ini the settings,\n"
     "  Pelkam.Dat the timer list\n"
@@ -62,21 +63,21 @@ int Answer(int argc, char** argv, pelkam::CArgParser* pLine) {
     return nExit;
 }
 
-// --help and --version among all the arguments, before Qt has seen them: answering them needs no
-// display, and nothing is opened.
+// --help and --version before Qt has seen the arguments: answering them needs no display, and
+// nothing is opened. What Qt would leave of the line must be right as well.
 int AnswerBeforeQt(int argc, char** argv) {
-    std::vector<char*> own = {argv[0]};
+    bool bAsked = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view szArg = argv[i];
         const std::string_view szName = szArg.substr(0, szArg.find('='));
         for (const pelkam::FlagSpec& flag : kFlags) {
-            if (flag.value == pelkam::FlagValue::kStop && szName == flag.szName) {
-                own.push_back(argv[i]);
-            }
+            bAsked = bAsked || (flag.value == pelkam::FlagValue::kStop && szName == flag.szName);
         }
     }
+    if (!bAsked) return -1;
+    std::vector<char*> own = pelkam::WithoutQtOptions(argc, argv);
     pelkam::CArgParser line;
-    return own.size() > 1 ? Answer(static_cast<int>(own.size()), own.data(), &line) : -1;
+    return Answer(static_cast<int>(own.size()), own.data(), &line);
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ struct Case {
     const char* szProgram;
     std::vector<std::string> args;
     int nExit;
-    std::string szErr;          // all of standard error
-    std::string szOut = "";     // all of standard output, unless szOutHas is given
-    std::string szOutHas = "";  // a text standard output holds
+    std::string szErr;           // all of standard error
+    std::string szOut = "";      // all of standard output, unless szOutHas is given
+    std::string szOutHas = "";   // a text standard output holds
+    std::string szOutFile = "";  // where standard output goes instead of a pipe
 };
 
 // szWho: the program, and the command when the error is one of a command's.
@@ -127,6 +128,40 @@ std::vector<Case> Cases() {
          {"--behaviour", "silent", "--behavior=prompt"},
          2,
          UsageError("pelkam-devsim", "--behaviour is given twice")},
+        // --help and --version answer only a line that is right otherwise.
+        {"pelkam-code",
+         {"--version", "--bogus"},
+         2,
+         UsageError("pelkam-code", "unknown argument '--bogus'")},
+        {"pelkam-code",
+         {"--help", "encode"},
+         2,
+         UsageError("pelkam-code", "unknown argument 'encode'")},
+        {"pelkam-code",
+         {"check", "--help", "--day", "10"},
+         2,
+         UsageError("pelkam-code check", "--day: 10 is out of range (0-9)")},
+        {"pelkam-code",
+         {"list", "-h", "--save-to"},
+         2,
+         UsageError("pelkam-code list", "--save-to needs a value")},
+        {"pelkam-code", {"list", "--help"}, 0, "", "", "usage: pelkam-code list FILE"},
+        {"pelkam-devsim",
+         {"--help", "--delay=x"},
+         2,
+         UsageError("pelkam-devsim", "--delay: 'x' is not a decimal number")},
+        {"pelkam-devsim",
+         {"--version", "--strict", "--strict"},
+         2,
+         UsageError("pelkam-devsim", "--strict is given twice")},
+        // An answer that cannot be written is a failure, told in one line.
+        {"pelkam-devsim",
+         {"--version"},
+         1,
+         "pelkam-devsim: cannot write output: No space left on device\n",
+         "",
+         "",
+         "/dev/full"},
     };
 #ifdef PELKAM_WITH_GUI
     const std::vector<Case> window = {
@@ -156,6 +191,36 @@ std::vector<Case> Cases() {
          {"--config-home", "-platform", "offscreen", "--dir", "."},
          2,
          UsageError("pelkam", "--dir and --config-home exclude each other")},
+        // Before Qt starts, --help and --version look past Qt's options at the rest.
+        {"pelkam", {"--version", "--bogus"}, 2, UsageError("pelkam", "unknown argument '--bogus'")},
+        {"pelkam",
+         {"-platform", "offscreen", "-style", "Fusion", "--version", "--reverse"},
+         0,
+         "",
+         "pelkam " + kVersion + "\n"},
+        {"pelkam",
+         {"--help", "-qwindowtitle", "--bogus", "-style=Fusion", "--dir", "."},
+         0,
+         "",
+         "",
+         "usage: pelkam "},
+        {"pelkam", {"-h", "list.dat"}, 2, UsageError("pelkam", "unknown argument 'list.dat'")},
+        // Qt leaves -style without a value alone, after its -platform took what followed.
+        {"pelkam",
+         {"--help", "-style", "-platform", "offscreen"},
+         2,
+         UsageError("pelkam", "unknown argument '-style'")},
+        {"pelkam",
+         {"-platform", "offscreen", "-style"},
+         2,
+         UsageError("pelkam", "unknown argument '-style'")},
+        {"pelkam",
+         {"--version"},
+         1,
+         "pelkam: cannot write output: No space left on device\n",
+         "",
+         "",
+         "/dev/full"},
     };
     cases.insert(cases.end(), window.begin(), window.end());
 #endif
@@ -171,12 +236,14 @@ TEST(CommandLineEndToEndTest, EveryProgramAnswersHelpVersionAndUsageErrorsAlike)
         for (const std::string& sz : c.args) szCase += " " + sz;
         SCOPED_TRACE(szCase);
         // Qt warns on standard error without a runtime folder of its own.
-        const testing::ChildResult r =
-            testing::RunChild(argv,
-                              {.env = {{"TZ", "UTC"}, {"XDG_RUNTIME_DIR", dir.Path()}},
-                               .unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
-                               .szDir = dir.Path()},
-                              30s);
+        const testing::ChildResult r = testing::RunChild(
+            argv,
+            {.env = {{"TZ", "UTC"}, {"XDG_RUNTIME_DIR", dir.Path()}},
+             .unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+             .szDir = dir.Path(),
+             .out = c.szOutFile.empty() ? testing::ChildStream::kPipe : testing::ChildStream::kFile,
+             .szOutPath = c.szOutFile},
+            30s);
         EXPECT_EQ(r.nExit, c.nExit) << r.szErr;
         EXPECT_EQ(r.szErr, c.szErr);
         if (c.szOutHas.empty()) {

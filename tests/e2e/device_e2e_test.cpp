@@ -267,6 +267,36 @@ TEST_F(DeviceEndToEndTest, PortThatThisUserMayNotOpenNamesTheGroupThatMay) {
                            szGroup + " USERNAME, then log in again)\n");
 }
 
+// Another pelkam-code has the port: the one refused names it, from its lock file where the lock
+// folder takes one, else from the device's own lock.
+TEST_F(DeviceEndToEndTest, BusyPortNamesThePelkamCodeThatHoldsIt) {
+    StartDevice({"--behaviour", "silent"});  // a send then waits 10 s for an answer
+    const std::string szLocks = m_dir.Path() + "/locks";
+    std::filesystem::create_directory(szLocks);
+    for (const std::string& szLockDir : {szLocks, m_dir.Path() + "/no-lock-folder"}) {
+        SCOPED_TRACE(szLockDir);
+        const std::map<std::string, std::string> env = {{"PELKAM_COM1", m_szSlave},
+                                                        {"PELKAM_LOCK_DIR", szLockDir}};
+        CChildProcess holder;
+        std::vector<std::string> argv = WithEntry({ProgramDir() + "/pelkam-code", "send"});
+        ASSERT_TRUE(holder.Start(argv, {.env = env, .szDir = m_dir.Path()}));
+        // The device hears a speed command once the holder has the port.
+        std::string szLine;
+        while (m_device.ReadLine(&szLine, 20s) &&
+               szLine.find("waiting for a timer code") == std::string::npos) {
+        }
+        ASSERT_NE(szLine.find("waiting for a timer code"), std::string::npos) << szLine;
+        const ChildResult r = Code({"probe"}, env);
+        EXPECT_EQ(r.nExit, 1);
+        EXPECT_EQ(r.szErr, "pelkam-code probe: cannot open COM1: (" + m_szSlave +
+                               "): Device or resource busy\n"
+                               "pelkam-code probe: " +
+                               m_szSlave + " is in use by process " + std::to_string(holder.Pid()) +
+                               " pelkam-code\n");
+        holder.Stop(10s);
+    }
+}
+
 TEST_F(DeviceEndToEndTest, PortsBeyondCom4AreMappedAndNeverFallBackToTheSystemsPorts) {
     StartDevice({});
     // A settings file from the other platform names COM5; COM7 comes from the environment.

@@ -1,4 +1,4 @@
-// The command-line conventions the programs share: names of a flag, where the line stops, and
+// The command-line conventions the programs share: names of a flag, what --help answers, and
 // what counts as a flag beside the words a command takes.
 #include <gtest/gtest.h>
 
@@ -66,11 +66,30 @@ TEST(ArgParserTest, AFlagIsAskedForByItsMainNameWhicheverNameWasGiven) {
     }
 }
 
-TEST(ArgParserTest, AStopFlagEndsTheLineAndIsNamedByItsMainName) {
-    Parsed p = Parse({"--quiet", "-h", "--quiet", "--bogus"}, Positionals::kNone);
+TEST(ArgParserTest, AStopFlagIsNamedByItsMainNameAndTheArgumentsBesideItAreStillChecked) {
+    Parsed p = Parse({"--quiet", "-h", "--colour", "red"}, Positionals::kNone);
     EXPECT_TRUE(p.bOk) << p.szError;
     EXPECT_EQ(p.line.GetStop(), "--help");
     EXPECT_TRUE(p.line.Has("--quiet"));
+    EXPECT_EQ(p.line.Text("--colour"), "red");
+
+    // --help does not cover a mistake on either side of it.
+    const struct {
+        std::vector<const char*> args;
+        const char* szError;
+    } kBad[] = {
+        {{"--help", "--bogus"}, "unknown argument '--bogus'"},
+        {{"--bogus", "-h"}, "unknown argument '--bogus'"},
+        {{"-h", "--size=x"}, "--size: 'x' is not a decimal number"},
+        {{"--help", "--quiet", "--quiet"}, "--quiet is given twice"},
+        {{"--help", "--colour"}, "--colour needs a value"},
+        {{"--help", "file.dat"}, "unknown argument 'file.dat'"},
+    };
+    for (const auto& c : kBad) {
+        Parsed bad = Parse(c.args, Positionals::kNone);
+        EXPECT_FALSE(bad.bOk) << c.szError;
+        EXPECT_EQ(bad.szError, c.szError);
+    }
 }
 
 TEST(ArgParserTest, WhatIsAFlagDependsOnWhatTheCommandTakesBesides) {

@@ -181,5 +181,14 @@ TEST_F(PosixDeviceTest, HangUpIsReportedByEveryWaitWithoutBlocking) {
     EXPECT_FALSE(m_pDevice->Write(reinterpret_cast<const std::uint8_t*>("z"), 1, &nWritten));
 }
 
+TEST_F(PosixDeviceTest, WaitUntilSentFailsWithEioOnceTheFarEndHungUp) {
+    int nWritten = 0;
+    ASSERT_TRUE(m_pDevice->Write(reinterpret_cast<const std::uint8_t*>("abc"), 3, &nWritten));
+    close(m_nMaster);
+    m_nMaster = -1;
+    EXPECT_FALSE(m_pDevice->WaitUntilSent(500));
+    EXPECT_EQ(m_pDevice->LastError(), EIO);
+}
+
 }  // namespace
 }  // namespace pelkam

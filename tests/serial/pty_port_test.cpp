@@ -214,10 +214,19 @@ TEST_F(PtyPortTest, SecondOpenOfTheSamePortIsRefused) {
 }
 
 TEST_F(PtyPortTest, UucpLockFileIsHeldWhileOpen) {
+    // What the lock folder holds: the lock file is written under a name of its own first, and
+    // that name must not stay behind.
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_szLockDir))
+            names.push_back(entry.path().string());
+        return names;
+    };
     ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
     EXPECT_EQ(PidIn(LockFile()), getpid());
+    EXPECT_EQ(files(), std::vector<std::string>{LockFile()});
     m_sio.Close();
-    EXPECT_NE(access(LockFile().c_str(), F_OK), 0);
+    EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 TEST_F(PtyPortTest, LeftoverLockFileIsTakenOverUnlessALiveProcessHoldsIt) {
@@ -369,14 +378,44 @@ TEST_F(PtyPortTest, BytesLeftBeforeCloseReachTheFarEnd) {
 
 TEST_F(PtyPortTest, WaitUntilSentGivesUpOnAHeldLine) {
     EXPECT_FALSE(m_sio.WaitUntilSent());  // no port
+    const struct {
+        const char* szWhat;
+        int nBaud;
+        std::function<void()> hold;
+    } kCases[] = {
+        // The kernel takes all of it at once; it has two seconds of line time at 9600 bit/s.
+        {"the ring empty, the line busy", 9600,
+         [&] {
+             const std::vector<std::uint8_t> data(2000, 0x55);
+             m_sio.PutBlock(data.data(), static_cast<int>(data.size()));
+             ASSERT_EQ(WaitForTxEmpty(), 0);
+         }},
+        {"bytes left in the ring", 38400, [&] { FillUntilHeld(); }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhat);
+        ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
+        ASSERT_EQ(m_sio.Reconfigure(kPort, c.nBaud, 'n', 8, 1), 0);
+        c.hold();
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m_sio.WaitUntilSent(200));
+        const auto elapsed = std::chrono::steady_clock::now() - t0;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(200));
+        EXPECT_LT(elapsed, std::chrono::milliseconds(1500));  // a bound, not a speed figure
+        m_sio.Close();
+    }
+}
+
+TEST_F(PtyPortTest, WaitUntilSentEndsWhenTheFarEndHangsUpWithBytesInTheRing) {
     ASSERT_EQ(m_sio.Open(kPort, 9600, 'n', 8, 1, 0), 0) << m_sio.GetLastError();
     ASSERT_EQ(m_sio.Reconfigure(kPort, 38400, 'n', 8, 1), 0);
     FillUntilHeld();
+    close(m_nMaster);
+    m_nMaster = -1;
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(m_sio.WaitUntilSent(200));
-    const auto elapsed = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(200));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));  // a bound, not a speed figure
+    EXPECT_FALSE(m_sio.WaitUntilSent(5000));
+    // Not the whole limit: the bytes left can never go.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
 }
 
 TEST_F(PtyPortTest, CloseDuringAHeldWriteReturnsPromptly) {

@@ -66,6 +66,14 @@ TEST_F(CliContractTest, ValueOutOfRangeOrFlagGivenTwiceIsAUsageErrorAndExit2) {
         {{"send", "--list", "Pelkam.Dat", "--list", "Pelkam.Dat"}, "--list"},
         {{"send", "--list", "Pelkam.Dat", "--rows", "0", "--rows", "0"}, "--rows"},
         {{"probe", "--port", "1", "--port", "1"}, "--port"},
+        // An empty name names no file, also beside --help.
+        {{"list", "Pelkam.Dat", "--save-to", ""}, "--save-to"},
+        {{"list", "Pelkam.Dat", "--save-to="}, "--save-to"},
+        {{"encode", "--list", ""}, "--list"},
+        {{"send", "--list="}, "--list"},
+        {{"list", ""}, "FILE"},
+        {{"plan", "", "--help"}, "FILE"},
+        {{"encode", "--help", "--list", ""}, "--list"},
     };
     for (const auto& c : kCases) {
         const RunResult r = Run(c.args);
@@ -209,6 +217,8 @@ TEST_F(CliContractTest, DecodeTakesEveryFormOfHexAlike) {
         szWide += "\t" + pairs[i] + std::string(30, ' ');  // well past one read of the input
         szLines += pairs[i] + (i % 16 == 15 ? "\r\n" : " ");
     }
+    // Blanks up to the last byte decode reads.
+    const std::string szPadded = code.szOut + std::string(65536 - code.szOut.size(), ' ');
     const RunResult want = Run({"decode"}, code.szOut);
     ASSERT_EQ(want.nExit, 0) << want.szErr;
     const struct {
@@ -217,7 +227,7 @@ TEST_F(CliContractTest, DecodeTakesEveryFormOfHexAlike) {
     } kCases[] = {
         {{"decode", szHex}, ""}, {Concat({"decode"}, pairs), ""}, {{"decode"}, szHex},
         {{"decode"}, szDense},   {{"decode"}, szLower + "\n"},    {{"decode"}, szWide},
-        {{"decode"}, szLines},
+        {{"decode"}, szLines},   {{"decode"}, szPadded},
     };
     for (const auto& c : kCases) {
         const RunResult r = Run(c.args, c.szStdin);
@@ -227,8 +237,12 @@ TEST_F(CliContractTest, DecodeTakesEveryFormOfHexAlike) {
 }
 
 TEST_F(CliContractTest, DecodeNamesTheEarliestBadOffset) {
+    RunResult code = Run(Concat({"encode"}, kEntry));
+    ASSERT_EQ(code.nExit, 0);
+    // One byte more than decode reads.
+    auto pastBound = [](const std::string& sz) { return sz + std::string(65537 - sz.size(), ' '); };
     const struct {
-        const char* szStdin;
+        std::string szStdin;
         const char* szError;
     } kCases[] = {
         {"85 00 ZZ", "at offset 1: lead-in: byte 0x00 where 0xEB belongs"},
@@ -236,10 +250,14 @@ TEST_F(CliContractTest, DecodeNamesTheEarliestBadOffset) {
         {"85 EB 2", "at offset 2: the text ends in the middle of a byte"},
         {"85 EB ZZ", "at offset 2: character 0x5A is not a hexadecimal digit"},
         {"85 EB", "at offset 2: the code ends after 2 bytes; a timer code has 290"},
+        {pastBound(code.szOut), "at offset 290: the input goes on past 65536 bytes"},
+        {pastBound(code.szOut + "00"),
+         "at offset 290: 1 surplus byte(s) follow the closing bytes; the input goes on past "
+         "65536 bytes"},
     };
     for (const auto& c : kCases) {
         const RunResult r = Run({"decode"}, c.szStdin);
-        EXPECT_EQ(r.nExit, 1) << c.szStdin;
+        EXPECT_EQ(r.nExit, 1) << c.szError;
         EXPECT_EQ(r.szErr,
                   std::string("pelkam-code decode: malformed timer code ") + c.szError + "\n");
     }

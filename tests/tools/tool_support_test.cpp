@@ -156,14 +156,15 @@ TEST(CommandLineTest, EveryMistakeIsOneLineThatNamesIt) {
     }
 }
 
-TEST(CommandLineTest, HelpEndsTheLineWhereItStands) {
+TEST(CommandLineTest, HelpAnswersOnlyALineThatIsRightBesides) {
     const struct {
         std::vector<const char*> args;
-        bool bHelp;
+        const char* szError;  // "" when the line is taken, as a request for help
     } kCases[] = {
-        {{"--help", "--bogus"}, true},
-        {{"--day", "3", "-h", "--day", "4"}, true},
-        {{"--bogus", "--help"}, false},  // the mistake comes first
+        {{"--day", "3", "-h", "--channel", "4"}, ""},
+        {{"--help", "--bogus"}, "unknown argument '--bogus'"},
+        {{"--day", "3", "-h", "--day", "4"}, "--day is given twice"},
+        {{"--bogus", "--help"}, "unknown argument '--bogus'"},
     };
     for (const auto& c : kCases) {
         std::vector<const char*> argv = {"encode"};
@@ -172,9 +173,12 @@ TEST(CommandLineTest, HelpEndsTheLineWhereItStands) {
         std::string szError;
         EXPECT_EQ(line.Parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()),
                              WithEntryFlags({}), Positionals::kNone, &szError),
-                  c.bHelp)
+                  *c.szError == '\0')
             << c.args[0];
-        EXPECT_EQ(line.IsHelp(), c.bHelp) << c.args[0];
+        EXPECT_EQ(szError, c.szError);
+        if (szError.empty()) {
+            EXPECT_TRUE(line.IsHelp()) << c.args[0];
+        }
     }
 }
 

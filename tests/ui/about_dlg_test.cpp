@@ -309,13 +309,13 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
         const char* szName;
         std::string szDevice;
         std::function<int()> hold;  // makes the port busy; gives a descriptor to close after
-        bool bDenied;
+        int nRefused;               // the errno of a device that refuses to open; 0: the real one
         QString szShown;
     };
     const QString szBusyEnd = QStringLiteral(
         "。使っているプログラムを終えてから、「設定」の「OK」で開き直してください。");
     const Case cases[] = {
-        {"no such device", szMissing, nullptr, false,
+        {"no such device", szMissing, nullptr, 0,
          QStringLiteral("デバイスがありません: %1 (%2)。アダプターを差し込むか、「設定」で"
                         "このポートのデバイスを選んでください。")
              .arg(QString::fromStdString(szMissing),
@@ -327,7 +327,7 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
              testing::WriteFileBytes(szLockFile, szPid);
              return -1;
          },
-         false,
+         0,
          QStringLiteral("使用中です: %1 (ロックファイル %2、プロセス %3 %4)")
                  .arg(QString::fromStdString(szSlave), QString::fromStdString(szLockFile))
                  .arg(nOther)
@@ -339,7 +339,7 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
              EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
              return fd;
          },
-         false,
+         0,
          QStringLiteral("使用中です: %1 (プロセス %2 %3)")
                  .arg(QString::fromStdString(szSlave))
                  .arg(::getpid())
@@ -350,11 +350,17 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
              std::filesystem::create_directory(szLockFile);  // no lock a program made
              return -1;
          },
-         false,
+         0,
          QStringLiteral("使用中です: %1 (ロックファイル %2 の持ち主がわかりません)")
                  .arg(QString::fromStdString(szSlave), QString::fromStdString(szLockFile)) +
              szBusyEnd},
-        {"permission denied", szDenied, nullptr, true,
+        // The device's own lock refused it, and no lock file or flock names a holder.
+        {"busy with no holder found", szSlave, nullptr, EBUSY,
+         QStringLiteral("使用中です: %1 (%2)")
+                 .arg(QString::fromStdString(szSlave),
+                      QString::fromLocal8Bit(std::strerror(EBUSY))) +
+             szBusyEnd},
+        {"permission denied", szDenied, nullptr, EACCES,
          QStringLiteral("許可がありません: %1 (%2)。グループ「%3」のメンバーが開けます。"
                         "次のコマンドでこのユーザーを加えてから、ログインし直してください:\n"
                         "sudo usermod -aG %3 $USER")
@@ -366,8 +372,11 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
         testing::CScopedEnv device("PELKAM_COM1", c.szDevice.c_str());
         const int fdHeld = c.hold ? c.hold() : -1;
         CTcommSio sio;
-        if (c.bDenied)
-            sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedLine>(); });
+        if (c.nRefused != 0) {
+            sio.SetDeviceFactory([nRefused = c.nRefused](const std::string&) {
+                return std::make_unique<DeniedLine>(nRefused);
+            });
+        }
         sio.Open(1, 9600, 'n', 8, 1, 1);
         EXPECT_FALSE(sio.IsOpen());
         EXPECT_EQ(PortProblemShown(sio), c.szShown);

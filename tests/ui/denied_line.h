@@ -1,5 +1,5 @@
-// A serial device that exists but refuses this user, as an adapter does before the user joins
-// the group that owns it.
+// A serial device that exists but refuses to open: this user, as an adapter does before the user
+// joins the group that owns it, or another reason (EBUSY) given to it.
 #pragma once
 
 #include <cerrno>
@@ -11,8 +11,12 @@ namespace pelkam::testing {
 
 class DeniedLine : public SimulatedSerialLine {
   public:
+    explicit DeniedLine(int nErrno = EACCES) : m_nErrno(nErrno) {}
     bool Open(const std::string&) override { return false; }
-    int LastError() const override { return EACCES; }
+    int LastError() const override { return m_nErrno; }
+
+  private:
+    int m_nErrno;
 };
 
 }  // namespace pelkam::testing

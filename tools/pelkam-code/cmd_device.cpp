@@ -62,7 +62,8 @@ bool LoadPortSettings(const PortArgs& args, const char* szCommand, Settings* pSe
 }
 
 // Opens the port as the window does; false after a line naming the device and the reason, and a
-// second one naming the group that may open it when this user may not.
+// second one naming the group that may open it when this user may not, or the process that
+// holds a busy one.
 bool OpenPort(CTcommSio& sio, const Settings& settings, const char* szCommand) {
     sio.SetPortMap(settings.ports);
     sio.Open(settings.nCommPort, kControlBaud, 'n', 8, 1, 0);
@@ -80,6 +81,13 @@ bool OpenPort(CTcommSio& sio, const Settings& settings, const char* szCommand) {
                      "(sudo usermod -aG %s USERNAME, then log in again)\n",
                      szCommand, problem.szGroup.c_str(), problem.szPath.c_str(),
                      problem.szGroup.c_str());
+    }
+    // The device's own lock refuses another Pelkam before its lock file is looked at, so the
+    // reason alone names nobody.
+    if (problem.nHolderPid > 0) {
+        std::fprintf(stderr, "pelkam-code %s: %s is in use by process %ld%s%s\n", szCommand,
+                     problem.szPath.c_str(), problem.nHolderPid,
+                     problem.szHolderName.empty() ? "" : " ", problem.szHolderName.c_str());
     }
     return false;
 }

@@ -47,8 +47,13 @@ std::string CheckRowList(std::string_view szFlag, std::string_view szValue) {
     return std::string(szFlag) + " needs row numbers like 0,2,5";
 }
 
+// An empty name names nothing; what it would name is for the command to find out.
 std::string CheckFolderName(std::string_view szFlag, std::string_view szValue) {
     return szValue.empty() ? std::string(szFlag) + " needs a folder" : std::string();
+}
+
+std::string CheckFileName(std::string_view szFlag, std::string_view szValue) {
+    return szValue.empty() ? std::string(szFlag) + " needs a file" : std::string();
 }
 
 constexpr FlagSpec Switch(const char* szName) { return {szName, FlagValue::kNone}; }
@@ -82,13 +87,13 @@ const FlagSpec kCommandFlagSpecs[] = {
     // check and list
     Switch("--row"),
     Text("--now", CheckLocalTime),
-    Text("--save-to"),
+    Text("--save-to", CheckFileName),
     // send and probe; --speed is a CommSpeed the device has a speed command for, --dir the
     // folder of Pelkam.ini
     Number("--port", 1, 999),
     Number("--speed", 0, 2),
     Text("--dir", CheckFolderName),
-    Text("--list"),
+    Text("--list", CheckFileName),
     Text("--rows", CheckRowList),
     // plan
     Number("--days", kPlanMinDays, kPlanMaxDays),

@@ -43,7 +43,7 @@ const pelkam::FlagSpec kProgramFlags[] = {
 int main(int argc, char** argv) {
     if (argc < 2) return UsageError("", "COMMAND is missing");
     if (argv[1][0] == '-') {
-        // --help or --version; anything after it is not looked at.
+        // --help or --version, and nothing else: a command after them is an unknown argument.
         pelkam::CArgParser line;
         std::string szError;
         if (!line.Parse(argc, argv, kProgramFlags, pelkam::Positionals::kNone, &szError)) {

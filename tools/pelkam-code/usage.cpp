@@ -99,8 +99,8 @@ const CommandHelp kCommandHelp[] = {
      "      {\"port\":\"COM1:\",\"connect\":\"OK\",\"product\":\"...\",\"rom\":\"...\"} with the dialog's\n"
      "      texts (\"未接続\", \"エラー\") where it would show them; a port that cannot be\n"
      "      opened: one-line error with the device path and the reason (a second line names\n"
-     "      the group that may open it when this user may not), exit 1; a field that ends on\n"
-     "      \"エラー\": exit 3\n",
+     "      the group that may open it when this user may not, or the process that holds a\n"
+     "      busy one), exit 1; a field that ends on \"エラー\": exit 3\n",
      kPortNotes},
 };
 
@@ -118,7 +118,8 @@ const char kEntryText[] =
 const char kFlagText[] =
     "Each flag may be given once, with its value as the next argument or joined by '='\n"
     "(--port 2 or --port=2). A usage error (an unknown flag, a value missing, malformed or\n"
-    "out of its range (--speed: 0-2), a flag given twice): one line naming it and the line\n"
+    "out of its range (--speed: 0-2), an empty FILE, OUT or DIR, a flag given twice, also\n"
+    "beside --help or --version): one line naming it and the line\n"
     "\"Try 'pelkam-code --help'.\" on stderr, exit 2.\n";
 
 const char kPortText[] =
@@ -199,12 +200,14 @@ int ParseCommandLine(int argc, char** argv, const std::vector<std::string_view>&
     if (!pLine->Parse(argc, argv, flags, positionals, &szError)) {
         return UsageError(argv[0], szError);
     }
-    if (pLine->IsHelp()) return PrintCommandHelp(argv[0]);
-    // The one FILE of such a command is not optional.
+    // The one FILE of such a command is not optional; an empty one is a wrong argument, which
+    // --help does not cover, a FILE left out only one the help does not need.
     const std::vector<std::string>& files = pLine->GetPositionals();
-    if (positionals == Positionals::kOneFile && (files.empty() || files[0].empty())) {
+    const bool bOneFile = positionals == Positionals::kOneFile;
+    if (bOneFile && !files.empty() && files[0].empty())
         return UsageError(argv[0], "FILE is missing");
-    }
+    if (pLine->IsHelp()) return PrintCommandHelp(argv[0]);
+    if (bOneFile && files.empty()) return UsageError(argv[0], "FILE is missing");
     return -1;
 }
 
