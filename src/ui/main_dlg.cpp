@@ -131,6 +131,9 @@ void CMainDlg::ConnectEditorControls() {
 
 void CMainDlg::OnOK() {
     WakeTick();
+    // The day is the one of this moment: a window left open past the start would send a day that
+    // has gone.
+    if (!m_editor.RefreshEntry()) return;
     m_scheduler.SendEntry(ToTimerEntry(m_editor.ReadEntry()));
 }
 

@@ -103,6 +103,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     const CEntryEditor& GetEditor() const { return m_editor; }
     const CBatchProgress& GetBatchProgress() const { return m_progress; }
     const CPlanDlg* GetPlanDlg() const { return m_pPlanDlg; }
+    CListPlan& GetListPlan() { return *m_pListPlan; }
     CTcommSio& GetPort() { return m_sio; }
     CTransferScheduler& GetScheduler() { return m_scheduler; }
     const QTimer* GetTickTimer() const { return m_nTickTimer; }

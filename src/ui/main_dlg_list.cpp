@@ -46,6 +46,8 @@ void CMainDlg::ConnectListControls() {
     m_pListPlan = new CListPlan(m_pListTimer, this);
     connect(m_pListTimer, &CTimerListCtrl::RowsChanged, m_pListPlan, &CListPlan::ListChanged);
     connect(m_pListPlan, &CListPlan::PlanChanged, this, &CMainDlg::ShowClashes);
+    // The editor's date moves with the clock, as the day it would send does.
+    connect(m_pListPlan, &CListPlan::MinuteChanged, &m_editor, &CEntryEditor::RefreshEntry);
     m_pListTimer->SetRowToolTip(
         [this](int nRow) { return PlanRowToolTip(*m_pListPlan->GetPlan(), nRow); });
 }

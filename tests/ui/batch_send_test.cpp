@@ -269,5 +269,22 @@ TEST_F(BatchSend, EditorSendTwiceSendsTheSameCodeTwice) {
     EXPECT_TRUE(Dlg().isVisible());
 }
 
+// A window left open past the start sends the day it shows when Send is pressed, not the one it
+// showed when the entry was typed.
+TEST_F(BatchSend, EditorSendsTheDayOfTheMomentItSends) {
+    ClickTab(1);  // the second variant carries the day of the month
+    TypeValidEntry();
+    EXPECT_EQ(DateText(), QStringLiteral("日時(03/09)"));
+    m_clock.SetNow(MarchTime(9, 21, 30));
+    Click(Button(IDOK));
+    EXPECT_EQ(DateText(), QStringLiteral("日時(03/16)"));
+    for (int n = 0; n < 200 && Dlg().GetScheduler().GetSendState() != SendStateCode::kIdle; ++n)
+        Tick();
+    const std::vector<sim::ReceivedCode>& codes = m_model.GetCodes();
+    ASSERT_EQ(codes.size(), 1u);
+    ASSERT_TRUE(codes[0].bDecoded) << codes[0].error.szMessage;
+    EXPECT_EQ(codes[0].code.nTargetDay, 16);
+}
+
 }  // namespace
 }  // namespace pelkam
