@@ -37,9 +37,9 @@ void CMainDlg::ConnectListControls() {
     connect(m_pListTimer, &CTimerListCtrl::DoubleClicked, this, &CMainDlg::OnDblClkTimerList);
     if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown))
         connect(pUpDown, &CUpDownCtrl::DeltaPos, this, &CMainDlg::OnDeltaPosMove);
-    const auto forgetSkipped = [this] { m_progress.ForgetSkipped(); };
-    connect(m_pListTimer->model(), &QAbstractItemModel::rowsInserted, this, forgetSkipped);
-    connect(m_pListTimer->model(), &QAbstractItemModel::rowsRemoved, this, forgetSkipped);
+    const auto forgetLastSend = [this] { m_progress.ForgetLastSend(); };
+    connect(m_pListTimer->model(), &QAbstractItemModel::rowsInserted, this, forgetLastSend);
+    connect(m_pListTimer->model(), &QAbstractItemModel::rowsRemoved, this, forgetLastSend);
 
     // The plan of the rows follows every change of the list; a row's tooltip is made from it
     // when the mouse rests on the row.

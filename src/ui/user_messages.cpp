@@ -131,6 +131,13 @@ QString DeviceNotReadyText() {
         "確かめてください。");
 }
 
+QString LostPortReasonText(int nPort, const std::string& szDevicePath, int nErrno,
+                           const std::string& szError) {
+    const QString szReason =
+        nErrno != 0 ? SystemReasonText(nErrno) : QString::fromLocal8Bit(szError.c_str());
+    return QStringLiteral("COM%1 (%2): %3").arg(nPort).arg(Path(szDevicePath), szReason);
+}
+
 QString FolderProblemText(const std::string& szFolder, const FolderProblem& problem) {
     if (szFolder.empty()) {
         return QStringLiteral(

@@ -31,6 +31,11 @@ QString PortProblemText(int nPort, const PortProblem& problem);
 // The port opened but the probe got no answer while the device holds CTS off.
 QString DeviceNotReadyText();
 
+// Which port failed under a transfer and why (CTcommSio::IsLost): the port, its device and the
+// system's reason (szError, the port's own English words, where no error number is known).
+QString LostPortReasonText(int nPort, const std::string& szDevicePath, int nErrno,
+                           const std::string& szError);
+
 // The system's text for an error number, in the user's language where it has one.
 QString SystemReasonText(int nErrno);
 
