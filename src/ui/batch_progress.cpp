@@ -71,12 +71,12 @@ void CBatchProgress::BeginEntrySend() {
     m_nAwaitedRow = kUnnamedCode;
 }
 
-void CBatchProgress::ShowRow(int nRow, bool bSent, int nRowsLeft) {
+void CBatchProgress::ShowRow(int nRow, bool bSent, int nRowsLeft, const QString& szWhyNot) {
     m_nLastRow = nRow;
     if (bSent) {
         m_nAwaitedRow = nRow;
     } else {
-        m_skipped.push_back(nRow + 1);
+        m_skipped.push_back({nRow + 1, szWhyNot});
     }
     if (!m_szIdleTitle) m_szIdleTitle = m_pWindow->windowTitle();
     const QString szText = (bSent ? QStringLiteral("送信中 %1行目 (残り%2行)")
@@ -163,8 +163,25 @@ void CBatchProgress::ShowLastSend() {
                        "確かめてから、もう一度送ってください)");
     }
     if (!m_skipped.empty()) {
-        band << QStringLiteral("送れなかった行: ") + RowsText(m_skipped, true);
-        tip << QStringLiteral("送れなかった行: ") + RowsText(m_skipped, false);
+        std::vector<int> rows;
+        for (const SkippedRow& row : m_skipped) rows.push_back(row.nRow);
+        band << QStringLiteral("送れなかった行: ") + RowsText(rows, true);
+        // One line per reason, in the order the rows met them: a long list of rows that fail
+        // alike stays one line.
+        QString szSkipped = QStringLiteral("送れなかった行:");
+        std::vector<QString> reasons;
+        for (const SkippedRow& row : m_skipped) {
+            if (std::find(reasons.begin(), reasons.end(), row.szWhy) == reasons.end())
+                reasons.push_back(row.szWhy);
+        }
+        for (const QString& szWhy : reasons) {
+            std::vector<int> alike;
+            for (const SkippedRow& row : m_skipped)
+                if (row.szWhy == szWhy) alike.push_back(row.nRow);
+            szSkipped +=
+                QStringLiteral("\n") + szWhy + QStringLiteral(": ") + RowsText(alike, false);
+        }
+        tip << szSkipped;
     }
     SetText(band.join(QStringLiteral(" / ")), tip.join(QStringLiteral("\n")));
     m_pLabel->show();

@@ -24,8 +24,8 @@ class CBatchProgress {
     void Begin();
     // The editor's "送信" sends its entry: likewise; the answer to it is told if it does not come.
     void BeginEntrySend();
-    // Row nRow (from 0) is being sent, or could not be sent; nRowsLeft rows follow it.
-    void ShowRow(int nRow, bool bSent, int nRowsLeft);
+    // Row nRow (from 0) is being sent, or could not be sent for szWhyNot; nRowsLeft rows follow.
+    void ShowRow(int nRow, bool bSent, int nRowsLeft, const QString& szWhyNot = {});
     // The batch has ended: the title and the list as they were, and what went wrong told.
     void End();
     // The wait for the device after the last code sent ended; bAnswered when its answer came.
@@ -45,6 +45,11 @@ class CBatchProgress {
     const QLabel* GetLabel() const { return m_pLabel; }
 
   private:
+    // A row the batch did not send, from 1, and why.
+    struct SkippedRow {
+        int nRow;
+        QString szWhy;
+    };
     // The awaited code is the editor's entry, or a batch row whose number no longer holds.
     static constexpr int kUnnamedCode = -2;
 
@@ -70,7 +75,7 @@ class CBatchProgress {
     int m_nAwaitedRow = -1;               // whose code waits for the device: a row from 0,
                                           // kUnnamedCode, or -1 for none
     std::vector<int> m_rowsNotTaken;      // selected rows the batch did not come to
-    std::vector<int> m_skipped;           // rows it took but could not send
+    std::vector<SkippedRow> m_skipped;    // rows it took but could not send
     std::vector<int> m_unanswered;        // rows whose code the device did not answer
     bool m_bUnnamedUnanswered = false;    // the same for a code of kUnnamedCode
     std::optional<QString> m_szLostPort;  // why the port failed, once it has

@@ -8,6 +8,7 @@
 #include "ui/plan_text.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
+#include "ui/user_messages.h"
 
 namespace pelkam {
 
@@ -132,7 +133,10 @@ void CMainDlg::EnableBatchWindow(bool bEnable) {
 void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
     // A separator only divides the list: the batch passes over it without a word.
     if (IsSeparatorRow(m_pListTimer->GetRow(nRow))) return;
-    m_progress.ShowRow(nRow, bSent, nRowsLeft);
+    // Why not, as the scheduler decided it over the same row a moment ago.
+    const QString szWhyNot =
+        bSent ? QString() : BatchSkipText(GetBatchSkip(ParseListRow(*m_pListTimer, nRow)));
+    m_progress.ShowRow(nRow, bSent, nRowsLeft, szWhyNot);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
 }
