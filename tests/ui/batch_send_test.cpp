@@ -5,6 +5,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QImage>
+#include <QtGui/QWheelEvent>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -206,6 +207,11 @@ TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
     const QPoint ptRow3 = list.GetRowBounds(3).center();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, ptRow3);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, ptRow3);
+    // The wheel over the weeks list would step it, as it does while no batch runs.
+    const QPoint ptWeeks = Weeks()->rect().center();
+    QWheelEvent wheel(ptWeeks, Weeks()->mapToGlobal(ptWeeks), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Weeks(), &wheel);
     QWidget* pFocus = QApplication::focusWidget();
     QTest::keyClick(&d, Qt::Key_Tab);
     QTest::keyClick(&d, Qt::Key_Escape);
@@ -226,6 +232,8 @@ TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
     EXPECT_EQ(QApplication::focusWidget(), pFocus);
     EXPECT_EQ(list.GetRowCount(), 4);
     EXPECT_EQ(Editor().GetDay(), 1);
+    EXPECT_EQ(Weeks()->currentIndex(), 0);
+    EXPECT_EQ(Editor().GetWeeksAhead(), 0);
     EXPECT_EQ(Edit(IDC_CHANNEL)->text(), QStringLiteral("12"));
     EXPECT_TRUE(Edit(IDC_COMMENT)->text().isEmpty());
     for (int n = 0; n < 4; ++n) EXPECT_EQ(list.IsSelected(n), n < 3) << n;
@@ -246,6 +254,9 @@ TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
     EXPECT_NE(QApplication::focusWidget(), Button(IDC_SEND_LIST));
     Click(Button(IDC_DAY_TUE));
     EXPECT_EQ(Editor().GetDay(), 2);
+    QApplication::sendEvent(Weeks(), &wheel);
+    EXPECT_EQ(Weeks()->currentIndex(), 1);
+    EXPECT_EQ(Editor().GetWeeksAhead(), 1);
 }
 
 TEST_F(BatchSend, FocusThatCannotComeBackGoesToTheList) {
