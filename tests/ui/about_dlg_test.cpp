@@ -113,19 +113,23 @@ TEST_F(AboutDlgTest, SplashWithoutAPortStaysWithNotConnected) {
 }
 
 // The splash ends with its probe; one that failed is seen to end on "エラー": it stays for 3 s on
-// the program's clock, unless the user closes it first.
+// the program's clock, unless the user closes it first, and not under the port settings opened
+// from it.
 TEST_F(AboutDlgTest, SplashOfAFailedProbeStaysOnErrorForThreeSeconds) {
     struct Case {
         const char* szName;
         sim::Behaviour behaviour;
         const char* szConnect;
         bool bHeld;
+        bool bSettingsMeanwhile;  // "設定" pressed on "エラー", cancelled after more than 3 s
     };
     const Case cases[] = {
-        {"silent device", sim::Behaviour::kSilent, "エラー", true},
-        {"wrong connection answer", sim::Behaviour::kWrongConnect, "エラー", true},
-        {"device that answers", sim::Behaviour::kPrompt, "OK", false},
+        {"silent device", sim::Behaviour::kSilent, "エラー", true, false},
+        {"wrong connection answer", sim::Behaviour::kWrongConnect, "エラー", true, false},
+        {"settings opened meanwhile", sim::Behaviour::kSilent, "エラー", true, true},
+        {"device that answers", sim::Behaviour::kPrompt, "OK", false, false},
     };
+    constexpr int kHoldTicks = CAboutDlg::kFailedSplashMs / 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         testing::CSettlingClock clock;
@@ -154,9 +158,20 @@ TEST_F(AboutDlgTest, SplashOfAFailedProbeStaysOnErrorForThreeSeconds) {
             ASSERT_FALSE(dlg.GetProbe().IsRunning());
             EXPECT_EQ(dlg.m_editConnect->text(), QString::fromUtf8(c.szConnect));
             EXPECT_EQ(dlg.isVisible(), c.bHeld);
+            if (c.bSettingsMeanwhile) {
+                bool bShownUnder = false;
+                QTimer::singleShot(0, &dlg, [&] {
+                    for (int i = 0; i < 2 * kHoldTicks; ++i) tick();
+                    bShownUnder = dlg.isVisible();
+                    QApplication::activeModalWidget()->close();
+                });
+                dlg.OnSettings();
+                EXPECT_TRUE(bShownUnder);
+                EXPECT_TRUE(dlg.isVisible());
+            }
             if (c.bHeld) {
                 // Ticks of 100 ms: the last one reaches the 3 s.
-                for (int i = 1; i < CAboutDlg::kFailedSplashMs / 100; ++i) tick();
+                for (int i = 1; i < kHoldTicks; ++i) tick();
                 EXPECT_TRUE(dlg.isVisible());
                 tick();
                 EXPECT_FALSE(dlg.isVisible());
