@@ -53,9 +53,10 @@ class CAboutDlg : public QDialog, public CProbeHost {
     void RequestClose() override;
 
     CDeviceProbe& GetProbe() { return m_probe; }
-
-    static constexpr int kFailedSplashMs = 3000;
     const BuiltDialog& GetBuiltDialog() const { return m_built; }
+
+    // How long the splash of a failed probe shows "エラー" before it closes itself.
+    static constexpr int kFailedSplashMs = 3000;
 
     // Tooltip of the port field: the device path, and why it could not be opened.
     static QString PortToolTip(const CTcommSio& sio);

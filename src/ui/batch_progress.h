@@ -70,7 +70,7 @@ class CBatchProgress {
     QString m_szIdleText;
     QString m_szIdleToolTip;
 
-    // What the last send went through. Rows are counted from 1.
+    // What the last send went through; the rows in the lists are counted from 1.
     int m_nLastRow = -1;                  // the last row the batch took, from 0
     int m_nAwaitedRow = -1;               // whose code waits for the device: a row from 0,
                                           // kUnnamedCode, or -1 for none
