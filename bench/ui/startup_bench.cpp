@@ -1,11 +1,13 @@
 // Prints how long the program takes from its process start to the main window being shown
-// (the splash's own time left out, no device), how much CPU time and how many ticks the idle
-// window takes in 10 seconds, and how long the end after Esc takes.
+// (the splash's own time left out, no device), how much CPU time, how many ticks and how many
+// wake-ups of the event loop the idle window takes in 10 seconds, and how long the end after Esc
+// takes.
 // usage: pelkam-bench-startup [--idle-seconds N]
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     double dSplash = 0, dShownAt = 0;
     double dCpuIdle = 0, dIdleWall = 0;
     long nIdleTicks = 0;
+    long nIdleWakes = 0;
     double dEscAt = 0, dClosedAt = 0;
     {
         QApplication app(argc, argv);
@@ -95,6 +98,9 @@ int main(int argc, char** argv) {
         // for the event loop are done), the idle window alone; then Esc, as a person ends it.
         auto measureIdle = [&] {
             QObject::connect(dlg.GetTickTimer(), &QTimer::timeout, &dlg, [&] { ++nIdleTicks; });
+            // Each time the loop comes back from its wait for events, whatever woke it.
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
+                             &dlg, [&] { ++nIdleWakes; });
             const double dCpu0 = CpuSeconds();
             QElapsedTimer wall;
             wall.start();
@@ -142,9 +148,10 @@ int main(int argc, char** argv) {
         "resolution, %ld Hz)\n",
         dToShown * 1000, dSplash * 1000, sysconf(_SC_CLK_TCK));
     std::printf(
-        "idle: %.1f ms CPU in %.1f s (%.3f %% of one core), %ld ticks handled, no port open, "
-        "measured from 1 s after the window showed\n",
-        dCpuIdle * 1000, dIdleWall, dIdleWall > 0 ? 100 * dCpuIdle / dIdleWall : 0.0, nIdleTicks);
+        "idle: %.1f ms CPU in %.1f s (%.3f %% of one core), %ld ticks handled, %ld wake-ups of "
+        "the event loop, no port open, measured from 1 s after the window showed\n",
+        dCpuIdle * 1000, dIdleWall, dIdleWall > 0 ? 100 * dCpuIdle / dIdleWall : 0.0, nIdleTicks,
+        nIdleWakes);
     std::printf(
         "end: Esc to window closed (saves and port close included) %.1f ms, to the window and "
         "the application destroyed %.1f ms\n",

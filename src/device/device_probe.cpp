@@ -21,6 +21,12 @@ const std::string& CDeviceProbe::GetFieldText(ProbeField field) const {
     return m_szFields[static_cast<int>(field)];
 }
 
+bool CDeviceProbe::ShowsError() const {
+    for (ProbeField field : {ProbeField::kConnect, ProbeField::kProduct, ProbeField::kRomVersion})
+        if (GetFieldText(field) == kTextError) return true;
+    return false;
+}
+
 void CDeviceProbe::SetField(ProbeField field, const std::string& szText) {
     m_szFields[static_cast<int>(field)] = szText;
     if (m_pHost) m_pHost->SetFieldText(field, szText);

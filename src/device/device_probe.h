@@ -62,6 +62,8 @@ class CDeviceProbe {
     void SendProbe(std::uint8_t c);
 
     const std::string& GetFieldText(ProbeField field) const;
+    // Whether an answer field shows "エラー": the last probe got no answer, or a wrong one.
+    bool ShowsError() const;
     // Close requests posted so far.
     int GetCloseRequests() const { return m_nCloseRequests; }
     bool IsRunning() const { return m_nProbePhase != ProbePhase::kNone; }

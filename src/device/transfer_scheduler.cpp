@@ -101,15 +101,6 @@ void CTransferScheduler::Tick() {
     }
 }
 
-int CTransferScheduler::CountSelectedFrom(int nRow) const {
-    int nCount = 0;
-    for (int i = nRow; m_pList && i >= 0 && (i = FindNextSelected(*m_pList, i)) != -1; ++i) {
-        // A separator only divides the list: it is no row still to be sent.
-        if (m_pList->GetCell(i, 0) != kSeparatorCell) ++nCount;
-    }
-    return nCount;
-}
-
 void CTransferScheduler::ProcessBatchRow() {
     if (!m_pList) {
         // The list went away under a running batch: end it rather than spin.
@@ -121,7 +112,9 @@ void CTransferScheduler::ProcessBatchRow() {
     const int nRow = m_nBatchRow;
     const ListRowValues row = ParseListRow(*m_pList, nRow);
     const bool bOk = GetBatchSkip(row) == BatchSkip::kNone;
-    if (m_pHost) m_pHost->OnBatchRow(nRow, bOk, CountSelectedFrom(nRow + 1));
+    if (m_pHost)
+        m_pHost->OnBatchRow(nRow, bOk,
+                            static_cast<int>(SelectedEntryRows(*m_pList, nRow + 1).size()));
     // The code carries the day of the month that the row check worked out.
     if (bOk) SendEntry(row.entry);
     m_nBatchRow = FindNextSelected(*m_pList, nRow + 1);

@@ -94,7 +94,6 @@ class CTransferScheduler {
     void EndWait();
     void StopOnLostPort();
     void ProcessBatchRow();
-    int CountSelectedFrom(int nRow) const;
 
     CDeviceLink& m_link;
     ListModel* m_pList;

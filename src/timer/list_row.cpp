@@ -93,6 +93,15 @@ bool SplitTime(const std::string& szCell, std::string* pszBefore, std::string* p
 
 bool IsSeparatorRow(const ListCells& cells) { return cells[0] == kSeparatorCell; }
 
+std::vector<int> SelectedEntryRows(const ListModel& list, int nFrom) {
+    std::vector<int> rows;
+    for (int i = FindNextSelected(list, nFrom); i != -1; i = FindNextSelected(list, i + 1)) {
+        // A separator only divides the list: it is no row still to be sent.
+        if (list.GetCell(i, 0) != kSeparatorCell) rows.push_back(i);
+    }
+    return rows;
+}
+
 ListCells FormatListRow(const TimerEntry& entry, bool bACheck, bool bBCheck,
                         const std::string& szComment) {
     ListCells cells;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "timer/list_model.h"
 #include "timer/timer_entry.h"
@@ -17,6 +18,8 @@ extern const char* const kDayTexts[10];
 // Cell 0 of a separator row; its other cells are empty.
 inline constexpr const char* kSeparatorCell = "-";
 bool IsSeparatorRow(const ListCells& cells);
+// The selected rows at or after nFrom that are no separators: the rows a batch still has to take.
+std::vector<int> SelectedEntryRows(const ListModel& list, int nFrom);
 
 // The cells of an entry as Insert writes them. bACheck and bBCheck are the states of the Ａ and
 // Ｂ buttons; nAbCode of the entry is not used.

@@ -7,6 +7,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "device/settings.h"
+#include "platform/clock.h"
 #include "platform/serial_device.h"
 #include "res/resource.h"
 #include "serial/tcomm_sio.h"
@@ -80,7 +81,17 @@ void CAboutDlg::OnInitDialog() {
     m_probe.Start();
 }
 
-void CAboutDlg::OnTimer() { m_probe.Tick(); }
+void CAboutDlg::OnTimer() {
+    m_probe.Tick();
+    if (m_closeDue && GetClock().Monotonic() >= *m_closeDue) {
+        m_closeDue.reset();
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    }
+}
+
+void CAboutDlg::HoldClose() {
+    m_closeDue = GetClock().Monotonic() + std::chrono::milliseconds(kFailedSplashMs);
+}
 
 void CAboutDlg::done(int nResult) {
     if (m_nProbeTimer) {
@@ -96,7 +107,13 @@ void CAboutDlg::OnSettings() {
     dlg.m_nPort = m_pSio->GetPortNo() - 1;
     dlg.m_nSpeed = m_nCommSpeed;
     dlg.m_ports = m_pSio->GetPortMap();
-    if (dlg.DoModal() != IDOK) return;
+    // This dialog's timer runs under the settings: the splash must not go while they are open.
+    const bool bHeld = m_closeDue.has_value();
+    m_closeDue.reset();
+    if (dlg.DoModal() != IDOK) {
+        if (bHeld) HoldClose();  // "エラー" is shown for its time again
+        return;
+    }
     m_nCommSpeed = dlg.m_nSpeed;
     const std::map<int, std::string> changes = ChangedPortPaths(m_pSio->GetPortMap(), dlg.m_ports);
     if (!changes.empty()) {
@@ -163,6 +180,11 @@ void CAboutDlg::ShowPortProblem(const PortProblem& problem) {
 }
 
 void CAboutDlg::RequestClose() {
+    // A splash that closed as "エラー" appeared would tell the user nothing.
+    if (m_probe.ShowsError()) {
+        if (!m_closeDue) HoldClose();
+        return;
+    }
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 

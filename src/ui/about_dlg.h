@@ -5,10 +5,12 @@
 #include <QtWidgets/QDialog>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/device_probe.h"
+#include "platform/clock.h"
 #include "ui/dialog_builder.h"
 
 class QLabel;
@@ -25,7 +27,8 @@ class CAboutDlg : public QDialog, public CProbeHost {
 
   public:
     // pSio: the main window's port object; bAutoClose: the start-up splash, which closes itself
-    // when the probe ends.
+    // when the probe ends (after a failed probe once it has shown "エラー" for kFailedSplashMs on
+    // the program's clock, unless the user closes it first).
     CAboutDlg(CTcommSio* pSio, bool bAutoClose, QWidget* pParent = nullptr);
     ~CAboutDlg() override;
 
@@ -51,6 +54,9 @@ class CAboutDlg : public QDialog, public CProbeHost {
 
     CDeviceProbe& GetProbe() { return m_probe; }
     const BuiltDialog& GetBuiltDialog() const { return m_built; }
+
+    // How long the splash of a failed probe shows "エラー" before it closes itself.
+    static constexpr int kFailedSplashMs = 3000;
 
     // Tooltip of the port field: the device path, and why it could not be opened.
     static QString PortToolTip(const CTcommSio& sio);
@@ -80,8 +86,12 @@ class CAboutDlg : public QDialog, public CProbeHost {
     void ShowPortProblem(const PortProblem& problem);
     QString PortProblemNow(const PortProblem& problem);
 
+    // The splash's close after a failed probe: due then on the program's clock.
+    void HoldClose();
+
     BuiltDialog m_built;
     PortPathSaver m_savePortPaths;
+    std::optional<Clock::MonoTime> m_closeDue;
     int m_nBaseHeight = 0;  // the dialog's height without the text
     struct PlacedControl {
         QWidget* pWidget;

@@ -136,7 +136,7 @@ ListCells CEntryEditor::FormatEditorRow() const {
     return FormatRowWith(m_pEditComment->text().toStdString());
 }
 
-void CEntryEditor::RefreshEntry() {
+bool CEntryEditor::RefreshEntry() {
     EditorEntry entry = ReadEntry();
     const bool bValid = CheckEditorEntry(entry);
     m_nTargetMonth = entry.nTargetMonth;
@@ -156,6 +156,7 @@ void CEntryEditor::RefreshEntry() {
         m_nToldDay = m_nTargetDay;
         emit EntryChanged(bValid, m_nTargetMonth, m_nTargetDay);
     }
+    return bValid;
 }
 
 void CEntryEditor::SelectVariant(int nIndex) {

@@ -46,7 +46,9 @@ class CEntryEditor : public QObject {
     // them, the rest set. False, changing nothing, for a separator row.
     bool LoadEntry(const ListCells& cells);
 
-    void RefreshEntry();
+    // Checks the entry now: its target date (from the clock), the date shown, "送信"; true when it
+    // is valid.
+    bool RefreshEntry();
     void SelectVariant(int nIndex);
     void SelectDay(int nDay, QAbstractButton* pButton);
     void SelectAbCode(int nCode);

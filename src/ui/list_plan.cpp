@@ -21,6 +21,8 @@ CListPlan::CListPlan(const ListModel* pList, QObject* pParent) : QObject(pParent
     m_minuteTimer.setSingleShot(true);
     m_minuteTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_minuteTimer, &QTimer::timeout, this, &CListPlan::MinutePassed);
+    // Also before anyone asks for a plan: the minute tells the window's date as well.
+    StartMinuteTimer();
 }
 
 std::shared_ptr<const RecordingPlan> CListPlan::GetPlan() {
@@ -37,7 +39,11 @@ std::shared_ptr<const RecordingPlan> CListPlan::GetPlan() {
 
 void CListPlan::ListChanged() { MarkStale(); }
 
-void CListPlan::MinutePassed() { MarkStale(); }
+void CListPlan::MinutePassed() {
+    StartMinuteTimer();
+    MarkStale();
+    emit MinuteChanged();
+}
 
 void CListPlan::MarkStale() {
     m_bStale = true;

@@ -12,8 +12,9 @@ namespace pelkam {
 // Holds PlanRecordings of a list for the next kPlanDefaultDays days from the program's clock.
 // The plan is made again when it is asked for after the list has changed (so a load or a move,
 // which change many cells, cost one plan) and at each minute, when the moment it starts from
-// moves on; it is never made for a paint. One single-shot timer waits for the next minute, so an
-// idle window wakes once a minute for it.
+// moves on; it is never made for a paint. One single-shot timer waits for the next minute, from
+// the start, so an idle window wakes once a minute, for the plan and for whatever else shows a
+// date (MinuteChanged).
 class CListPlan : public QObject {
     Q_OBJECT
 
@@ -36,6 +37,8 @@ class CListPlan : public QObject {
   signals:
     // The plan is stale: a change of the list or the minute. Sent once for a burst of changes.
     void PlanChanged();
+    // The clock's minute has moved on.
+    void MinuteChanged();
 
   private:
     void MarkStale();

@@ -27,6 +27,7 @@
 #include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
+#include "ui/user_messages.h"
 
 namespace pelkam {
 
@@ -131,10 +132,19 @@ void CMainDlg::ConnectEditorControls() {
 
 void CMainDlg::OnOK() {
     WakeTick();
+    // The day is the one of this moment: a window left open past the start would send a day that
+    // has gone.
+    if (!m_editor.RefreshEntry()) return;
+    m_progress.BeginEntrySend();
     m_scheduler.SendEntry(ToTimerEntry(m_editor.ReadEntry()));
 }
 
-void CMainDlg::OnTransferEnd(bool) {}
+void CMainDlg::OnTransferEnd(bool bAnswered) { m_progress.TransferEnded(bAnswered); }
+
+void CMainDlg::OnPortLost() {
+    m_progress.PortLost(LostPortReasonText(m_sio.GetPortNo(), m_sio.GetDevicePath(),
+                                           m_sio.GetLastErrno(), m_sio.GetLastError()));
+}
 
 void CMainDlg::OnTimer() {
     using std::chrono::milliseconds;

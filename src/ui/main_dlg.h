@@ -93,7 +93,10 @@ class CMainDlg : public QDialog, public CTransferHost {
     // button is greyed; everything else keeps its look.
     void EnableBatchWindow(bool bEnable) override;
     void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override;
+    // The trouble of a send is told beside the list's "送信": an answer that did not come, a port
+    // that failed under it.
     void OnTransferEnd(bool bAnswered) override;
+    void OnPortLost() override;
 
     // The Send command: the editor's entry to the device.
     void OnOK();
@@ -103,6 +106,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     const CEntryEditor& GetEditor() const { return m_editor; }
     const CBatchProgress& GetBatchProgress() const { return m_progress; }
     const CPlanDlg* GetPlanDlg() const { return m_pPlanDlg; }
+    CListPlan& GetListPlan() { return *m_pListPlan; }
     CTcommSio& GetPort() { return m_sio; }
     CTransferScheduler& GetScheduler() { return m_scheduler; }
     const QTimer* GetTickTimer() const { return m_nTickTimer; }

@@ -8,6 +8,7 @@
 #include "ui/plan_text.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
+#include "ui/user_messages.h"
 
 namespace pelkam {
 
@@ -37,15 +38,17 @@ void CMainDlg::ConnectListControls() {
     connect(m_pListTimer, &CTimerListCtrl::DoubleClicked, this, &CMainDlg::OnDblClkTimerList);
     if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown))
         connect(pUpDown, &CUpDownCtrl::DeltaPos, this, &CMainDlg::OnDeltaPosMove);
-    const auto forgetSkipped = [this] { m_progress.ForgetSkipped(); };
-    connect(m_pListTimer->model(), &QAbstractItemModel::rowsInserted, this, forgetSkipped);
-    connect(m_pListTimer->model(), &QAbstractItemModel::rowsRemoved, this, forgetSkipped);
+    const auto forgetLastSend = [this] { m_progress.ForgetLastSend(); };
+    connect(m_pListTimer->model(), &QAbstractItemModel::rowsInserted, this, forgetLastSend);
+    connect(m_pListTimer->model(), &QAbstractItemModel::rowsRemoved, this, forgetLastSend);
 
     // The plan of the rows follows every change of the list; a row's tooltip is made from it
     // when the mouse rests on the row.
     m_pListPlan = new CListPlan(m_pListTimer, this);
     connect(m_pListTimer, &CTimerListCtrl::RowsChanged, m_pListPlan, &CListPlan::ListChanged);
     connect(m_pListPlan, &CListPlan::PlanChanged, this, &CMainDlg::ShowClashes);
+    // The editor's date moves with the clock, as the day it would send does.
+    connect(m_pListPlan, &CListPlan::MinuteChanged, &m_editor, &CEntryEditor::RefreshEntry);
     m_pListTimer->SetRowToolTip(
         [this](int nRow) { return PlanRowToolTip(*m_pListPlan->GetPlan(), nRow); });
 }
@@ -130,7 +133,10 @@ void CMainDlg::EnableBatchWindow(bool bEnable) {
 void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
     // A separator only divides the list: the batch passes over it without a word.
     if (IsSeparatorRow(m_pListTimer->GetRow(nRow))) return;
-    m_progress.ShowRow(nRow, bSent, nRowsLeft);
+    // Why not, as the scheduler decided it over the same row a moment ago.
+    const QString szWhyNot =
+        bSent ? QString() : BatchSkipText(GetBatchSkip(ParseListRow(*m_pListTimer, nRow)));
+    m_progress.ShowRow(nRow, bSent, nRowsLeft, szWhyNot);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
 }

@@ -131,6 +131,28 @@ QString DeviceNotReadyText() {
         "確かめてください。");
 }
 
+QString LostPortReasonText(int nPort, const std::string& szDevicePath, int nErrno,
+                           const std::string& szError) {
+    const QString szReason =
+        nErrno != 0 ? SystemReasonText(nErrno) : QString::fromLocal8Bit(szError.c_str());
+    return QStringLiteral("COM%1 (%2): %3").arg(nPort).arg(Path(szDevicePath), szReason);
+}
+
+QString BatchSkipText(BatchSkip skip) {
+    switch (skip) {
+        case BatchSkip::kPattern:
+            return QStringLiteral(
+                "日－土・月－土・月－金の予約はリストからは送れません (上の「送信」で送れます)");
+        case BatchSkip::kInvalid:
+            return QStringLiteral("曜日・時刻・チャンネル・週のどれかが送れる値ではありません");
+        case BatchSkip::kSeparator:
+            return QStringLiteral("区切りの行です");
+        case BatchSkip::kNone:
+            break;
+    }
+    return {};
+}
+
 QString FolderProblemText(const std::string& szFolder, const FolderProblem& problem) {
     if (szFolder.empty()) {
         return QStringLiteral(

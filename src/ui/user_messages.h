@@ -9,6 +9,7 @@
 #include "platform/files_dir.h"
 #include "platform/profile.h"
 #include "platform/serial_device.h"
+#include "timer/list_row.h"
 
 namespace pelkam {
 
@@ -30,6 +31,14 @@ QString PortProblemText(int nPort, const PortProblem& problem);
 
 // The port opened but the probe got no answer while the device holds CTS off.
 QString DeviceNotReadyText();
+
+// Which port failed under a transfer and why (CTcommSio::IsLost): the port, its device and the
+// system's reason (szError, the port's own English words, where no error number is known).
+QString LostPortReasonText(int nPort, const std::string& szDevicePath, int nErrno,
+                           const std::string& szError);
+
+// Why the list's "送信" did not send a row (GetBatchSkip); empty for a row it sends.
+QString BatchSkipText(BatchSkip skip);
 
 // The system's text for an error number, in the user's language where it has one.
 QString SystemReasonText(int nErrno);

@@ -27,6 +27,7 @@
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
 #include "sim/simulated_serial_line.h"
+#include "tests/device/line_fixture.h"
 #include "tests/support/pty.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scoped_locale.h"
@@ -109,6 +110,76 @@ TEST_F(AboutDlgTest, SplashWithoutAPortStaysWithNotConnected) {
     EXPECT_TRUE(splash.seen.szPortTip.contains(QStringLiteral("/nonexistent/pelkam-com1")))
         << splash.seen.szPortTip.toStdString();
     dlg.reject();
+}
+
+// The splash ends with its probe; one that failed is seen to end on "エラー": it stays for 3 s on
+// the program's clock, unless the user closes it first, and not under the port settings opened
+// from it.
+TEST_F(AboutDlgTest, SplashOfAFailedProbeStaysOnErrorForThreeSeconds) {
+    struct Case {
+        const char* szName;
+        sim::Behaviour behaviour;
+        const char* szConnect;
+        bool bHeld;
+        bool bSettingsMeanwhile;  // "設定" pressed on "エラー", cancelled after more than 3 s
+    };
+    const Case cases[] = {
+        {"silent device", sim::Behaviour::kSilent, "エラー", true, false},
+        {"wrong connection answer", sim::Behaviour::kWrongConnect, "エラー", true, false},
+        {"settings opened meanwhile", sim::Behaviour::kSilent, "エラー", true, true},
+        {"device that answers", sim::Behaviour::kPrompt, "OK", false, false},
+    };
+    constexpr int kHoldTicks = CAboutDlg::kFailedSplashMs / 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        testing::CSettlingClock clock;
+        SetClock(&clock);
+        SimulatedSerialLine line(&clock);
+        clock.SetLine(&line);
+        sim::CDeviceModel model(sim::DeviceConfig::ForBehaviour(c.behaviour));
+        sim::CSimulatedDeviceAdapter device(line, model);
+        line.SetDevice(&device);
+        CTcommSio sio;
+        sio.SetDeviceFactory([&](const std::string&) { return line.NewHandle(); });
+        sio.Open(1, 9600, 'n', 8, 1, 1);
+        ASSERT_TRUE(sio.IsOpen());
+        {
+            CAboutDlg dlg(&sio, true);
+            dlg.show();
+            dlg.GetProbe().Start();
+            const auto tick = [&] {
+                clock.Advance(std::chrono::milliseconds(100));
+                line.DeliverDue();
+                line.WaitUntilDrained();
+                dlg.OnTimer();
+                QCoreApplication::processEvents();
+            };
+            for (int i = 0; i < 2 * kProbeAnswerTicks && dlg.GetProbe().IsRunning(); ++i) tick();
+            ASSERT_FALSE(dlg.GetProbe().IsRunning());
+            EXPECT_EQ(dlg.m_editConnect->text(), QString::fromUtf8(c.szConnect));
+            EXPECT_EQ(dlg.isVisible(), c.bHeld);
+            if (c.bSettingsMeanwhile) {
+                bool bShownUnder = false;
+                QTimer::singleShot(0, &dlg, [&] {
+                    for (int i = 0; i < 2 * kHoldTicks; ++i) tick();
+                    bShownUnder = dlg.isVisible();
+                    QApplication::activeModalWidget()->close();
+                });
+                dlg.OnSettings();
+                EXPECT_TRUE(bShownUnder);
+                EXPECT_TRUE(dlg.isVisible());
+            }
+            if (c.bHeld) {
+                // Ticks of 100 ms: the last one reaches the 3 s.
+                for (int i = 1; i < kHoldTicks; ++i) tick();
+                EXPECT_TRUE(dlg.isVisible());
+                tick();
+                EXPECT_FALSE(dlg.isVisible());
+            }
+        }
+        sio.Close();
+        SetClock(nullptr);
+    }
 }
 
 TEST_F(AboutDlgTest, PortChangeReopensAndProbesAgain) {

@@ -1,14 +1,19 @@
 // The list's Send button end to end: selected rows go to the simulated device one after the other
 // while the window is locked, and the device decodes what the rows hold.
 #include <QtCore/QTimer>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QImage>
+#include <QtGui/QWheelEvent>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "device/device_link.h"
 #include "editor_fixture.h"
 #include "tests/device/line_fixture.h"
+#include "tests/ui/shown_window.h"
 
 namespace pelkam {
 namespace {
@@ -202,6 +207,11 @@ TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
     const QPoint ptRow3 = list.GetRowBounds(3).center();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, ptRow3);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, ptRow3);
+    // The wheel over the weeks list would step it, as it does while no batch runs.
+    const QPoint ptWeeks = Weeks()->rect().center();
+    QWheelEvent wheel(ptWeeks, Weeks()->mapToGlobal(ptWeeks), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Weeks(), &wheel);
     QWidget* pFocus = QApplication::focusWidget();
     QTest::keyClick(&d, Qt::Key_Tab);
     QTest::keyClick(&d, Qt::Key_Escape);
@@ -222,6 +232,8 @@ TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
     EXPECT_EQ(QApplication::focusWidget(), pFocus);
     EXPECT_EQ(list.GetRowCount(), 4);
     EXPECT_EQ(Editor().GetDay(), 1);
+    EXPECT_EQ(Weeks()->currentIndex(), 0);
+    EXPECT_EQ(Editor().GetWeeksAhead(), 0);
     EXPECT_EQ(Edit(IDC_CHANNEL)->text(), QStringLiteral("12"));
     EXPECT_TRUE(Edit(IDC_COMMENT)->text().isEmpty());
     for (int n = 0; n < 4; ++n) EXPECT_EQ(list.IsSelected(n), n < 3) << n;
@@ -242,6 +254,9 @@ TEST_F(BatchSend, WindowTakesNoInputWhileTheBatchRunsAndGivesTheFocusBack) {
     EXPECT_NE(QApplication::focusWidget(), Button(IDC_SEND_LIST));
     Click(Button(IDC_DAY_TUE));
     EXPECT_EQ(Editor().GetDay(), 2);
+    QApplication::sendEvent(Weeks(), &wheel);
+    EXPECT_EQ(Weeks()->currentIndex(), 1);
+    EXPECT_EQ(Editor().GetWeeksAhead(), 1);
 }
 
 TEST_F(BatchSend, FocusThatCannotComeBackGoesToTheList) {
@@ -267,6 +282,160 @@ TEST_F(BatchSend, EditorSendTwiceSendsTheSameCodeTwice) {
     EXPECT_EQ(codes[0].bytes, codes[1].bytes);
     EXPECT_EQ(codes[0].bytes.size(), 290u);
     EXPECT_TRUE(Dlg().isVisible());
+}
+
+// A window left open past the start sends the day it shows when Send is pressed, not the one it
+// showed when the entry was typed.
+TEST_F(BatchSend, EditorSendsTheDayOfTheMomentItSends) {
+    ClickTab(1);  // the second variant carries the day of the month
+    TypeValidEntry();
+    EXPECT_EQ(DateText(), QStringLiteral("日時(03/09)"));
+    m_clock.SetNow(MarchTime(9, 21, 30));
+    Click(Button(IDOK));
+    EXPECT_EQ(DateText(), QStringLiteral("日時(03/16)"));
+    for (int n = 0; n < 200 && Dlg().GetScheduler().GetSendState() != SendStateCode::kIdle; ++n)
+        Tick();
+    const std::vector<sim::ReceivedCode>& codes = m_model.GetCodes();
+    ASSERT_EQ(codes.size(), 1u);
+    ASSERT_TRUE(codes[0].bDecoded) << codes[0].error.szMessage;
+    EXPECT_EQ(codes[0].code.nTargetDay, 16);
+}
+
+// What the window tells of a send that went wrong, beside the list's "送信": the lost port
+// first, then the codes nobody answered, then the rows that could not be sent; the band's line
+// and, whole, its tooltip and accessible description.
+struct TroubleCase {
+    const char* szName;
+    sim::Behaviour behaviour;
+    std::vector<ListCells> rows;  // all selected; none: the editor's entry is sent
+    int nVanishAtRow;             // the line goes away as this row is sent (-1: never)
+    const char* szBand;
+    // The tooltip; "{port}" stands for the lost port's device and reason, "{plug}" for what to
+    // do about it, "{silent}" for what a missing answer means.
+    const char* szToolTip;
+};
+
+const ListCells kGoodRow = {"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""};
+const ListCells kBadTimeRow = {"火", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""};
+const ListCells kPatternRow = {"日－土", "7:00", "7:30", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""};
+
+const TroubleCase kTroubleCases[] = {
+    {"DeviceVanishesMidCode",
+     sim::Behaviour::kVanish,
+     {kGoodRow, kGoodRow, kGoodRow},
+     -1,
+     "ポート切断: 1, 2, 3行目は未送信",
+     "ポートが使えなくなりました: {port}。送れていない行: 1行目, 2行目, 3行目。{plug}"},
+    {"DeviceNeverAnswers",
+     sim::Behaviour::kSilent,
+     {kGoodRow, kGoodRow, kGoodRow},
+     -1,
+     "応答なし: 1, 2, 3行目",
+     "応答なし: 1行目, 2行目, 3行目{silent}"},
+    {"LostPortThenUnansweredThenRowsNotSent",
+     sim::Behaviour::kSilent,
+     {kGoodRow, kBadTimeRow, kPatternRow, kGoodRow, kGoodRow},
+     3,
+     "ポート切断: 4, 5行目は未送信 / 応答なし: 1行目 / 送れなかった行: 2, 3行目",
+     "ポートが使えなくなりました: {port}。送れていない行: 4行目, 5行目。{plug}"
+     "\n応答なし: 1行目{silent}"
+     "\n送れなかった行:"
+     "\n曜日・時刻・チャンネル・週のどれかが送れる値ではありません: 2行目"
+     "\n日－土・月－土・月－金の予約はリストからは送れません (上の「送信」で送れます): 3行目"},
+    {"EntryToAVanishingDevice",
+     sim::Behaviour::kVanish,
+     {},
+     -1,
+     "ポート切断: 予約は未送信",
+     "ポートが使えなくなりました: {port}。予約は送れていません。{plug}"},
+    {"EntryNeverAnswered",
+     sim::Behaviour::kSilent,
+     {},
+     -1,
+     "応答なし: 送信した予約",
+     "応答なし: 送信した予約{silent}"},
+};
+
+void PrintTo(const TroubleCase& c, std::ostream* pOut) { *pOut << c.szName; }
+
+class BatchTrouble : public BatchSend, public ::testing::WithParamInterface<TroubleCase> {};
+
+TEST_P(BatchTrouble, TheBandSaysWhatWentWrong) {
+    const TroubleCase& c = GetParam();
+    m_model = sim::CDeviceModel(sim::DeviceConfig::ForBehaviour(c.behaviour));
+    CMainDlg& d = Dlg();
+    for (const ListCells& cells : c.rows) AddRow(cells, true);
+    TypeValidEntry();
+    Click(Button(c.rows.empty() ? IDOK : IDC_SEND_LIST));
+    CTransferScheduler& sched = d.GetScheduler();
+    for (int i = 0;
+         i < 3000 && (sched.IsBatchRunning() || sched.GetSendState() != SendStateCode::kIdle);
+         ++i) {
+        Tick();
+        if (c.nVanishAtRow != -1 && TimerList()->GetMarkedRow() == c.nVanishAtRow) m_line.Vanish();
+    }
+    ASSERT_EQ(sched.GetSendState(), SendStateCode::kIdle);
+    QCoreApplication::processEvents();
+
+    const QLabel* pBand = d.GetBatchProgress().GetLabel();
+    ASSERT_TRUE(pBand->isVisible());
+    const QString szLost = QStringLiteral("COM1 (%1): %2")
+                               .arg(QString::fromStdString(d.GetPort().GetDevicePath()),
+                                    QString::fromLocal8Bit(std::strerror(EIO)));
+    const QString szToolTip =
+        QString::fromUtf8(c.szToolTip)
+            .replace(QStringLiteral("{port}"), szLost)
+            .replace(QStringLiteral("{plug}"),
+                     QStringLiteral("アダプターを差し込み直してから「About...」の「設定」で"
+                                    "開き直してください。"))
+            .replace(QStringLiteral("{silent}"),
+                     QStringLiteral(" (装置から返事がありませんでした。装置の電源とケーブルを"
+                                    "確かめてから、もう一度送ってください)"));
+    EXPECT_EQ(pBand->toolTip(), szToolTip);
+    QAccessibleInterface* pAccessible =
+        QAccessible::queryAccessibleInterface(const_cast<QLabel*>(pBand));
+    ASSERT_NE(pAccessible, nullptr);
+    EXPECT_EQ(pAccessible->text(QAccessible::Name), QString::fromUtf8(c.szBand));
+    EXPECT_EQ(pAccessible->text(QAccessible::Description), szToolTip);
+    // The line is the band's text, cut where the band ends, between the two buttons.
+    EXPECT_LE(pBand->fontMetrics().horizontalAdvance(pBand->text()), pBand->width());
+    EXPECT_TRUE(QString::fromUtf8(c.szBand).startsWith(pBand->text().chopped(1)))
+        << pBand->text().toStdString();
+    EXPECT_FALSE(pBand->geometry().intersects(Button(IDC_SEND_LIST)->geometry()));
+    EXPECT_FALSE(pBand->geometry().intersects(Button(IDC_INSERT)->geometry()));
+    testing::SaveShot(d, (std::string("main_dlg_band_") + c.szName + ".png").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchTrouble, ::testing::ValuesIn(kTroubleCases),
+                         [](const auto& info) { return std::string(info.param.szName); });
+
+// What a send went through stays told until the next send or a change of the list, as the rows
+// not sent always did; a send that goes well tells nothing.
+TEST_F(BatchSend, TroubleIsToldUntilTheNextSendOrAChangeOfTheList) {
+    m_model = sim::CDeviceModel(sim::DeviceConfig::ForBehaviour(sim::Behaviour::kNoCodeAnswer));
+    TypeValidEntry();
+    const QLabel* pBand = Dlg().GetBatchProgress().GetLabel();
+    auto send = [&] {
+        Click(Button(IDOK));
+        for (int n = 0; n < 200 && Dlg().GetScheduler().GetSendState() != SendStateCode::kIdle; ++n)
+            Tick();
+        QCoreApplication::processEvents();
+    };
+    send();
+    EXPECT_TRUE(pBand->isVisible());
+    EXPECT_EQ(pBand->text(), QStringLiteral("応答なし: 送信した予約"));
+    Click(Button(IDC_SEPARATOR));
+    EXPECT_FALSE(pBand->isVisible());
+
+    send();
+    EXPECT_TRUE(pBand->isVisible());
+    m_model = sim::CDeviceModel();
+    Click(Button(IDOK));
+    EXPECT_FALSE(pBand->isVisible());
+    for (int n = 0; n < 200 && Dlg().GetScheduler().GetSendState() != SendStateCode::kIdle; ++n)
+        Tick();
+    EXPECT_FALSE(pBand->isVisible());
+    EXPECT_EQ(m_model.GetCodes().size(), 1u);
 }
 
 }  // namespace

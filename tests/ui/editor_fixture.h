@@ -29,16 +29,21 @@
 
 namespace pelkam {
 
-// Local time of a Wednesday, 4 March 2026, 10:00.
-inline std::time_t TestNow() {
+// A local time of March 2026.
+inline std::time_t MarchTime(int nDay, int nHour, int nMinute = 0, int nSecond = 0) {
     std::tm tm{};
     tm.tm_year = 2026 - 1900;
     tm.tm_mon = 2;
-    tm.tm_mday = 4;
-    tm.tm_hour = 10;
+    tm.tm_mday = nDay;
+    tm.tm_hour = nHour;
+    tm.tm_min = nMinute;
+    tm.tm_sec = nSecond;
     tm.tm_isdst = -1;
     return std::mktime(&tm);
 }
+
+// Local time of a Wednesday, 4 March 2026, 10:00.
+inline std::time_t TestNow() { return MarchTime(4, 10); }
 
 class EditorFixture : public ::testing::Test {
   protected:

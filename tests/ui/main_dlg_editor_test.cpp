@@ -1,5 +1,6 @@
 // The timer entry editor driven by keystrokes and clicks.
 #include "editor_fixture.h"
+#include "ui/list_plan.h"
 
 namespace pelkam {
 namespace {
@@ -226,6 +227,22 @@ TEST_F(EditorTest, WeeklyInSecondVariantKeepsWeeksAheadAndDate) {
     EXPECT_EQ(Editor().GetWeeksAhead(), 2);
     EXPECT_TRUE(Weeks()->isEnabled());
     EXPECT_EQ(DateText(), szDate);
+}
+
+// The date shown is the day the entry would be sent for now: at each minute it follows the
+// clock, also in a window whose list is empty (nothing else wakes it).
+TEST_F(EditorTest, TheDateFollowsTheClockAtEachMinute) {
+    const QTimer& minute = Dlg().GetListPlan().GetMinuteTimer();
+    EXPECT_TRUE(minute.isActive());
+    EXPECT_EQ(minute.interval(), 60 * 1000 + 50);  // the clock stands at 10:00:00
+    TypeValidEntry();
+    EXPECT_EQ(DateText(), QStringLiteral("日時(03/09)"));
+    // Monday 21:00:30: this week's start has passed, so the entry records next Monday.
+    m_clock.SetNow(MarchTime(9, 21, 0, 30));
+    Dlg().GetListPlan().MinutePassed();
+    EXPECT_EQ(DateText(), QStringLiteral("日時(03/16)"));
+    EXPECT_TRUE(minute.isActive());
+    EXPECT_EQ(minute.interval(), 30 * 1000 + 50);
 }
 
 TEST_F(EditorTest, AbButtonsAreExclusiveAndStayPressedWhenClickedAgain) {

@@ -77,6 +77,9 @@ TEST_F(MainWindowShot, RunningBatchKeepsTheLookHighlightsTheRowsAndMarksTheOneBe
     ASSERT_NE(pProgress, nullptr);
     EXPECT_TRUE(pProgress->isVisible());
     EXPECT_EQ(pProgress->text(), QStringLiteral("送信中 4行目 (残り1行)"));
+    // Between the list's "送信" and "挿入", touching neither.
+    EXPECT_FALSE(pProgress->geometry().intersects(Button(IDC_SEND_LIST)->geometry()));
+    EXPECT_FALSE(pProgress->geometry().intersects(Button(IDC_INSERT)->geometry()));
     testing::SaveShot(d, "main_dlg_batch.png");
 
     // Only the list's Send button is greyed; the editor looks as it did before the batch.
@@ -105,6 +108,15 @@ TEST_F(MainWindowShot, RunningBatchKeepsTheLookHighlightsTheRowsAndMarksTheOneBe
     EXPECT_EQ(list.GetMarkedRow(), -1);
     EXPECT_EQ(d.windowTitle(), szTitle);
     EXPECT_FALSE(pProgress->isVisible());
+
+    // A second batch shows itself after the title the window has now, and leaves that one.
+    const QString szNewTitle = szTitle + QStringLiteral(" (2)");
+    d.setWindowTitle(szNewTitle);
+    d.EnableBatchWindow(false);
+    d.OnBatchRow(4, true, 0);
+    EXPECT_EQ(d.windowTitle(), szNewTitle + QStringLiteral(" - 送信中 5行目 (残り0行)"));
+    d.EnableBatchWindow(true);
+    EXPECT_EQ(d.windowTitle(), szNewTitle);
 }
 
 }  // namespace

@@ -301,10 +301,8 @@ int RunProbe(int argc, char** argv) {
     if (bOpen && sio.IsLost()) {
         ReportLostPort(sio, "probe", "");
         nStatus = 1;
-    } else if (bOpen) {
-        for (ProbeField field :
-             {ProbeField::kConnect, ProbeField::kProduct, ProbeField::kRomVersion})
-            if (probe.GetFieldText(field) == kTextError) nStatus = kExitNoAnswer;
+    } else if (bOpen && probe.ShowsError()) {
+        nStatus = kExitNoAnswer;
     }
     ClosePort(sio);
     return nStatus;
