@@ -199,13 +199,25 @@ int ReadWhole(int fd, std::size_t nSize, std::string* pBytes) {
     return 0;
 }
 
-// mkstemp's names for szName: the name, ".", six letters or digits.
+// The temporaries of a save of szName: "." (hidden, as people seldom start a name so), the name,
+// this program's marker, and mkstemp's six letters or digits. A person's own "Pelkam.Dat.backup"
+// or "Pelkam.ini.201226" never has that shape, so the clean-up never takes one for a left-over.
+constexpr std::string_view kTemporaryMarker = ".pelkam-save-";
+constexpr std::size_t kTemporaryRandom = 6;
+
+std::string TemporaryTemplate(std::string_view szName) {
+    return "." + std::string(szName) + std::string(kTemporaryMarker) +
+           std::string(kTemporaryRandom, 'X');
+}
+
 bool IsTemporaryName(std::string_view szEntry, std::string_view szName) {
-    if (szEntry.size() != szName.size() + 7 || szEntry.substr(0, szName.size()) != szName ||
-        szEntry[szName.size()] != '.') {
+    const std::size_t nFixed = 1 + szName.size() + kTemporaryMarker.size();
+    if (szEntry.size() != nFixed + kTemporaryRandom || szEntry[0] != '.' ||
+        szEntry.substr(1, szName.size()) != szName ||
+        szEntry.substr(1 + szName.size(), kTemporaryMarker.size()) != kTemporaryMarker) {
         return false;
     }
-    for (char c : szEntry.substr(szName.size() + 1)) {
+    for (char c : szEntry.substr(nFixed)) {
         if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     }
     return true;
@@ -255,7 +267,9 @@ void RemoveStaleTemporaries(const std::string& szPath) {
 // program's clean-up leaves it alone; gives the descriptor or -1 with errno.
 int CreateTemporary(const std::string& szTarget, std::string* pszTemp) {
     for (int nTry = 0;; ++nTry) {
-        *pszTemp = szTarget + ".XXXXXX";
+        const std::size_t nSlash = szTarget.rfind('/');
+        const std::size_t nName = nSlash == std::string::npos ? 0 : nSlash + 1;
+        *pszTemp = szTarget.substr(0, nName) + TemporaryTemplate(szTarget.substr(nName));
         int fd = mkstemp(pszTemp->data());
         if (fd < 0) return -1;
         struct stat opened {

@@ -258,37 +258,49 @@ TEST_F(ProfileFileTest, UnchangedSaveLeavesALinkedFileAndCreatesNoMissingOne) {
 }
 
 // What a save killed between creating its temporary file and the rename leaves behind is
-// removed by the next save of that file, changed or not; nothing else is touched.
+// removed by the next save of that file, changed or not; nothing else is touched, least of all
+// a person's own copies beside the file.
 TEST_F(ProfileFileTest, NextSaveRemovesOnlyTheTemporaryFilesOfAKilledSave) {
     for (bool bChange : {false, true}) {
         SCOPED_TRACE(bChange ? "a save that writes" : "a save that writes nothing");
         testing::CTempDir dir;
         const fs::path d = dir.Dir();
-        auto write = [&](const char* szName) { testing::WriteFileBytes(d / szName, "x"); };
+        auto write = [&](const std::string& szName) { testing::WriteFileBytes(d / szName, "x"); };
         write("Pelkam.ini");
         write("settings.ini");
-        const char* const kLeftOver[] = {"Pelkam.ini.a1B2c3", "Pelkam.ini.ZZZZZZ"};
-        for (const char* szName : kLeftOver) write(szName);
-        // Names of other files, or not of the pattern, a link, a folder, a FIFO, a file
-        // another save still holds, a file of another user.
-        const char* const kKept[] = {
-            "Pelkam.ini.a1B2c",  "Pelkam.ini.a1B2c3d", "Pelkam.ini.a1B-c3",  "Pelkam.ini.a1B2c3.",
-            "pelkam.ini.a1B2c3", "Pelkam.Dat.a1B2c3",  "XPelkam.ini.a1B2c3", "Pelkam.iniXa1B2c3"};
-        for (const char* szName : kKept) write(szName);
-        fs::create_symlink("settings.ini", d / "Pelkam.ini.Link01");
-        fs::create_directory(d / "Pelkam.ini.Dir001");
-        ASSERT_EQ(::mkfifo((d / "Pelkam.ini.Fifo01").c_str(), 0600), 0);
-        write("Pelkam.ini.Held01");
-        int nHeld = ::open((d / "Pelkam.ini.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+        const std::string kTemp = ".Pelkam.ini.pelkam-save-";
+        const std::string kLeftOver[] = {kTemp + "a1B2c3", kTemp + "ZZZZZZ"};
+        for (const std::string& szName : kLeftOver) write(szName);
+        // A person's copies, names of other files or not of the shape, a link, a folder, a FIFO,
+        // a file another save still holds, a file of another user.
+        const std::string kKept[] = {"Pelkam.ini.backup",
+                                     "Pelkam.ini.201226",
+                                     "Pelkam.ini.before",
+                                     "Pelkam.ini.a1B2c3",
+                                     kTemp + "a1B2c",
+                                     kTemp + "a1B2c3d",
+                                     kTemp + "a1B-c3",
+                                     kTemp + "a1B2c3.",
+                                     kTemp.substr(1) + "a1B2c3",
+                                     ".pelkam.ini.pelkam-save-a1B2c3",
+                                     ".Pelkam.Dat.pelkam-save-a1B2c3",
+                                     "X" + kTemp + "a1B2c3",
+                                     ".Pelkam.ini.pelkam-savX-a1B2c3"};
+        for (const std::string& szName : kKept) write(szName);
+        fs::create_symlink("settings.ini", d / (kTemp + "Link01"));
+        fs::create_directory(d / (kTemp + "Dir001"));
+        ASSERT_EQ(::mkfifo((d / (kTemp + "Fifo01")).c_str(), 0600), 0);
+        write(kTemp + "Held01");
+        int nHeld = ::open((d / (kTemp + "Held01")).c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(nHeld, 0);
         ASSERT_EQ(::flock(nHeld, LOCK_EX), 0);
         std::vector<std::string> kept(std::begin(kKept), std::end(kKept));
-        kept.insert(kept.end(), {"Pelkam.ini", "settings.ini", "Pelkam.ini.Link01",
-                                 "Pelkam.ini.Dir001", "Pelkam.ini.Fifo01", "Pelkam.ini.Held01"});
+        kept.insert(kept.end(), {"Pelkam.ini", "settings.ini", kTemp + "Link01", kTemp + "Dir001",
+                                 kTemp + "Fifo01", kTemp + "Held01"});
         if (geteuid() == 0) {
-            write("Pelkam.ini.Other1");
-            ASSERT_EQ(::chown((d / "Pelkam.ini.Other1").c_str(), 65534, 65534), 0);
-            kept.push_back("Pelkam.ini.Other1");
+            write(kTemp + "Other1");
+            ASSERT_EQ(::chown((d / (kTemp + "Other1")).c_str(), 65534, 65534), 0);
+            kept.push_back(kTemp + "Other1");
         }
 
         CProfile p;
@@ -304,6 +316,26 @@ TEST_F(ProfileFileTest, NextSaveRemovesOnlyTheTemporaryFilesOfAKilledSave) {
         EXPECT_EQ(names, kept);
         EXPECT_EQ(testing::ReadFileBytes(d / "settings.ini"), "x");
     }
+}
+
+// The temporary file a save writes has the shape the clean-up looks for, beside the file.
+TEST_F(ProfileFileTest, SaveWritesItsTemporaryUnderTheProgramsOwnName) {
+    WriteFile("Pelkam.Dat", "[Pelkam List]\nTimer0=-\n");
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.Dat").bOk);
+    p.WriteString("Pelkam List", "Timer0", "a,");
+    std::string szTemp;
+    p.SetRenameStep([&](const std::string& szFrom, const std::string& szTo) {
+        szTemp = szFrom;
+        return ::rename(szFrom.c_str(), szTo.c_str());
+    });
+    ASSERT_TRUE(p.Save().bOk);
+    const fs::path temp(szTemp);
+    EXPECT_EQ(temp.parent_path(), m_dir);
+    const std::string szName = temp.filename().string();
+    ASSERT_EQ(szName.size(), std::string(".Pelkam.Dat.pelkam-save-").size() + 6) << szName;
+    EXPECT_EQ(szName.substr(0, szName.size() - 6), ".Pelkam.Dat.pelkam-save-");
+    EXPECT_EQ(CountEntries(), 1);
 }
 
 TEST_F(ProfileFileTest, FailedRenameLeavesTheOldFileAndNoTemporary) {

@@ -31,6 +31,7 @@ namespace pelkam {
 namespace {
 
 using testing::AboutWatcher;
+using testing::AddSampleRows;
 using testing::Button;
 using testing::Edit;
 using testing::TimerList;
@@ -409,6 +410,30 @@ TEST_F(MainDlgTest, FailedSaveGivenUpNamesBothFiles) {
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Pelkam.Dat")));
     EXPECT_TRUE(m_messages[1].contains(QStringLiteral("Pelkam.ini")));
+}
+
+// A person's copies beside the files are theirs: neither a run that changes nothing nor one
+// that saves a changed list removes them.
+TEST_F(MainDlgTest, CopiesBesideTheFilesSurviveEveryRun) {
+    ASSERT_TRUE(RunWithOneRow(Dir()));
+    const char* const kCopies[] = {"Pelkam.Dat.backup", "Pelkam.Dat.201226", "Pelkam.ini.before"};
+    for (const char* szName : kCopies) WriteFile(Dir() + "/" + szName, "mine");
+    for (bool bChange : {false, true}) {
+        SCOPED_TRACE(bChange ? "a changed list" : "nothing changed");
+        AboutWatcher splash;
+        CMainDlg dlg(nullptr, MainFiles{Dir()});
+        Start(dlg);
+        if (bChange) AddSampleRows(TimerList(dlg), 2);
+        dlg.reject();
+        ASSERT_TRUE(dlg.IsSaveOk());
+        for (const char* szName : kCopies) {
+            QFile copy(QString::fromStdString(Dir() + "/" + szName));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << szName;
+            EXPECT_EQ(copy.readAll(), QByteArray("mine")) << szName;
+        }
+    }
+    EXPECT_EQ(ReadProfile(Dir(), "Pelkam.Dat").GetString("Pelkam List", "Timer2"),
+              FormatListValue({"-", "", "", "", "", "", ""}));
 }
 
 // A file that exists but cannot be read is reported when the window shows and is not written
