@@ -53,13 +53,16 @@ TEST(ProfileTest, ReadsByThePrivateProfileRules) {
         "[Pelkam List]\n"
         "Timer2=in a second section of the same name\n"
         "[ZONE]\n"
-        "azimuth=270\n");
+        "azimuth=270\n"
+        "Timer1=zone's own\n");
     const struct {
         const char* szSection;
         const char* szKey;
         const char* szValue;
     } cases[] = {
         {"pelkam list", "timer0", "月[毎],21:00"},
+        // The line after the key found last is another section's key of the name asked for.
+        {"zone", "Timer1", "zone's own"},
         {"PELKAM LIST", "Timer1", "first"},
         {"Pelkam List", "TIMER1", "first"},  // asked again next to the second "TIMER1" line
         {"Pelkam List", "size z", "zz"},
