@@ -223,6 +223,41 @@ bool IsTemporaryName(std::string_view szEntry, std::string_view szName) {
     return true;
 }
 
+// The folder of a path, with its slash ("" for a name in the working directory).
+std::string FolderOf(const std::string& szPath) {
+    const std::size_t nSlash = szPath.rfind('/');
+    return nSlash == std::string::npos ? std::string() : szPath.substr(0, nSlash + 1);
+}
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+
+// Where a save of szPath writes, into *pszTarget: szPath, or the end of the chain of symbolic
+// links it starts, each relative to the folder of the link that names it. 0, or the errno of a
+// chain that cannot be followed to a place the save can write: too long (ELOOP), or its end in a
+// folder that is not there; *pszTarget then names where it led.
+int FollowLinks(const std::string& szPath, std::string* pszTarget) {
+    std::string& szAt = *pszTarget;
+    szAt = szPath;
+    for (int nLinks = 0;; ++nLinks) {
+        struct stat st {};
+        if (::lstat(szAt.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (nLinks == kMaxLinks) return ELOOP;
+        std::string szLink(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(szAt.c_str(), szLink.data(), szLink.size());
+        if (n < 0) return errno;
+        if (static_cast<std::size_t>(n) == szLink.size()) return ENAMETOOLONG;
+        szLink.resize(static_cast<std::size_t>(n));
+        szAt = szLink[0] == '/' ? szLink : FolderOf(szAt) + szLink;
+    }
+    if (szAt == szPath) return 0;
+    // The temporary file goes beside the target, so its folder must be there.
+    const std::string szFolder = FolderOf(szAt);
+    struct stat dir {};
+    if (::stat(szFolder.empty() ? "." : szFolder.c_str(), &dir) != 0) return errno;
+    return S_ISDIR(dir.st_mode) ? 0 : ENOTDIR;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -342,6 +377,8 @@ std::string Words(const FileResult& r) {
             return r.szPath + ": cannot write: " + szWhy;
         case FileStep::kReplace:
             return r.szPath + ": cannot replace the file: " + szWhy;
+        case FileStep::kFollowLink:
+            return r.szPath + ": cannot save where the link points (" + r.szTarget + "): " + szWhy;
         case FileStep::kCharactersReplaced:
             return r.szPath + ": characters that cp932 cannot hold were saved as '?' in row " +
                    r.szRows;
@@ -836,14 +873,14 @@ FileResult CProfile::Save() const {
         return FileResult::Failure(FileStep::kKeptUnread, m_szPath, m_unreadable.nErrno,
                                    m_unreadable.reason);
     }
-    // A file that is a symbolic link is replaced where it points, and the link stays.
-    std::string szTarget = m_szPath;
-    struct stat lst {};
-    if (::lstat(m_szPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        if (char* szReal = ::realpath(m_szPath.c_str(), nullptr)) {
-            szTarget = szReal;
-            std::free(szReal);
-        }
+    // A file that is a symbolic link is replaced where it points, and the link stays; so is one
+    // that points to no file yet, which the save creates there.
+    std::string szTarget;
+    if (const int nErr = FollowLinks(m_szPath, &szTarget); nErr != 0) {
+        FileResult r = FileResult::Failure(FileStep::kFollowLink, m_szPath, nErr);
+        r.szTarget = szTarget;
+        r.szError = Words(r);
+        return r;
     }
     RemoveStaleTemporaries(szTarget);
     if (!IsChanged()) return {};

@@ -27,6 +27,7 @@ enum class FileStep {
     kCreateTemporary,     // the save's temporary file could not be made
     kWrite,               // writing or syncing the temporary file failed
     kReplace,             // it could not be renamed over the file
+    kFollowLink,          // the file is a symbolic link, and where it points cannot be written
     kCharactersReplaced,  // saved, but characters that cp932 cannot hold were written as '?'
 };
 
@@ -43,7 +44,8 @@ struct FileResult {
     std::string szPath;
     int nErrno = 0;  // the system's error, 0 for the other reasons
     FileReason reason = FileReason::kSystem;
-    std::string szRows;  // kCharactersReplaced: the rows, "0, 3"
+    std::string szRows;    // kCharactersReplaced: the rows, "0, 3"
+    std::string szTarget;  // kFollowLink: where the link led
 
     static FileResult Failure(FileStep step, std::string szPath, int nErrno = 0,
                               FileReason reason = FileReason::kSystem);

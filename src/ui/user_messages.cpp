@@ -55,6 +55,9 @@ QString FileProblemText(const FileResult& r) {
         case FileStep::kReplace:
             return QStringLiteral("%1 を新しい内容に置き換えられませんでした: %2")
                 .arg(szPath, ReasonText(r));
+        case FileStep::kFollowLink:
+            return QStringLiteral("%1 はリンクで、その指す先 %2 には保存できません: %3")
+                .arg(szPath, Path(r.szTarget), ReasonText(r));
         case FileStep::kCharactersReplaced:
             return QStringLiteral(
                        "%1: シフトJIS (cp932) にない文字を「?」として保存しました (行 %2)")

@@ -197,6 +197,49 @@ TEST_F(ProfileFileTest, LinkedFileIsSavedWhereTheLinkPoints) {
     EXPECT_EQ(ReadFile("real/settings.ini"), "[Pelkam]\r\nCommPort=3\r\n");
 }
 
+// A link that points to no file yet stays a link: the save creates the file where it points,
+// or, when that cannot be, fails and names both.
+TEST_F(ProfileFileTest, LinkToAMissingFileStaysALink) {
+    const struct {
+        const char* szWhat;
+        std::vector<std::pair<const char*, const char*>> links;  // name, where it points
+        const char* szWritten;  // relative to the folder; nullptr: the save fails
+    } cases[] = {
+        {"a link beside its file", {{"Pelkam.ini", "settings.ini"}}, "settings.ini"},
+        {"a link into a folder", {{"Pelkam.ini", "real/settings.ini"}}, "real/settings.ini"},
+        {"a chain, each relative to its own folder",
+         {{"Pelkam.ini", "real/next.ini"}, {"real/next.ini", "../real/sub/last.ini"}},
+         "real/sub/last.ini"},
+        {"a link into a folder that is not there", {{"Pelkam.ini", "gone/settings.ini"}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        testing::CTempDir dir;
+        const fs::path d = dir.Dir();
+        fs::create_directories(d / "real" / "sub");
+        for (const auto& [szName, szTo] : c.links) fs::create_symlink(szTo, d / szName);
+        CProfile p;
+        ASSERT_TRUE(p.Load(d.string(), "Pelkam.ini").bOk);
+        p.WriteInt("Pelkam", "CommPort", 3);
+        const FileResult r = p.Save();
+        EXPECT_TRUE(fs::is_symlink(d / "Pelkam.ini"));
+        EXPECT_EQ(fs::read_symlink(d / "Pelkam.ini"), c.links[0].second);
+        if (c.szWritten != nullptr) {
+            ASSERT_TRUE(r.bOk) << r.szError;
+            EXPECT_EQ(testing::ReadFileBytes(d / c.szWritten), "[Pelkam]\r\nCommPort=3\r\n");
+        } else {
+            EXPECT_FALSE(r.bOk);
+            EXPECT_EQ(r.step, FileStep::kFollowLink);
+            EXPECT_NE(r.szError.find((d / "Pelkam.ini").string() +
+                                     ": cannot save where the link points (" + d.string() + "/" +
+                                     c.links[0].second + "): "),
+                      std::string::npos)
+                << r.szError;
+            EXPECT_FALSE(fs::exists(d / "gone"));
+        }
+    }
+}
+
 TEST_F(ProfileFileTest, SaveThatChangesNoValueAndRemovesNoKeyWritesNothing) {
     const std::string kFile = "; LF ends, odd blanks\n[Pelkam]\nCommPort = 3\nOld=x\n";
     const struct {

@@ -436,6 +436,22 @@ TEST_F(MainDlgTest, CopiesBesideTheFilesSurviveEveryRun) {
               FormatListValue({"-", "", "", "", "", "", ""}));
 }
 
+// Files kept elsewhere through links that point to no file yet: the first exit writes them
+// there, and the links stay.
+TEST_F(MainDlgTest, LinksToFilesNotYetMadeStayLinks) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir() + "/kept")));
+    for (const char* szName : {"Pelkam.Dat", "Pelkam.ini"}) {
+        ASSERT_TRUE(QFile::link(QStringLiteral("kept/") + szName,
+                                QString::fromStdString(Dir() + "/" + szName)));
+    }
+    ASSERT_TRUE(RunWithOneRow(Dir()));
+    for (const char* szName : {"Pelkam.Dat", "Pelkam.ini"}) {
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(Dir() + "/" + szName)).isSymLink()) << szName;
+    }
+    EXPECT_EQ(ReadProfile(Dir() + "/kept", "Pelkam.Dat").GetString("Pelkam List", "Timer0"), "-");
+    EXPECT_TRUE(ReadProfile(Dir() + "/kept", "Pelkam.ini").HasKey("Pelkam", "WindowRect"));
+}
+
 // A file that exists but cannot be read is reported when the window shows and is not written
 // over at exit; the other file is saved as usual.
 struct UnreadableCase {
