@@ -372,13 +372,13 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
     } else if ((!m_bListLoadOk || !m_bSettingsLoadOk) && !m_bLoadReported) {
         m_bLoadReported = true;
         QString szText;
+        // The file's problem says what could not be read; the line after it, what follows.
         if (!m_bSettingsLoadOk) {
-            szText +=
-                QStringLiteral("設定ファイルを読めませんでした。既定の設定で動きます。\n%1\n\n")
-                    .arg(QString::fromStdString(m_szSettingsLoadError));
+            szText += QStringLiteral("%1\n設定は既定の値で動きます。\n\n")
+                          .arg(QString::fromStdString(m_szSettingsLoadError));
         }
         if (!m_bListLoadOk) {
-            szText += QStringLiteral("タイマーリストのファイルを読めませんでした。\n%1\n\n")
+            szText += QStringLiteral("%1\nタイマーリストは空で始まります。\n\n")
                           .arg(QString::fromStdString(m_szListLoadError));
         }
         szText += QStringLiteral("読めなかったファイルは、終了するときにも書き換えません。");

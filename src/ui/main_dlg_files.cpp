@@ -29,10 +29,11 @@ bool SaveWithRetry(CMainDlg* pDlg, const QString& szWhat, const char* szWhatInLo
             if (pDlg->IsAskingNobody()) {
                 ReportOnStderr(szWhatInLog, result);
             } else {
-                CMainDlg::ShowMessage(pDlg,
-                                      QStringLiteral("%1を保存しましたが、注意があります。\n%2")
-                                          .arg(szWhat, FileProblemText(result)),
-                                      false);
+                CMainDlg::ShowMessage(
+                    pDlg,
+                    QStringLiteral("%1を保存しましたが、次の点に注意してください。\n%2")
+                        .arg(szWhat, FileProblemText(result)),
+                    false);
             }
             return true;
         }
@@ -96,7 +97,7 @@ void CMainDlg::SavePortPathsNow(QWidget* pParent, const std::map<int, std::strin
     if (!result.bOk) {
         ShowMessage(pParent,
                     QStringLiteral("ポートのデバイスを設定ファイルに保存できませんでした。"
-                                   "選んだデバイスは終了するまで使います。\n%1")
+                                   "選んだデバイスはペルカムを終了するまで使われます。\n%1")
                         .arg(FileProblemText(result)),
                     false);
         return;

@@ -230,8 +230,8 @@ TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
         } else {
             ASSERT_EQ(m_messages.size(), 2u);  // the start-up's and the save's
             EXPECT_TRUE(m_messages[1].startsWith(QStringLiteral(
-                "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスは終了するまで"
-                "使います。")))
+                "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスはペルカムを"
+                "終了するまで使われます。")))
                 << m_messages[1].toStdString();
             EXPECT_TRUE(std::filesystem::is_directory(szIni));
         }

@@ -412,6 +412,22 @@ TEST_F(MainDlgTest, FailedSaveGivenUpNamesBothFiles) {
     EXPECT_TRUE(m_messages[1].contains(QStringLiteral("Pelkam.ini")));
 }
 
+// A row with a character that cp932 cannot hold is saved with '?' in its place, and the box
+// says so after the file was saved.
+TEST_F(MainDlgTest, CautionAfterASaveIsShownAsSuch) {
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    AddSampleRows(TimerList(dlg), 1);
+    TimerList(dlg).SetCell(0, 6, "\xF0\x9F\x93\xBA");  // a television, which cp932 has not
+    dlg.reject();
+    EXPECT_TRUE(dlg.IsSaveOk());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].startsWith(
+        QStringLiteral("タイマーリストを保存しましたが、次の点に注意してください。\n")))
+        << m_messages[0].toStdString();
+}
+
 // A person's copies beside the files are theirs: neither a run that changes nothing nor one
 // that saves a changed list removes them.
 TEST_F(MainDlgTest, CopiesBesideTheFilesSurviveEveryRun) {
@@ -473,6 +489,9 @@ TEST_P(UnreadableFileTest, IsReportedAndKept) {
     QApplication::processEvents();
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].contains(QString::fromUtf8(c.szUnreadable)))
+        << m_messages[0].toStdString();
+    // The file's problem says that it could not be read; the box does not say it again.
+    EXPECT_EQ(m_messages[0].count(QStringLiteral("読めませんでした")), 1)
         << m_messages[0].toStdString();
     TimerList(dlg).InsertRow(0);
     TimerList(dlg).SetCell(0, 0, "-");
