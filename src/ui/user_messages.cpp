@@ -144,4 +144,19 @@ QString FolderProblemText(const std::string& szFolder, const FolderProblem& prob
         .arg(Path(szFolder), Path(problem.szPath), SystemReasonText(problem.nErrno));
 }
 
+QString FolderInUseText(const std::string& szFolder, const FolderHoldProblem& problem) {
+    QString szHolder = QStringLiteral("ほかのプログラム");
+    if (problem.nHolderPid > 0) {
+        szHolder += QStringLiteral(" (プロセス %1").arg(problem.nHolderPid);
+        if (!problem.szHolderName.empty())
+            szHolder += QStringLiteral(" ") + Path(problem.szHolderName);
+        szHolder += QStringLiteral(")");
+    }
+    return QStringLiteral(
+               "フォルダー %1 の設定ファイルとタイマーリストは、%2が使っています。"
+               "一つのフォルダーを使えるペルカムは一つだけです。先に動いているほうを使ってください"
+               "。")
+        .arg(Path(szFolder), szHolder);
+}
+
 }  // namespace pelkam
