@@ -258,6 +258,15 @@ int FollowLinks(const std::string& szPath, std::string* pszTarget) {
     return S_ISDIR(dir.st_mode) ? 0 : ENOTDIR;
 }
 
+FileStamp StampOf(const struct stat& st) {
+    return {true,
+            static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -377,6 +386,8 @@ std::string Words(const FileResult& r) {
             return r.szPath + ": cannot write: " + szWhy;
         case FileStep::kReplace:
             return r.szPath + ": cannot replace the file: " + szWhy;
+        case FileStep::kChanged:
+            return r.szPath + ": not saved, since another program changed it after it was read";
         case FileStep::kFollowLink:
             return r.szPath + ": cannot save where the link points (" + r.szTarget + "): " + szWhy;
         case FileStep::kCharactersReplaced:
@@ -456,6 +467,8 @@ void CProfile::Reset() {
     m_szPath.clear();
     m_unreadable = {};
     m_bByteOrderMark = false;
+    m_stamp = {};
+    m_bSaved = false;
 }
 
 FileResult CProfile::Load(const std::string& szDir, const std::string& szFileName) {
@@ -477,7 +490,7 @@ FileResult CProfile::Load(const std::string& szDir, const std::string& szFileNam
     FileReason reason = FileReason::kSystem;
     if (fstat(fd, &st) != 0) {
         nErr = errno;
-    } else if (S_ISDIR(st.st_mode)) {
+    } else if (m_stamp = StampOf(st); S_ISDIR(st.st_mode)) {
         nErr = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
         reason = FileReason::kNotRegularFile;
@@ -867,7 +880,24 @@ std::string CProfile::Serialize() const {
     return out;
 }
 
-FileResult CProfile::Save() const {
+FileSeen CProfile::GetSeen() const { return {m_stamp, m_bSaved ? Serialize() : m_szFile}; }
+
+bool CProfile::IsFileAsKnown(const std::string& szTarget) const {
+    struct stat st {};
+    if (::stat(szTarget.c_str(), &st) != 0) return !m_stamp.bExists;
+    if (!(StampOf(st) == m_stamp)) return false;
+    // The bytes of a file that this profile wrote are its own (the stamp of a new inode names
+    // them); the ones it read are compared, since a clock's tick may hide a rewrite.
+    if (m_bSaved) return true;
+    const int fd = ::open(szTarget.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    std::string bytes;
+    const int nErr = ReadWhole(fd, static_cast<std::size_t>(st.st_size), &bytes);
+    ::close(fd);
+    return nErr == 0 && bytes == m_szFile;
+}
+
+FileResult CProfile::Save() {
     if (m_szPath.empty()) return FileResult::Failure(FileStep::kNoName, {});
     if (!m_unreadable.bOk) {
         return FileResult::Failure(FileStep::kKeptUnread, m_szPath, m_unreadable.nErrno,
@@ -904,7 +934,11 @@ FileResult CProfile::Save() const {
         ::close(fd);
         return fail(FileStep::kWrite, nErr);
     }
-    if (::close(fd) != 0) return fail(FileStep::kWrite, errno);
+    struct stat written {};
+    if (::fstat(fd, &written) != 0) nErr = errno;
+    if (::close(fd) != 0 || nErr != 0) return fail(FileStep::kWrite, nErr != 0 ? nErr : errno);
+    if (m_beforeReplace) m_beforeReplace();
+    if (!IsFileAsKnown(szTarget)) return fail(FileStep::kChanged, 0);
     int nRenamed =
         m_renameStep ? m_renameStep(szTemp, szTarget) : ::rename(szTemp.c_str(), szTarget.c_str());
     if (nRenamed != 0) return fail(FileStep::kReplace, errno);
@@ -917,7 +951,30 @@ FileResult CProfile::Save() const {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    m_stamp = StampOf(written);
+    m_bSaved = true;
     return {};
+}
+
+FileResult SaveKeptFile(const std::string& szDir, const std::string& szName, FileSeen* pSeen,
+                        const std::function<FileResult(CProfile&)>& fnWrite) {
+    CProfile profile;
+    FileResult result = profile.Load(szDir, szName);
+    if (!result.bOk) return profile.Save();  // names the file and why it is kept as it is
+    if (pSeen != nullptr && !profile.IsAsSeen(*pSeen)) {
+        // Nothing of this program's to save is no reason to disturb the other one's file.
+        CProfile seen;
+        seen.Parse(pSeen->szBytes);
+        (void)fnWrite(seen);
+        if (!seen.IsChanged()) return {};
+        return FileResult::Failure(FileStep::kChanged, profile.GetPath());
+    }
+    const FileResult written = fnWrite(profile);
+    if (!written.bOk) return written;
+    result = profile.Save();
+    if (!result.bOk) return result;
+    if (pSeen != nullptr) *pSeen = profile.GetSeen();
+    return written;
 }
 
 }  // namespace pelkam

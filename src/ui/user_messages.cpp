@@ -55,6 +55,10 @@ QString FileProblemText(const FileResult& r) {
         case FileStep::kReplace:
             return QStringLiteral("%1 を新しい内容に置き換えられませんでした: %2")
                 .arg(szPath, ReasonText(r));
+        case FileStep::kChanged:
+            return QStringLiteral(
+                       "%1 は、読み込んだあとでほかのプログラムが書き換えたので、上書きしません")
+                .arg(szPath);
         case FileStep::kFollowLink:
             return QStringLiteral("%1 はリンクで、その指す先 %2 には保存できません: %3")
                 .arg(szPath, Path(r.szTarget), ReasonText(r));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -382,6 +383,85 @@ TEST_F(ProfileFileTest, SaveWritesItsTemporaryUnderTheProgramsOwnName) {
     ASSERT_EQ(szName.size(), std::string(".Pelkam.Dat.pelkam-save-").size() + 6) << szName;
     EXPECT_EQ(szName.substr(0, szName.size() - 6), ".Pelkam.Dat.pelkam-save-");
     EXPECT_EQ(CountEntries(), 1);
+}
+
+// Another program's change to the file after this profile read it, whether made before the save
+// or while it writes, is not replaced: the save fails, and the file is as that program left it.
+TEST_F(ProfileFileTest, FileChangedSinceItWasReadIsNotReplaced) {
+    const std::string kOld = "[Pelkam]\r\nCommPort=1\r\n";
+    const fs::path file = m_dir / "Pelkam.ini";
+    auto rewriteKeepingItsTime = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        testing::WriteFileBytes(file, "[Pelkam]\r\nCommPort=4\r\n");
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    auto replace = [&] {
+        testing::WriteFileBytes(m_dir / "other", "[Other]\r\n");
+        ASSERT_EQ(::rename((m_dir / "other").c_str(), file.c_str()), 0);
+    };
+    const struct {
+        const char* szWhat;
+        bool bExistsAtLoad;
+        std::function<void()> change;
+        const char* szLeft;  // what the file holds after the save; nullptr: not there
+    } cases[] = {
+        {"rewritten in place, its size and time as they were", true, rewriteKeepingItsTime,
+         "[Pelkam]\r\nCommPort=4\r\n"},
+        {"replaced by another program's save", true, replace, "[Other]\r\n"},
+        {"grown", true, [&] { std::ofstream(file, std::ios::app) << "x=1\r\n"; },
+         "[Pelkam]\r\nCommPort=1\r\nx=1\r\n"},
+        {"removed", true, [&] { fs::remove(file); }, nullptr},
+        {"made where there was none", false, replace, "[Other]\r\n"},
+    };
+    for (bool bWhileSaving : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.szWhat) + (bWhileSaving ? ", while the save writes" : ""));
+            fs::remove(file);
+            if (c.bExistsAtLoad) WriteFile("Pelkam.ini", kOld);
+            CProfile p;
+            ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+            p.WriteInt("Pelkam", "CommPort", 2);
+            if (bWhileSaving) {
+                p.SetBeforeReplace(c.change);
+            } else {
+                c.change();
+            }
+            const FileResult r = p.Save();
+            EXPECT_FALSE(r.bOk);
+            EXPECT_EQ(r.step, FileStep::kChanged);
+            EXPECT_EQ(r.szError, file.string() +
+                                     ": not saved, since another program changed it after it "
+                                     "was read");
+            if (c.szLeft != nullptr) {
+                EXPECT_EQ(ReadFile("Pelkam.ini"), c.szLeft);
+            } else {
+                EXPECT_FALSE(fs::exists(file));
+            }
+            EXPECT_EQ(CountEntries(), c.szLeft != nullptr ? 1 : 0);
+        }
+    }
+}
+
+// The profile's own save is no change: it saves again, and a change after that is caught.
+TEST_F(ProfileFileTest, SavedFileIsTheProfilesOwnUntilAnotherProgramChangesIt) {
+    WriteFile("Pelkam.ini", "[Pelkam]\r\nCommPort=1\r\n");
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+    p.WriteInt("Pelkam", "CommPort", 2);
+    ASSERT_TRUE(p.Save().bOk);
+    EXPECT_EQ(p.GetSeen().szBytes, "[Pelkam]\r\nCommPort=2\r\n");
+    CProfile again;
+    ASSERT_TRUE(again.Load(m_dir.string(), "Pelkam.ini").bOk);
+    EXPECT_TRUE(again.IsAsSeen(p.GetSeen()));
+    p.WriteInt("Pelkam", "CommPort", 3);
+    ASSERT_TRUE(p.Save().bOk);
+    EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\r\nCommPort=3\r\n");
+    std::ofstream(m_dir / "Pelkam.ini", std::ios::app) << "x=1\r\n";
+    p.WriteInt("Pelkam", "CommPort", 4);
+    EXPECT_EQ(p.Save().step, FileStep::kChanged);
+    EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\r\nCommPort=3\r\nx=1\r\n");
 }
 
 TEST_F(ProfileFileTest, FailedRenameLeavesTheOldFileAndNoTemporary) {
