@@ -84,21 +84,24 @@ FileResult SaveSettings(const std::string& szDir, const Settings& settings,
     });
 }
 
+FileResult WritePortPaths(CProfile& profile, const std::map<int, std::string>& changes) {
+    for (const auto& [nPort, szPath] : changes) {
+        if (nPort < 1 || nPort > kMaxPortsKey) continue;
+        // A path is the system's bytes; one that cp932 cannot hold could not be read back.
+        const Cp932Text path = Utf8ToCp932(szPath);
+        if (!path.IsExact()) {
+            return FileResult::Failure(FileStep::kWrite, profile.GetPath(), 0,
+                                       FileReason::kNotCp932);
+        }
+        profile.WriteString(kPortsSection, "COM" + std::to_string(nPort), path.szBytes);
+    }
+    return {};
+}
+
 FileResult SavePortPaths(const std::string& szDir, const Settings& settings,
                          const std::map<int, std::string>& changes, FileSeen* pSeen) {
-    return SaveSettingsKeys(szDir, settings, pSeen, [&](CProfile& profile) {
-        for (const auto& [nPort, szPath] : changes) {
-            if (nPort < 1 || nPort > kMaxPortsKey) continue;
-            // A path is the system's bytes; one that cp932 cannot hold could not be read back.
-            const Cp932Text path = Utf8ToCp932(szPath);
-            if (!path.IsExact()) {
-                return FileResult::Failure(FileStep::kWrite, profile.GetPath(), 0,
-                                           FileReason::kNotCp932);
-            }
-            profile.WriteString(kPortsSection, "COM" + std::to_string(nPort), path.szBytes);
-        }
-        return FileResult{};
-    });
+    return SaveSettingsKeys(szDir, settings, pSeen,
+                            [&](CProfile& profile) { return WritePortPaths(profile, changes); });
 }
 
 std::map<int, std::string> ChangedPortPaths(const std::map<int, std::string>& before,

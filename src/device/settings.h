@@ -54,6 +54,9 @@ FileResult SaveSettings(const std::string& szDir, const Settings& settings,
 FileResult SavePortPaths(const std::string& szDir, const Settings& settings,
                          const std::map<int, std::string>& changes, FileSeen* pSeen = nullptr);
 
+// The writes of SavePortPaths alone, unsaved (a path that cp932 cannot hold writes nothing).
+FileResult WritePortPaths(CProfile& profile, const std::map<int, std::string>& changes);
+
 // The ports whose paths differ between two maps, with their paths in after ("" for a port that
 // after no longer names).
 std::map<int, std::string> ChangedPortPaths(const std::map<int, std::string>& before,

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/text.h"
 
@@ -954,6 +955,36 @@ FileResult CProfile::Save() {
     m_stamp = StampOf(written);
     m_bSaved = true;
     return {};
+}
+
+FileResult SaveKeptFileBeside(const std::string& szDir, const std::string& szName,
+                              const FileSeen& seen,
+                              const std::function<FileResult(CProfile&)>& fnWrite, std::time_t now,
+                              std::string* pszPath) {
+    CProfile profile;
+    profile.Parse(seen.szBytes);
+    (void)fnWrite(profile);
+    const std::string szBytes = profile.Serialize();
+    std::tm local{};
+    localtime_r(&now, &local);
+    char szTime[32];
+    std::strftime(szTime, sizeof szTime, "%Y%m%d-%H%M%S", &local);
+    const std::string szBase = (szDir.empty() ? std::string(".") : szDir) +
+                               (!szDir.empty() && szDir.back() == '/' ? "" : "/") + szName +
+                               ".not-saved-" + szTime;
+    int fd = -1;
+    for (int n = 1; fd < 0; ++n) {
+        *pszPath = n == 1 ? szBase : szBase + "-" + std::to_string(n);
+        // Only the user's own: it holds what the window would have saved.
+        fd = ::open(pszPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && (errno != EEXIST || n == 100)) {
+            return FileResult::Failure(FileStep::kWrite, *pszPath, errno);
+        }
+    }
+    int nErr = WriteAll(fd, szBytes) ? 0 : errno;
+    if (nErr == 0 && ::fsync(fd) != 0) nErr = errno;
+    if (::close(fd) != 0 && nErr == 0) nErr = errno;
+    return nErr == 0 ? FileResult{} : FileResult::Failure(FileStep::kWrite, *pszPath, nErr);
 }
 
 FileResult SaveKeptFile(const std::string& szDir, const std::string& szName, FileSeen* pSeen,

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -234,6 +235,15 @@ class CProfile {
 // saw, when nothing is written at all; after a save *pSeen is the file as it is now.
 FileResult SaveKeptFile(const std::string& szDir, const std::string& szName, FileSeen* pSeen,
                         const std::function<FileResult(CProfile&)>& fnWrite);
+
+// Where the program may not replace a file another program changed and cannot ask what to do:
+// what fnWrite makes of the file as seen goes into a new file beside it, named szName, then
+// ".not-saved-" and the local time now (20270102-194253), made only where no file has that name
+// ("-2", "-3", ... added). *pszPath gets its path, also when writing it failed.
+FileResult SaveKeptFileBeside(const std::string& szDir, const std::string& szName,
+                              const FileSeen& seen,
+                              const std::function<FileResult(CProfile&)>& fnWrite, std::time_t now,
+                              std::string* pszPath);
 
 // The leading decimal number of a text, as atoi reads it: leading white space, an optional sign,
 // the digits; 0 when there are none; saturated at the int range. The list rows and the editor's

@@ -83,6 +83,12 @@ void LoadListFile(const CProfile& profile, ListModel& list, int* pnLoadedKeys) {
     *pnLoadedKeys = n;
 }
 
+int CountListKeys(const CProfile& profile) {
+    int n = 0;
+    while (!profile.GetStringView(kListSection, ListKey(n)).empty()) ++n;
+    return n;
+}
+
 FileResult LoadListFile(const std::string& szDir, ListModel& list, int* pnLoadedKeys,
                         FileSeen* pSeen) {
     CProfile profile;
@@ -96,10 +102,6 @@ FileResult LoadListFile(const std::string& szDir, ListModel& list, int* pnLoaded
     return result;
 }
 
-namespace {
-
-// The rows into the profile by the saving rules, unsaved; the rows written with '?' come back
-// as a caution.
 FileResult WriteListRows(CProfile& profile, const ListModel& list, int nLoadedKeys) {
     if (nLoadedKeys < 0) {
         return FileResult::Failure(FileStep::kNotReadAtStart, profile.GetPath());
@@ -119,8 +121,6 @@ FileResult WriteListRows(CProfile& profile, const ListModel& list, int nLoadedKe
     if (szBadRows.empty()) return {};
     return FileResult::Caution(FileStep::kCharactersReplaced, profile.GetPath(), szBadRows);
 }
-
-}  // namespace
 
 FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKeys) {
     const FileResult written = WriteListRows(profile, list, nLoadedKeys);

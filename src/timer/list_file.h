@@ -32,6 +32,10 @@ FileResult SaveListFile(const std::string& szDir, const ListModel& list, int nLo
                         FileSeen* pSeen = nullptr);
 // The same over a loaded profile, which it then saves.
 FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKeys);
+// The number of keys LoadListFile would read from the profile.
+int CountListKeys(const CProfile& profile);
+// The writes of the save alone, unsaved (for SaveKeptFile and SaveKeptFileBeside).
+FileResult WriteListRows(CProfile& profile, const ListModel& list, int nLoadedKeys);
 
 // The key of row n, and the value of a row.
 std::string ListKey(int nRow);

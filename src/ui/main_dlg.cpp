@@ -286,6 +286,11 @@ CMainDlg::MessageBoxFn& MessageBoxHook() {
     return fn;
 }
 
+CMainDlg::ChangedFileBoxFn& ChangedFileBoxHook() {
+    static CMainDlg::ChangedFileBoxFn fn;
+    return fn;
+}
+
 // Alignment of the list's columns; their headers are kListHeaders.
 constexpr Qt::Alignment kColumnAlignments[kListColumns] = {
     Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
@@ -301,6 +306,24 @@ bool CMainDlg::ShowMessage(QWidget* pParent, const QString& szText, bool bRetry)
     QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText,
                     bRetry ? (QMessageBox::Retry | QMessageBox::Cancel) : QMessageBox::Ok, pParent);
     return box.exec() == QMessageBox::Retry;
+}
+
+void CMainDlg::SetChangedFileBox(ChangedFileBoxFn fn) { ChangedFileBoxHook() = std::move(fn); }
+
+CMainDlg::ChangedFileChoice CMainDlg::AskAboutChangedFile(QWidget* pParent, const QString& szText) {
+    if (ChangedFileBoxHook()) return ChangedFileBoxHook()(pParent, szText);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText, QMessageBox::NoButton,
+                    pParent);
+    QPushButton* pReload = box.addButton(QStringLiteral("再読み込み"), QMessageBox::ActionRole);
+    QPushButton* pOverwrite = box.addButton(QStringLiteral("上書き"), QMessageBox::DestructiveRole);
+    QPushButton* pCancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    // Nothing is lost by a key pressed by mistake: Enter and Esc both leave the file alone.
+    box.setDefaultButton(pCancel);
+    box.setEscapeButton(pCancel);
+    box.exec();
+    if (box.clickedButton() == pReload) return ChangedFileChoice::kReload;
+    if (box.clickedButton() == pOverwrite) return ChangedFileChoice::kOverwrite;
+    return ChangedFileChoice::kCancel;
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -449,14 +472,14 @@ void CMainDlg::RestoreWindowRect(const WindowRect& rect) {
 // ---- End
 
 void CMainDlg::done(int nResult) {
-    if (!m_bDestroyed && m_bInitDone) OnDestroy();
+    if (!m_bDestroyed && m_bInitDone && !OnDestroy()) return;
     // The plan dialog is a window of its own, which would outlive the main one on the screen.
     if (m_pPlanDlg != nullptr) m_pPlanDlg->close();
     QDialog::done(nResult);
 }
 
-void CMainDlg::OnDestroy() {
-    if (m_bDestroyed) return;
+bool CMainDlg::OnDestroy() {
+    if (m_bDestroyed) return true;
     m_bDestroyed = true;
     const QRect rc = frameGeometry();
     m_windowSettings.windowRect =
@@ -464,21 +487,31 @@ void CMainDlg::OnDestroy() {
     for (int i = 0; i < kListColumns; ++i) {
         m_windowSettings.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
     }
-    bool bOk = SaveListWithRetry();
-    if (m_nTickTimer) {
-        m_nTickTimer->stop();
-        delete m_nTickTimer;
-        m_nTickTimer = nullptr;
+    const SaveOutcome list = SaveListWithRetry();
+    if (list == SaveOutcome::kKeptOpen) {
+        m_bDestroyed = false;
+        return false;
     }
     m_settings.nCommPort = m_sio.GetPortNo();
     m_settings.nCommSpeed = m_link.m_nCommSpeed;
     m_settings.nCommandWait = m_link.m_nCommandWait;
     m_settings.nDataWait = m_link.m_nDataWait;
     m_settings.nTimerSendWait = m_scheduler.m_nTimerSendWait;
-    bOk = SaveSettingsWithRetry() && bOk;
-    m_bSaveOk = bOk;
+    // The tick runs on until the window is sure to end: a batch goes on behind a question.
+    const SaveOutcome settings = SaveSettingsWithRetry();
+    if (settings == SaveOutcome::kKeptOpen) {
+        m_bDestroyed = false;
+        return false;
+    }
+    m_bSaveOk = list == SaveOutcome::kSaved && settings == SaveOutcome::kSaved;
+    if (m_nTickTimer) {
+        m_nTickTimer->stop();
+        delete m_nTickTimer;
+        m_nTickTimer = nullptr;
+    }
     m_sio.WaitUntilSent();  // the close's purge would cut the end of a transfer
     m_sio.Close();
+    return true;
 }
 
 }  // namespace pelkam
