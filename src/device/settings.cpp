@@ -45,7 +45,7 @@ void WriteSettings(const Settings& settings, CProfile& profile) {
 }
 
 FileResult LoadSettings(const std::string& szDir, Settings* pSettings,
-                        const std::function<void(const CProfile&)>& fnReadMore) {
+                        const std::function<void(const CProfile&)>& fnReadMore, FileSeen* pSeen) {
     *pSettings = Settings{};
     CProfile profile;
     FileResult result = profile.Load(szDir, kSettingsFileName);
@@ -55,44 +55,36 @@ FileResult LoadSettings(const std::string& szDir, Settings* pSettings,
     }
     ReadSettings(profile, pSettings);
     if (fnReadMore) fnReadMore(profile);
+    if (pSeen != nullptr) *pSeen = profile.GetSeen();
     return result;
 }
 
 namespace {
 
-// Loads the file for a save that changes some of its keys; false, with *pResult the failure, when
-// it may not be written.
-bool LoadForSave(const std::string& szDir, const Settings& settings, CProfile* pProfile,
-                 FileResult* pResult) {
-    FileResult result = pProfile->Load(szDir, kSettingsFileName);
-    if (settings.bFileUnreadable && result.bOk) {
-        *pResult = FileResult::Failure(FileStep::kNotReadAtStart, pProfile->GetPath());
-        return false;
-    }
-    if (!result.bOk) {
-        *pResult = pProfile->Save();  // names the file and why it cannot be replaced
-        return false;
-    }
-    return true;
+// The save of some of the file's keys: refused when the file could not be read at start-up,
+// since this run's values would replace whatever it holds.
+FileResult SaveSettingsKeys(const std::string& szDir, const Settings& settings, FileSeen* pSeen,
+                            const std::function<FileResult(CProfile&)>& fnWrite) {
+    return SaveKeptFile(szDir, kSettingsFileName, pSeen, [&](CProfile& profile) {
+        if (settings.bFileUnreadable) {
+            return FileResult::Failure(FileStep::kNotReadAtStart, profile.GetPath());
+        }
+        return fnWrite(profile);
+    });
 }
 
 }  // namespace
 
 FileResult SaveSettings(const std::string& szDir, const Settings& settings,
-                        const std::function<void(CProfile&)>& fnWriteFirst) {
-    CProfile profile;
-    FileResult result;
-    if (!LoadForSave(szDir, settings, &profile, &result)) return result;
-    if (fnWriteFirst) fnWriteFirst(profile);
-    WriteSettings(settings, profile);
-    return profile.Save();
+                        const std::function<void(CProfile&)>& fnWriteFirst, FileSeen* pSeen) {
+    return SaveSettingsKeys(szDir, settings, pSeen, [&](CProfile& profile) {
+        if (fnWriteFirst) fnWriteFirst(profile);
+        WriteSettings(settings, profile);
+        return FileResult{};
+    });
 }
 
-FileResult SavePortPaths(const std::string& szDir, const Settings& settings,
-                         const std::map<int, std::string>& changes) {
-    CProfile profile;
-    FileResult result;
-    if (!LoadForSave(szDir, settings, &profile, &result)) return result;
+FileResult WritePortPaths(CProfile& profile, const std::map<int, std::string>& changes) {
     for (const auto& [nPort, szPath] : changes) {
         if (nPort < 1 || nPort > kMaxPortsKey) continue;
         // A path is the system's bytes; one that cp932 cannot hold could not be read back.
@@ -103,7 +95,13 @@ FileResult SavePortPaths(const std::string& szDir, const Settings& settings,
         }
         profile.WriteString(kPortsSection, "COM" + std::to_string(nPort), path.szBytes);
     }
-    return profile.Save();
+    return {};
+}
+
+FileResult SavePortPaths(const std::string& szDir, const Settings& settings,
+                         const std::map<int, std::string>& changes, FileSeen* pSeen) {
+    return SaveSettingsKeys(szDir, settings, pSeen,
+                            [&](CProfile& profile) { return WritePortPaths(profile, changes); });
 }
 
 std::map<int, std::string> ChangedPortPaths(const std::map<int, std::string>& before,

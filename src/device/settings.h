@@ -34,20 +34,28 @@ struct Settings {
 // are held to their ranges (see settings.cpp). A missing file is no failure; an unreadable one
 // is, and *pSettings then holds the defaults. fnReadMore reads what else the caller keeps in the
 // file (the window's rectangle and column widths); it is not called for an unreadable file.
+// *pSeen, when given, receives the file as read (for the saves below).
 FileResult LoadSettings(const std::string& szDir, Settings* pSettings,
-                        const std::function<void(const CProfile&)>& fnReadMore = {});
+                        const std::function<void(const CProfile&)>& fnReadMore = {},
+                        FileSeen* pSeen = nullptr);
 
 // Writes every value (the ports excepted) in one save; other keys of the file are kept.
 // fnWriteFirst writes what else the caller keeps in the file, before these values, so that a new
-// file lists its keys in the order the program has always written them (WindowRect first).
+// file lists its keys in the order the program has always written them (WindowRect first). With
+// pSeen, a file that another program changed since it was seen is not replaced (SaveKeptFile).
 FileResult SaveSettings(const std::string& szDir, const Settings& settings,
-                        const std::function<void(CProfile&)>& fnWriteFirst = {});
+                        const std::function<void(CProfile&)>& fnWriteFirst = {},
+                        FileSeen* pSeen = nullptr);
 
 // Writes the paths of the ports in changes (port number -> path; an empty path removes the key)
 // under "Ports" at once, in one save that leaves every other line of the file as it was. Refused,
-// as SaveSettings is, when the file could not be read at start-up (settings.bFileUnreadable).
+// as SaveSettings is, when the file could not be read at start-up (settings.bFileUnreadable), or
+// changed since it was seen.
 FileResult SavePortPaths(const std::string& szDir, const Settings& settings,
-                         const std::map<int, std::string>& changes);
+                         const std::map<int, std::string>& changes, FileSeen* pSeen = nullptr);
+
+// The writes of SavePortPaths alone, unsaved (a path that cp932 cannot hold writes nothing).
+FileResult WritePortPaths(CProfile& profile, const std::map<int, std::string>& changes);
 
 // The ports whose paths differ between two maps, with their paths in after ("" for a port that
 // after no longer names).

@@ -1,10 +1,15 @@
-// The XDG configuration folder of the files, and folders created for them.
+// The XDG configuration folder of the files, folders created for them, and the hold on one.
 #include "platform/files_dir.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/lock_holder.h"
 
 namespace pelkam {
 
@@ -63,6 +68,31 @@ FolderProblem PrepareFilesDir(const std::string& szDir) {
     // Made by someone else meanwhile: what matters is that it is a folder now.
     const int nMade = CheckFilesDir(szDir);
     return {nMade, nMade == 0 ? std::string() : szDir};
+}
+
+CFolderHold::~CFolderHold() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+FolderHoldProblem CFolderHold::Take(const std::string& szDir) {
+    FolderHoldProblem problem;
+    const int fd = ::open(szDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        problem.nErrno = errno;
+        return problem;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        problem.nErrno = errno;
+        ::close(fd);
+        if (problem.nErrno == EWOULDBLOCK) {
+            problem.nHolderPid = FlockHolder(szDir);
+            if (problem.nHolderPid > 0) problem.szHolderName = ProcessName(problem.nHolderPid);
+        }
+        return problem;
+    }
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+    return problem;
 }
 
 }  // namespace pelkam

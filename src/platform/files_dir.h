@@ -1,5 +1,5 @@
 // The folder of the settings file and the list file: the user's configuration folder of the XDG
-// base directories, and a folder made ready to hold the files.
+// base directories, a folder made ready to hold the files, and one program's hold on it.
 #pragma once
 
 #include <string>
@@ -26,5 +26,30 @@ FolderProblem PrepareFilesDir(const std::string& szDir);
 // Whether szDir is an existing folder, without creating anything: 0, or the system's error
 // (ENOTDIR for something that is not a folder).
 int CheckFilesDir(const std::string& szDir);
+
+// Why a folder could not be held: nErrno EWOULDBLOCK while another process holds it (nHolderPid,
+// 0 when the system does not say which, and its command name), else the system's error.
+struct FolderHoldProblem {
+    int nErrno = 0;
+    long nHolderPid = 0;
+    std::string szHolderName;
+};
+
+// One window program's hold on its files folder, so that a second one on the same folder (by
+// whatever path) is refused instead of mixing its saves with the first one's: an exclusive flock
+// on the folder itself, which the kernel drops when the process ends, a crash included.
+class CFolderHold {
+  public:
+    CFolderHold() = default;
+    ~CFolderHold();
+    CFolderHold(const CFolderHold&) = delete;
+    CFolderHold& operator=(const CFolderHold&) = delete;
+
+    // Takes the hold on szDir until this object goes; nErrno 0 when it has it.
+    FolderHoldProblem Take(const std::string& szDir);
+
+  private:
+    int m_fd = -1;
+};
 
 }  // namespace pelkam

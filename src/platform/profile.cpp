@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/text.h"
 
@@ -199,16 +200,72 @@ int ReadWhole(int fd, std::size_t nSize, std::string* pBytes) {
     return 0;
 }
 
-// mkstemp's names for szName: the name, ".", six letters or digits.
+// The temporaries of a save of szName: "." (hidden, as people seldom start a name so), the name,
+// this program's marker, and mkstemp's six letters or digits. A person's own "Pelkam.Dat.backup"
+// or "Pelkam.ini.201226" never has that shape, so the clean-up never takes one for a left-over.
+constexpr std::string_view kTemporaryMarker = ".pelkam-save-";
+constexpr std::size_t kTemporaryRandom = 6;
+
+std::string TemporaryTemplate(std::string_view szName) {
+    return "." + std::string(szName) + std::string(kTemporaryMarker) +
+           std::string(kTemporaryRandom, 'X');
+}
+
 bool IsTemporaryName(std::string_view szEntry, std::string_view szName) {
-    if (szEntry.size() != szName.size() + 7 || szEntry.substr(0, szName.size()) != szName ||
-        szEntry[szName.size()] != '.') {
+    const std::size_t nFixed = 1 + szName.size() + kTemporaryMarker.size();
+    if (szEntry.size() != nFixed + kTemporaryRandom || szEntry[0] != '.' ||
+        szEntry.substr(1, szName.size()) != szName ||
+        szEntry.substr(1 + szName.size(), kTemporaryMarker.size()) != kTemporaryMarker) {
         return false;
     }
-    for (char c : szEntry.substr(szName.size() + 1)) {
+    for (char c : szEntry.substr(nFixed)) {
         if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     }
     return true;
+}
+
+// The folder of a path, with its slash ("" for a name in the working directory).
+std::string FolderOf(const std::string& szPath) {
+    const std::size_t nSlash = szPath.rfind('/');
+    return nSlash == std::string::npos ? std::string() : szPath.substr(0, nSlash + 1);
+}
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+
+// Where a save of szPath writes, into *pszTarget: szPath, or the end of the chain of symbolic
+// links it starts, each relative to the folder of the link that names it. 0, or the errno of a
+// chain that cannot be followed to a place the save can write: too long (ELOOP), or its end in a
+// folder that is not there; *pszTarget then names where it led.
+int FollowLinks(const std::string& szPath, std::string* pszTarget) {
+    std::string& szAt = *pszTarget;
+    szAt = szPath;
+    for (int nLinks = 0;; ++nLinks) {
+        struct stat st {};
+        if (::lstat(szAt.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (nLinks == kMaxLinks) return ELOOP;
+        std::string szLink(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(szAt.c_str(), szLink.data(), szLink.size());
+        if (n < 0) return errno;
+        if (static_cast<std::size_t>(n) == szLink.size()) return ENAMETOOLONG;
+        szLink.resize(static_cast<std::size_t>(n));
+        szAt = szLink[0] == '/' ? szLink : FolderOf(szAt) + szLink;
+    }
+    if (szAt == szPath) return 0;
+    // The temporary file goes beside the target, so its folder must be there.
+    const std::string szFolder = FolderOf(szAt);
+    struct stat dir {};
+    if (::stat(szFolder.empty() ? "." : szFolder.c_str(), &dir) != 0) return errno;
+    return S_ISDIR(dir.st_mode) ? 0 : ENOTDIR;
+}
+
+FileStamp StampOf(const struct stat& st) {
+    return {true,
+            static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -255,7 +312,9 @@ void RemoveStaleTemporaries(const std::string& szPath) {
 // program's clean-up leaves it alone; gives the descriptor or -1 with errno.
 int CreateTemporary(const std::string& szTarget, std::string* pszTemp) {
     for (int nTry = 0;; ++nTry) {
-        *pszTemp = szTarget + ".XXXXXX";
+        const std::size_t nSlash = szTarget.rfind('/');
+        const std::size_t nName = nSlash == std::string::npos ? 0 : nSlash + 1;
+        *pszTemp = szTarget.substr(0, nName) + TemporaryTemplate(szTarget.substr(nName));
         int fd = mkstemp(pszTemp->data());
         if (fd < 0) return -1;
         struct stat opened {
@@ -328,6 +387,10 @@ std::string Words(const FileResult& r) {
             return r.szPath + ": cannot write: " + szWhy;
         case FileStep::kReplace:
             return r.szPath + ": cannot replace the file: " + szWhy;
+        case FileStep::kChanged:
+            return r.szPath + ": not saved, since another program changed it after it was read";
+        case FileStep::kFollowLink:
+            return r.szPath + ": cannot save where the link points (" + r.szTarget + "): " + szWhy;
         case FileStep::kCharactersReplaced:
             return r.szPath + ": characters that cp932 cannot hold were saved as '?' in row " +
                    r.szRows;
@@ -405,6 +468,8 @@ void CProfile::Reset() {
     m_szPath.clear();
     m_unreadable = {};
     m_bByteOrderMark = false;
+    m_stamp = {};
+    m_bSaved = false;
 }
 
 FileResult CProfile::Load(const std::string& szDir, const std::string& szFileName) {
@@ -426,7 +491,7 @@ FileResult CProfile::Load(const std::string& szDir, const std::string& szFileNam
     FileReason reason = FileReason::kSystem;
     if (fstat(fd, &st) != 0) {
         nErr = errno;
-    } else if (S_ISDIR(st.st_mode)) {
+    } else if (m_stamp = StampOf(st); S_ISDIR(st.st_mode)) {
         nErr = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
         reason = FileReason::kNotRegularFile;
@@ -816,20 +881,37 @@ std::string CProfile::Serialize() const {
     return out;
 }
 
-FileResult CProfile::Save() const {
+FileSeen CProfile::GetSeen() const { return {m_stamp, m_bSaved ? Serialize() : m_szFile}; }
+
+bool CProfile::IsFileAsKnown(const std::string& szTarget) const {
+    struct stat st {};
+    if (::stat(szTarget.c_str(), &st) != 0) return !m_stamp.bExists;
+    if (!(StampOf(st) == m_stamp)) return false;
+    // The bytes of a file that this profile wrote are its own (the stamp of a new inode names
+    // them); the ones it read are compared, since a clock's tick may hide a rewrite.
+    if (m_bSaved) return true;
+    const int fd = ::open(szTarget.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    std::string bytes;
+    const int nErr = ReadWhole(fd, static_cast<std::size_t>(st.st_size), &bytes);
+    ::close(fd);
+    return nErr == 0 && bytes == m_szFile;
+}
+
+FileResult CProfile::Save() {
     if (m_szPath.empty()) return FileResult::Failure(FileStep::kNoName, {});
     if (!m_unreadable.bOk) {
         return FileResult::Failure(FileStep::kKeptUnread, m_szPath, m_unreadable.nErrno,
                                    m_unreadable.reason);
     }
-    // A file that is a symbolic link is replaced where it points, and the link stays.
-    std::string szTarget = m_szPath;
-    struct stat lst {};
-    if (::lstat(m_szPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        if (char* szReal = ::realpath(m_szPath.c_str(), nullptr)) {
-            szTarget = szReal;
-            std::free(szReal);
-        }
+    // A file that is a symbolic link is replaced where it points, and the link stays; so is one
+    // that points to no file yet, which the save creates there.
+    std::string szTarget;
+    if (const int nErr = FollowLinks(m_szPath, &szTarget); nErr != 0) {
+        FileResult r = FileResult::Failure(FileStep::kFollowLink, m_szPath, nErr);
+        r.szTarget = szTarget;
+        r.szError = Words(r);
+        return r;
     }
     RemoveStaleTemporaries(szTarget);
     if (!IsChanged()) return {};
@@ -853,7 +935,11 @@ FileResult CProfile::Save() const {
         ::close(fd);
         return fail(FileStep::kWrite, nErr);
     }
-    if (::close(fd) != 0) return fail(FileStep::kWrite, errno);
+    struct stat written {};
+    if (::fstat(fd, &written) != 0) nErr = errno;
+    if (::close(fd) != 0 || nErr != 0) return fail(FileStep::kWrite, nErr != 0 ? nErr : errno);
+    if (m_beforeReplace) m_beforeReplace();
+    if (!IsFileAsKnown(szTarget)) return fail(FileStep::kChanged, 0);
     int nRenamed =
         m_renameStep ? m_renameStep(szTemp, szTarget) : ::rename(szTemp.c_str(), szTarget.c_str());
     if (nRenamed != 0) return fail(FileStep::kReplace, errno);
@@ -866,7 +952,60 @@ FileResult CProfile::Save() const {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    m_stamp = StampOf(written);
+    m_bSaved = true;
     return {};
+}
+
+FileResult SaveKeptFileBeside(const std::string& szDir, const std::string& szName,
+                              const FileSeen& seen,
+                              const std::function<FileResult(CProfile&)>& fnWrite, std::time_t now,
+                              std::string* pszPath) {
+    CProfile profile;
+    profile.Parse(seen.szBytes);
+    (void)fnWrite(profile);
+    const std::string szBytes = profile.Serialize();
+    std::tm local{};
+    localtime_r(&now, &local);
+    char szTime[32];
+    std::strftime(szTime, sizeof szTime, "%Y%m%d-%H%M%S", &local);
+    const std::string szBase = (szDir.empty() ? std::string(".") : szDir) +
+                               (!szDir.empty() && szDir.back() == '/' ? "" : "/") + szName +
+                               ".not-saved-" + szTime;
+    int fd = -1;
+    for (int n = 1; fd < 0; ++n) {
+        *pszPath = n == 1 ? szBase : szBase + "-" + std::to_string(n);
+        // Only the user's own: it holds what the window would have saved.
+        fd = ::open(pszPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && (errno != EEXIST || n == 100)) {
+            return FileResult::Failure(FileStep::kWrite, *pszPath, errno);
+        }
+    }
+    int nErr = WriteAll(fd, szBytes) ? 0 : errno;
+    if (nErr == 0 && ::fsync(fd) != 0) nErr = errno;
+    if (::close(fd) != 0 && nErr == 0) nErr = errno;
+    return nErr == 0 ? FileResult{} : FileResult::Failure(FileStep::kWrite, *pszPath, nErr);
+}
+
+FileResult SaveKeptFile(const std::string& szDir, const std::string& szName, FileSeen* pSeen,
+                        const std::function<FileResult(CProfile&)>& fnWrite) {
+    CProfile profile;
+    FileResult result = profile.Load(szDir, szName);
+    if (!result.bOk) return profile.Save();  // names the file and why it is kept as it is
+    if (pSeen != nullptr && !profile.IsAsSeen(*pSeen)) {
+        // Nothing of this program's to save is no reason to disturb the other one's file.
+        CProfile seen;
+        seen.Parse(pSeen->szBytes);
+        (void)fnWrite(seen);
+        if (!seen.IsChanged()) return {};
+        return FileResult::Failure(FileStep::kChanged, profile.GetPath());
+    }
+    const FileResult written = fnWrite(profile);
+    if (!written.bOk) return written;
+    result = profile.Save();
+    if (!result.bOk) return result;
+    if (pSeen != nullptr) *pSeen = profile.GetSeen();
+    return written;
 }
 
 }  // namespace pelkam

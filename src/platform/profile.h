@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -27,6 +28,8 @@ enum class FileStep {
     kCreateTemporary,     // the save's temporary file could not be made
     kWrite,               // writing or syncing the temporary file failed
     kReplace,             // it could not be renamed over the file
+    kFollowLink,          // the file is a symbolic link, and where it points cannot be written
+    kChanged,             // not saved, since another program changed the file after it was read
     kCharactersReplaced,  // saved, but characters that cp932 cannot hold were written as '?'
 };
 
@@ -43,7 +46,8 @@ struct FileResult {
     std::string szPath;
     int nErrno = 0;  // the system's error, 0 for the other reasons
     FileReason reason = FileReason::kSystem;
-    std::string szRows;  // kCharactersReplaced: the rows, "0, 3"
+    std::string szRows;    // kCharactersReplaced: the rows, "0, 3"
+    std::string szTarget;  // kFollowLink: where the link led
 
     static FileResult Failure(FileStep step, std::string szPath, int nErrno = 0,
                               FileReason reason = FileReason::kSystem);
@@ -53,6 +57,27 @@ struct FileResult {
 // The reason of a result in English: the system's text for nErrno (in the process's locale),
 // or what the other reasons mean.
 std::string FileReasonText(const FileResult& result);
+
+// What a file was when a profile read or wrote it, to tell whether another program has changed
+// it since: whether it was there, which file it was, its size and modification time (to the
+// nanosecond).
+struct FileStamp {
+    bool bExists = false;
+    std::uint64_t nDevice = 0;
+    std::uint64_t nInode = 0;
+    std::uint64_t nSize = 0;
+    std::int64_t nModifiedSec = 0;
+    std::int64_t nModifiedNsec = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// A file as a program last read or wrote it: its stamp and its bytes, which a change that leaves
+// the stamp as it was (within a coarse clock's tick) still shows in.
+struct FileSeen {
+    FileStamp stamp;
+    std::string szBytes;
+    bool operator==(const FileSeen&) const = default;
+};
 
 class CProfile {
   public:
@@ -102,11 +127,24 @@ class CProfile {
 
     // Writes a temporary file next to the file, syncs it and renames it over the file; while
     // nothing is changed it writes nothing. Either way it first removes the temporary files
-    // that a save of this file killed before its rename left behind.
-    FileResult Save() const;
+    // that a save of this file killed before its rename left behind. A file that another
+    // program changed, made or removed since this profile read it (or last wrote it) is not
+    // replaced: the save fails with FileStep::kChanged, looked at once the temporary file is
+    // written, just before the rename.
+    FileResult Save();
 
     const std::string& GetPath() const { return m_szPath; }
     void SetRenameStep(RenameStep step) { m_renameStep = std::move(step); }
+    // Runs in Save once the temporary file is written, before the file is looked at again;
+    // tests change the file there, as another program might while a save is under way.
+    void SetBeforeReplace(std::function<void()> step) { m_beforeReplace = std::move(step); }
+
+    // The file as this profile read it, or as its last Save wrote it (until the next write).
+    FileSeen GetSeen() const;
+    // Whether the file this profile read is the one seen (right after Load).
+    bool IsAsSeen(const FileSeen& seen) const {
+        return m_stamp == seen.stamp && m_szFile == seen.szBytes;
+    }
 
   private:
     static constexpr std::uint32_t kNoLine = 0xFFFFFFFF;
@@ -178,11 +216,34 @@ class CProfile {
     mutable std::uint32_t m_nFoundHeader = kNoLine;
     mutable std::uint32_t m_nNextLine = kNoLine;  // the line after the key found last
     mutable std::uint32_t m_nNextSection = kNoLine;
+    // Whether the file at szTarget is still the one this profile read or last wrote.
+    bool IsFileAsKnown(const std::string& szTarget) const;
+
     std::string m_szPath;
     FileResult m_unreadable;  // not bOk: why the existing file could not be read
     bool m_bByteOrderMark = false;
+    FileStamp m_stamp;      // of the file read, or of the one the last Save wrote
+    bool m_bSaved = false;  // m_stamp is of a file Save wrote, whose bytes m_szFile is not
     RenameStep m_renameStep;
+    std::function<void()> m_beforeReplace;
 };
+
+// The save of a file that a program keeps while it runs: szName of szDir loaded afresh, fnWrite's
+// writes made into it (a result that is not bOk stops the save; a caution is handed on) and saved.
+// With pSeen, the file as the program last read or wrote it: one that another program changed
+// since is not replaced (FileStep::kChanged), unless fnWrite changes nothing of what the program
+// saw, when nothing is written at all; after a save *pSeen is the file as it is now.
+FileResult SaveKeptFile(const std::string& szDir, const std::string& szName, FileSeen* pSeen,
+                        const std::function<FileResult(CProfile&)>& fnWrite);
+
+// Where the program may not replace a file another program changed and cannot ask what to do:
+// what fnWrite makes of the file as seen goes into a new file beside it, named szName, then
+// ".not-saved-" and the local time now (20270102-194253), made only where no file has that name
+// ("-2", "-3", ... added). *pszPath gets its path, also when writing it failed.
+FileResult SaveKeptFileBeside(const std::string& szDir, const std::string& szName,
+                              const FileSeen& seen,
+                              const std::function<FileResult(CProfile&)>& fnWrite, std::time_t now,
+                              std::string* pszPath);
 
 // The leading decimal number of a text, as atoi reads it: leading white space, an optional sign,
 // the digits; 0 when there are none; saturated at the int range. The list rows and the editor's

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/lock_holder.h"
 #include "platform/uucp_lock.h"
 
 namespace pelkam {
@@ -65,42 +66,6 @@ std::string DeviceGroup(const std::string& szPath) {
     if (szPath.empty() || ::stat(szPath.c_str(), &st) != 0) return {};
     const struct group* pGroup = ::getgrgid(st.st_gid);
     return pGroup ? pGroup->gr_name : std::string();
-}
-
-// The process whose flock holds the file szPath, from the kernel's table of locks; 0 if none.
-long FlockHolder(const std::string& szPath) {
-    struct stat st {};
-    if (::stat(szPath.c_str(), &st) != 0) return 0;
-    std::FILE* pLocks = std::fopen("/proc/locks", "re");
-    if (!pLocks) return 0;
-    long nHolder = 0;
-    char szLine[256];
-    while (nHolder == 0 && std::fgets(szLine, sizeof szLine, pLocks)) {
-        // "1: FLOCK  ADVISORY  WRITE 1234 00:19:3 0 EOF"; a waiter's line has "->" for a kind.
-        char szKind[16];
-        long nPid = 0;
-        unsigned nMajor = 0, nMinor = 0;
-        unsigned long nInode = 0;
-        if (std::sscanf(szLine, "%*d: %15s %*s %*s %ld %x:%x:%lu", szKind, &nPid, &nMajor, &nMinor,
-                        &nInode) == 5 &&
-            std::string_view(szKind) == "FLOCK" && makedev(nMajor, nMinor) == st.st_dev &&
-            nInode == st.st_ino)
-            nHolder = nPid;
-    }
-    std::fclose(pLocks);
-    return nHolder;
-}
-
-// A process's command name, or empty.
-std::string ProcessName(long nPid) {
-    std::FILE* pComm = std::fopen(("/proc/" + std::to_string(nPid) + "/comm").c_str(), "re");
-    if (!pComm) return {};
-    char szName[64] = {};
-    const bool bRead = std::fgets(szName, sizeof szName, pComm) != nullptr;
-    std::fclose(pComm);
-    std::string sz = bRead ? szName : "";
-    if (!sz.empty() && sz.back() == '\n') sz.pop_back();
-    return sz;
 }
 
 PortProblem::Kind KindOf(const std::string& szPath, const std::string& szReason, int nErrno) {

@@ -83,7 +83,14 @@ void LoadListFile(const CProfile& profile, ListModel& list, int* pnLoadedKeys) {
     *pnLoadedKeys = n;
 }
 
-FileResult LoadListFile(const std::string& szDir, ListModel& list, int* pnLoadedKeys) {
+int CountListKeys(const CProfile& profile) {
+    int n = 0;
+    while (!profile.GetStringView(kListSection, ListKey(n)).empty()) ++n;
+    return n;
+}
+
+FileResult LoadListFile(const std::string& szDir, ListModel& list, int* pnLoadedKeys,
+                        FileSeen* pSeen) {
     CProfile profile;
     FileResult result = profile.Load(szDir, kListFileName);
     if (!result.bOk) {
@@ -91,10 +98,11 @@ FileResult LoadListFile(const std::string& szDir, ListModel& list, int* pnLoaded
         return result;
     }
     LoadListFile(profile, list, pnLoadedKeys);
+    if (pSeen != nullptr) *pSeen = profile.GetSeen();
     return result;
 }
 
-FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKeys) {
+FileResult WriteListRows(CProfile& profile, const ListModel& list, int nLoadedKeys) {
     if (nLoadedKeys < 0) {
         return FileResult::Failure(FileStep::kNotReadAtStart, profile.GetPath());
     }
@@ -110,18 +118,22 @@ FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKey
         if (nBad > 0) szBadRows += (szBadRows.empty() ? "" : ", ") + std::to_string(i);
     }
     for (int i = nRows; i < nLoadedKeys; ++i) profile.RemoveKey(kListSection, ListKey(i));
-    FileResult result = profile.Save();
-    if (result.bOk && !szBadRows.empty()) {
-        result = FileResult::Caution(FileStep::kCharactersReplaced, profile.GetPath(), szBadRows);
-    }
-    return result;
+    if (szBadRows.empty()) return {};
+    return FileResult::Caution(FileStep::kCharactersReplaced, profile.GetPath(), szBadRows);
 }
 
-FileResult SaveListFile(const std::string& szDir, const ListModel& list, int nLoadedKeys) {
-    CProfile profile;
-    FileResult result = profile.Load(szDir, kListFileName);
-    if (!result.bOk) return result;
-    return SaveListFile(profile, list, nLoadedKeys);
+FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKeys) {
+    const FileResult written = WriteListRows(profile, list, nLoadedKeys);
+    if (!written.bOk) return written;
+    const FileResult result = profile.Save();
+    return result.bOk ? written : result;
+}
+
+FileResult SaveListFile(const std::string& szDir, const ListModel& list, int nLoadedKeys,
+                        FileSeen* pSeen) {
+    return SaveKeptFile(szDir, kListFileName, pSeen, [&](CProfile& profile) {
+        return WriteListRows(profile, list, nLoadedKeys);
+    });
 }
 
 }  // namespace pelkam

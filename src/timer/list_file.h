@@ -18,16 +18,24 @@ inline constexpr std::size_t kListValueLimit = 1023;
 inline constexpr int kListFileUnreadable = -1;
 
 // Appends the rows of the list file in szDir to the (empty) list and sets *pnLoadedKeys to the
-// number of keys read. A missing file is an empty list; an unreadable one is a failure.
-FileResult LoadListFile(const std::string& szDir, ListModel& list, int* pnLoadedKeys);
+// number of keys read. A missing file is an empty list; an unreadable one is a failure. *pSeen,
+// when given, receives the file as read (for the save, SaveKeptFile).
+FileResult LoadListFile(const std::string& szDir, ListModel& list, int* pnLoadedKeys,
+                        FileSeen* pSeen = nullptr);
 void LoadListFile(const CProfile& profile, ListModel& list, int* pnLoadedKeys);
 
 // Writes every row as a key and removes the keys from the row count up to nLoadedKeys - 1;
 // keys at or beyond nLoadedKeys stay. Texts that cp932 cannot hold are written as '?' and
-// named in szError of a result that is still bOk.
-FileResult SaveListFile(const std::string& szDir, const ListModel& list, int nLoadedKeys);
+// named in szError of a result that is still bOk. With pSeen, a file that another program changed
+// since it was seen is not replaced (SaveKeptFile).
+FileResult SaveListFile(const std::string& szDir, const ListModel& list, int nLoadedKeys,
+                        FileSeen* pSeen = nullptr);
 // The same over a loaded profile, which it then saves.
 FileResult SaveListFile(CProfile& profile, const ListModel& list, int nLoadedKeys);
+// The number of keys LoadListFile would read from the profile.
+int CountListKeys(const CProfile& profile);
+// The writes of the save alone, unsaved (for SaveKeptFile and SaveKeptFileBeside).
+FileResult WriteListRows(CProfile& profile, const ListModel& list, int nLoadedKeys);
 
 // The key of row n, and the value of a row.
 std::string ListKey(int nRow);

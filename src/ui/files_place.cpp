@@ -2,6 +2,7 @@
 #include "ui/files_place.h"
 
 #include <QtCore/QString>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,27 @@ std::optional<std::string> ChooseFilesDir(const std::optional<std::string>& szDi
         return std::nullopt;
     }
     return szFolder;
+}
+
+bool HoldFilesDir(const std::string& szDir, CFolderHold* pHold) {
+    const FolderHoldProblem problem = pHold->Take(szDir);
+    if (problem.nErrno == 0) return true;
+    if (problem.nErrno != EWOULDBLOCK) {
+        std::fprintf(
+            stderr,
+            "pelkam: cannot lock the folder %s (%s); a second window on it would not be stopped\n",
+            szDir.c_str(), std::strerror(problem.nErrno));
+        return true;
+    }
+    std::string szHolder = "another process";
+    if (problem.nHolderPid > 0) {
+        szHolder = "process " + std::to_string(problem.nHolderPid);
+        if (!problem.szHolderName.empty()) szHolder += " (" + problem.szHolderName + ")";
+    }
+    Refuse("the files in " + szDir + " are in use by " + szHolder +
+               "; only one window may use a folder",
+           FolderInUseText(szDir, problem));
+    return false;
 }
 
 }  // namespace pelkam

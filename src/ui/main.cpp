@@ -36,8 +36,9 @@ const char kHelp[] =
     "  Pelkam.ini, else /dev/ttyS<n-1>); PELKAM_NO_SYSTEM_PORTS=1 no /dev/ttyS<n-1>;\n"
     "  PELKAM_TRACE=FILE log every byte of the port; PELKAM_LOCK_DIR the folder of lock files;\n"
     "  PELKAM_QT_TRANSLATIONS the folder of Qt's translations\n"
-    "exit status: 0 both files saved, 1 a save failed or the folder cannot be used, 2 a usage\n"
-    "  error\n"
+    "one window per folder: a second one on the folder of a running one says so and ends\n"
+    "exit status: 0 both files saved, 1 a save failed, the folder cannot be used or another\n"
+    "  window uses it, 2 a usage error\n"
     "See pelkam(1).\n";
 
 std::string CheckFolder(std::string_view szFlag, std::string_view szValue) {
@@ -97,9 +98,14 @@ int main(int argc, char** argv) {
     // The window is Japanese whatever the locale; without the translations Qt's stock texts
     // stay English and nothing else changes.
     pelkam::InstallJapaneseQtTexts(pelkam::QtTranslationsDir());
+    // From here a signal ends the program, also while a box of the start-up waits for a person.
+    pelkam::CMainApp theApp;
     std::optional<std::string> szFilesDir =
         pelkam::ChooseFilesDir(line.Text("--dir"), line.Has("--config-home"));
     if (!szFilesDir) return 1;
-    pelkam::CMainApp theApp(std::move(*szFilesDir));
+    // Held until the program ends, before either file is read.
+    pelkam::CFolderHold hold;
+    if (!pelkam::HoldFilesDir(*szFilesDir, &hold)) return 1;
+    theApp.SetFilesDir(std::move(*szFilesDir));
     return theApp.InitInstance();
 }

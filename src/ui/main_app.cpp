@@ -61,7 +61,11 @@ void CMainApp::OnSignal() {
     for (ssize_t n; (n = ::read(g_signalPipe[0], buf, sizeof buf)) > 0;) {
         for (ssize_t i = 0; i < n; ++i) bHangUp = bHangUp || buf[i] == SIGHUP;
     }
-    if (!m_pMainWnd) return;
+    if (!m_pMainWnd) {
+        // A box of the start-up, which then ends the program.
+        if (auto* pBox = qobject_cast<QDialog*>(QApplication::activeModalWidget())) pBox->reject();
+        return;
+    }
     // Before the boxes below close: a save's Retry/Cancel box that a signal closes must not be
     // followed by another one.
     m_pMainWnd->OnEndSignal(bHangUp);

@@ -23,9 +23,12 @@ class CMainApp : public QObject {
     int InitInstance();
 
     CMainDlg* GetMainWnd() const { return m_pMainWnd; }
+    // The folder, once start-up has chosen it; the signal handlers are in place before.
+    void SetFilesDir(std::string szFilesDir) { m_szFilesDir = std::move(szFilesDir); }
 
     // SIGTERM, SIGINT and SIGHUP end the program as Esc does: the window closes and saves.
     // After SIGHUP, or a second signal, a failed save asks nobody (see CMainDlg::OnEndSignal).
+    // Before the window, they close the box that start-up shows (a folder that cannot be used).
     // Installed by the constructor; safe to call once more.
     void InstallSignalHandlers();
 

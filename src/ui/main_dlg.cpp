@@ -296,6 +296,11 @@ CMainDlg::MessageBoxFn& MessageBoxHook() {
     return fn;
 }
 
+CMainDlg::ChangedFileBoxFn& ChangedFileBoxHook() {
+    static CMainDlg::ChangedFileBoxFn fn;
+    return fn;
+}
+
 // Alignment of the list's columns; their headers are kListHeaders.
 constexpr Qt::Alignment kColumnAlignments[kListColumns] = {
     Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
@@ -311,6 +316,24 @@ bool CMainDlg::ShowMessage(QWidget* pParent, const QString& szText, bool bRetry)
     QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText,
                     bRetry ? (QMessageBox::Retry | QMessageBox::Cancel) : QMessageBox::Ok, pParent);
     return box.exec() == QMessageBox::Retry;
+}
+
+void CMainDlg::SetChangedFileBox(ChangedFileBoxFn fn) { ChangedFileBoxHook() = std::move(fn); }
+
+CMainDlg::ChangedFileChoice CMainDlg::AskAboutChangedFile(QWidget* pParent, const QString& szText) {
+    if (ChangedFileBoxHook()) return ChangedFileBoxHook()(pParent, szText);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText, QMessageBox::NoButton,
+                    pParent);
+    QPushButton* pReload = box.addButton(QStringLiteral("再読み込み"), QMessageBox::ActionRole);
+    QPushButton* pOverwrite = box.addButton(QStringLiteral("上書き"), QMessageBox::DestructiveRole);
+    QPushButton* pCancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    // Nothing is lost by a key pressed by mistake: Enter and Esc both leave the file alone.
+    box.setDefaultButton(pCancel);
+    box.setEscapeButton(pCancel);
+    box.exec();
+    if (box.clickedButton() == pReload) return ChangedFileChoice::kReload;
+    if (box.clickedButton() == pOverwrite) return ChangedFileChoice::kOverwrite;
+    return ChangedFileChoice::kCancel;
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -382,13 +405,13 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
     } else if ((!m_bListLoadOk || !m_bSettingsLoadOk) && !m_bLoadReported) {
         m_bLoadReported = true;
         QString szText;
+        // The file's problem says what could not be read; the line after it, what follows.
         if (!m_bSettingsLoadOk) {
-            szText +=
-                QStringLiteral("設定ファイルを読めませんでした。既定の設定で動きます。\n%1\n\n")
-                    .arg(QString::fromStdString(m_szSettingsLoadError));
+            szText += QStringLiteral("%1\n設定は既定の値で動きます。\n\n")
+                          .arg(QString::fromStdString(m_szSettingsLoadError));
         }
         if (!m_bListLoadOk) {
-            szText += QStringLiteral("タイマーリストのファイルを読めませんでした。\n%1\n\n")
+            szText += QStringLiteral("%1\nタイマーリストは空で始まります。\n\n")
                           .arg(QString::fromStdString(m_szListLoadError));
         }
         szText += QStringLiteral("読めなかったファイルは、終了するときにも書き換えません。");
@@ -459,14 +482,14 @@ void CMainDlg::RestoreWindowRect(const WindowRect& rect) {
 // ---- End
 
 void CMainDlg::done(int nResult) {
-    if (!m_bDestroyed && m_bInitDone) OnDestroy();
+    if (!m_bDestroyed && m_bInitDone && !OnDestroy()) return;
     // The plan dialog is a window of its own, which would outlive the main one on the screen.
     if (m_pPlanDlg != nullptr) m_pPlanDlg->close();
     QDialog::done(nResult);
 }
 
-void CMainDlg::OnDestroy() {
-    if (m_bDestroyed) return;
+bool CMainDlg::OnDestroy() {
+    if (m_bDestroyed) return true;
     m_bDestroyed = true;
     const QRect rc = frameGeometry();
     m_windowSettings.windowRect =
@@ -474,21 +497,31 @@ void CMainDlg::OnDestroy() {
     for (int i = 0; i < kListColumns; ++i) {
         m_windowSettings.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
     }
-    bool bOk = SaveListWithRetry();
-    if (m_nTickTimer) {
-        m_nTickTimer->stop();
-        delete m_nTickTimer;
-        m_nTickTimer = nullptr;
+    const SaveOutcome list = SaveListWithRetry();
+    if (list == SaveOutcome::kKeptOpen) {
+        m_bDestroyed = false;
+        return false;
     }
     m_settings.nCommPort = m_sio.GetPortNo();
     m_settings.nCommSpeed = m_link.m_nCommSpeed;
     m_settings.nCommandWait = m_link.m_nCommandWait;
     m_settings.nDataWait = m_link.m_nDataWait;
     m_settings.nTimerSendWait = m_scheduler.m_nTimerSendWait;
-    bOk = SaveSettingsWithRetry() && bOk;
-    m_bSaveOk = bOk;
+    // The tick runs on until the window is sure to end: a batch goes on behind a question.
+    const SaveOutcome settings = SaveSettingsWithRetry();
+    if (settings == SaveOutcome::kKeptOpen) {
+        m_bDestroyed = false;
+        return false;
+    }
+    m_bSaveOk = list == SaveOutcome::kSaved && settings == SaveOutcome::kSaved;
+    if (m_nTickTimer) {
+        m_nTickTimer->stop();
+        delete m_nTickTimer;
+        m_nTickTimer = nullptr;
+    }
     m_sio.WaitUntilSent();  // the close's purge would cut the end of a transfer
     m_sio.Close();
+    return true;
 }
 
 }  // namespace pelkam

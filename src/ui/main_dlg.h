@@ -47,6 +47,15 @@ class CMainDlg : public QDialog, public CTransferHost {
     static void SetMessageBox(MessageBoxFn fn);
     static bool ShowMessage(QWidget* pParent, const QString& szText, bool bRetry);
 
+    // What to do with a file that another program changed since the window read it: read it
+    // again (the window's changes to it are dropped), write over it, or leave it and keep the
+    // window open. Tests replace the box to answer without a person.
+    enum class ChangedFileChoice { kReload, kOverwrite, kCancel };
+    using ChangedFileBoxFn =
+        std::function<ChangedFileChoice(QWidget* pParent, const QString& szText)>;
+    static void SetChangedFileBox(ChangedFileBoxFn fn);
+    static ChangedFileChoice AskAboutChangedFile(QWidget* pParent, const QString& szText);
+
     explicit CMainDlg(QWidget* pParent = nullptr, MainFiles files = {});
     ~CMainDlg() override;
 
@@ -83,9 +92,10 @@ class CMainDlg : public QDialog, public CTransferHost {
     // Whether failed saves are reported on standard error instead of asked about.
     bool IsAskingNobody() const { return m_bAskNobody; }
 
-    // The end: window rectangle, column widths, list file, tick, settings, port. Save failures
-    // are shown with Retry and Cancel. Runs once.
-    void OnDestroy();
+    // The end: window rectangle, column widths, list file, settings, tick, port. Save failures
+    // are shown with Retry and Cancel. Runs once; false, with the window still running, when the
+    // user chose to keep it open rather than write over a file another program changed.
+    bool OnDestroy();
     // Whether the last save of each file succeeded (for callers that want an exit status).
     bool IsSaveOk() const { return m_bSaveOk; }
 
@@ -188,8 +198,13 @@ class CMainDlg : public QDialog, public CTransferHost {
 
     // The files (main_dlg_files.cpp).
     void LoadList();
-    bool SaveListWithRetry();
-    bool SaveSettingsWithRetry();
+    // What became of a save: done, given up (or written beside the file), or left for the
+    // window to go on with.
+    enum class SaveOutcome { kSaved, kNotSaved, kKeptOpen };
+    struct KeptFile;
+    SaveOutcome SaveKeptFileAsking(QWidget* pParent, const KeptFile& file, bool bRetry);
+    SaveOutcome SaveListWithRetry();
+    SaveOutcome SaveSettingsWithRetry();
     // The devices chosen in the port settings, into the settings file at once; a failure is
     // told (over pParent), and the choice still holds until the program ends.
     void SavePortPathsNow(QWidget* pParent, const std::map<int, std::string>& changes);
@@ -221,6 +236,10 @@ class CMainDlg : public QDialog, public CTransferHost {
     QTimer* m_nTickTimer = nullptr;
     int m_nLoadedKeys = 0;
     int m_bLayoutReady = 0;
+    // Each file as the window read it or last saved it: a save over a file that another program
+    // changed since asks first.
+    FileSeen m_listSeen;
+    FileSeen m_settingsSeen;
 
     MainFiles m_files;
     BuiltDialog m_built;

@@ -55,6 +55,13 @@ QString FileProblemText(const FileResult& r) {
         case FileStep::kReplace:
             return QStringLiteral("%1 を新しい内容に置き換えられませんでした: %2")
                 .arg(szPath, ReasonText(r));
+        case FileStep::kChanged:
+            return QStringLiteral(
+                       "%1 は、読み込んだあとでほかのプログラムが書き換えたので、上書きしません")
+                .arg(szPath);
+        case FileStep::kFollowLink:
+            return QStringLiteral("%1 はリンクで、その指す先 %2 には保存できません: %3")
+                .arg(szPath, Path(r.szTarget), ReasonText(r));
         case FileStep::kCharactersReplaced:
             return QStringLiteral(
                        "%1: シフトJIS (cp932) にない文字を「?」として保存しました (行 %2)")
@@ -161,6 +168,21 @@ QString FolderProblemText(const std::string& szFolder, const FolderProblem& prob
     }
     return QStringLiteral("設定ファイルとタイマーリストを置くフォルダー %1 を使えません。\n%2: %3")
         .arg(Path(szFolder), Path(problem.szPath), SystemReasonText(problem.nErrno));
+}
+
+QString FolderInUseText(const std::string& szFolder, const FolderHoldProblem& problem) {
+    QString szHolder = QStringLiteral("ほかのプログラム");
+    if (problem.nHolderPid > 0) {
+        szHolder += QStringLiteral(" (プロセス %1").arg(problem.nHolderPid);
+        if (!problem.szHolderName.empty())
+            szHolder += QStringLiteral(" ") + Path(problem.szHolderName);
+        szHolder += QStringLiteral(")");
+    }
+    return QStringLiteral(
+               "フォルダー %1 の設定ファイルとタイマーリストは、%2が使っています。"
+               "一つのフォルダーを使えるペルカムは一つだけです。先に動いているほうを使ってください"
+               "。")
+        .arg(Path(szFolder), szHolder);
 }
 
 }  // namespace pelkam

@@ -20,6 +20,9 @@ QString FileProblemText(const FileResult& result);
 // it in.
 QString FolderProblemText(const std::string& szFolder, const FolderProblem& problem);
 
+// The folder's files are another program's while it runs (a second window on the same folder).
+QString FolderInUseText(const std::string& szFolder, const FolderHoldProblem& problem);
+
 // Why port nPort could not be opened, after CTcommSio::Open: a port that leads to no device in
 // the program's words, else szReason as the port reported it (the system's reason in the user's
 // language, and what the platform adds, such as the lock file that holds the port).

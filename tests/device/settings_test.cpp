@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "device/device_link.h"
 #include "tests/support/temp_dir.h"
@@ -183,6 +184,40 @@ TEST_F(SettingsTest, PortPathsAreNotWrittenIntoAFileThatWasNotRead) {
     EXPECT_EQ(r.reason, FileReason::kNotCp932);
     EXPECT_NE(r.szError.find("cp932"), std::string::npos) << r.szError;
     EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\nCommPort=4\n");
+}
+
+// Both saves of a settings file read at start-up, the second after the first, leave a file that
+// another program changed since as it is.
+TEST_F(SettingsTest, SavesLeaveAFileAnotherProgramChangedAlone) {
+    const struct {
+        const char* szWhat;
+        // Saves a value n into the file.
+        std::function<FileResult(Settings&, int n, FileSeen*)> save;
+    } cases[] = {
+        {"the exit's save",
+         [this](Settings& s, int n, FileSeen* pSeen) {
+             s.nCommSpeed = n;
+             return SaveSettings(m_dir.string(), s, {}, pSeen);
+         }},
+        {"a port's device",
+         [this](Settings& s, int n, FileSeen* pSeen) {
+             return SavePortPaths(m_dir.string(), s, {{1, "/dev/ttyUSB" + std::to_string(n)}},
+                                  pSeen);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        WriteFile("Pelkam.ini", "[Pelkam]\r\nCommPort=4\r\n");
+        Settings s;
+        FileSeen seen;
+        ASSERT_TRUE(LoadSettings(m_dir.string(), &s, {}, &seen).bOk);
+        FileResult r = c.save(s, 0, &seen);
+        ASSERT_TRUE(r.bOk) << r.szError;
+        WriteFile("Pelkam.ini", "[Pelkam]\r\nCommPort=3\r\n");
+        r = c.save(s, 1, &seen);
+        EXPECT_EQ(r.step, FileStep::kChanged);
+        EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\r\nCommPort=3\r\n");
+    }
 }
 
 TEST(ChangedPortPathsTest, NamesThePortsThatDiffer) {

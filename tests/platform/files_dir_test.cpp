@@ -2,12 +2,16 @@
 #include "platform/files_dir.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,6 +98,54 @@ TEST_F(PrepareFilesDirTest, CheckCreatesNothing) {
     EXPECT_EQ(CheckFilesDir((m_dir / "missing").string()), ENOENT);
     EXPECT_EQ(CheckFilesDir((m_dir / "plain").string()), ENOTDIR);
     EXPECT_FALSE(fs::exists(m_dir / "missing"));
+}
+
+// One hold per folder, whatever path names it; the refusal names the holder.
+TEST_F(PrepareFilesDirTest, FolderIsHeldOnceByWhateverPath) {
+    fs::create_directory(m_dir / "files");
+    fs::create_directory_symlink("files", m_dir / "link");
+    CFolderHold first;
+    ASSERT_EQ(first.Take((m_dir / "files").string()).nErrno, 0);
+    for (const fs::path& dir : {m_dir / "files", m_dir / "link", m_dir / "files" / "."}) {
+        CFolderHold second;
+        const FolderHoldProblem problem = second.Take(dir.string());
+        EXPECT_EQ(problem.nErrno, EWOULDBLOCK) << dir;
+        EXPECT_EQ(problem.nHolderPid, ::getpid()) << dir;
+        EXPECT_FALSE(problem.szHolderName.empty()) << dir;
+    }
+    CFolderHold other;
+    EXPECT_EQ(other.Take(m_dir.string()).nErrno, 0);  // the folder above is another folder
+    EXPECT_EQ(CFolderHold().Take((m_dir / "missing").string()).nErrno, ENOENT);
+}
+
+// The hold ends with its process, also one that is killed.
+TEST_F(PrepareFilesDirTest, HoldEndsWithAKilledProcess) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    testing::CChildProcess holder;
+    ASSERT_TRUE(holder.Fork(
+        [&] {
+            CFolderHold hold;
+            const char c = hold.Take(m_dir.string()).nErrno == 0 ? 'y' : 'n';
+            if (::write(fds[1], &c, 1) != 1) return 1;
+            ::pause();
+            return 0;
+        },
+        {.out = testing::ChildStream::kInherit, .err = testing::ChildStream::kInherit}));
+    ::close(fds[1]);
+    char c = 0;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    ::close(fds[0]);
+    ASSERT_EQ(c, 'y');
+    {
+        CFolderHold mine;
+        const FolderHoldProblem problem = mine.Take(m_dir.string());
+        EXPECT_EQ(problem.nErrno, EWOULDBLOCK);
+        EXPECT_EQ(problem.nHolderPid, holder.Pid());
+    }
+    holder.Kill();
+    CFolderHold after;
+    EXPECT_EQ(after.Take(m_dir.string()).nErrno, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -53,13 +54,16 @@ TEST(ProfileTest, ReadsByThePrivateProfileRules) {
         "[Pelkam List]\n"
         "Timer2=in a second section of the same name\n"
         "[ZONE]\n"
-        "azimuth=270\n");
+        "azimuth=270\n"
+        "Timer1=zone's own\n");
     const struct {
         const char* szSection;
         const char* szKey;
         const char* szValue;
     } cases[] = {
         {"pelkam list", "timer0", "月[毎],21:00"},
+        // The line after the key found last is another section's key of the name asked for.
+        {"zone", "Timer1", "zone's own"},
         {"PELKAM LIST", "Timer1", "first"},
         {"Pelkam List", "TIMER1", "first"},  // asked again next to the second "TIMER1" line
         {"Pelkam List", "size z", "zz"},
@@ -194,6 +198,49 @@ TEST_F(ProfileFileTest, LinkedFileIsSavedWhereTheLinkPoints) {
     EXPECT_EQ(ReadFile("real/settings.ini"), "[Pelkam]\r\nCommPort=3\r\n");
 }
 
+// A link that points to no file yet stays a link: the save creates the file where it points,
+// or, when that cannot be, fails and names both.
+TEST_F(ProfileFileTest, LinkToAMissingFileStaysALink) {
+    const struct {
+        const char* szWhat;
+        std::vector<std::pair<const char*, const char*>> links;  // name, where it points
+        const char* szWritten;  // relative to the folder; nullptr: the save fails
+    } cases[] = {
+        {"a link beside its file", {{"Pelkam.ini", "settings.ini"}}, "settings.ini"},
+        {"a link into a folder", {{"Pelkam.ini", "real/settings.ini"}}, "real/settings.ini"},
+        {"a chain, each relative to its own folder",
+         {{"Pelkam.ini", "real/next.ini"}, {"real/next.ini", "../real/sub/last.ini"}},
+         "real/sub/last.ini"},
+        {"a link into a folder that is not there", {{"Pelkam.ini", "gone/settings.ini"}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        testing::CTempDir dir;
+        const fs::path d = dir.Dir();
+        fs::create_directories(d / "real" / "sub");
+        for (const auto& [szName, szTo] : c.links) fs::create_symlink(szTo, d / szName);
+        CProfile p;
+        ASSERT_TRUE(p.Load(d.string(), "Pelkam.ini").bOk);
+        p.WriteInt("Pelkam", "CommPort", 3);
+        const FileResult r = p.Save();
+        EXPECT_TRUE(fs::is_symlink(d / "Pelkam.ini"));
+        EXPECT_EQ(fs::read_symlink(d / "Pelkam.ini"), c.links[0].second);
+        if (c.szWritten != nullptr) {
+            ASSERT_TRUE(r.bOk) << r.szError;
+            EXPECT_EQ(testing::ReadFileBytes(d / c.szWritten), "[Pelkam]\r\nCommPort=3\r\n");
+        } else {
+            EXPECT_FALSE(r.bOk);
+            EXPECT_EQ(r.step, FileStep::kFollowLink);
+            EXPECT_NE(r.szError.find((d / "Pelkam.ini").string() +
+                                     ": cannot save where the link points (" + d.string() + "/" +
+                                     c.links[0].second + "): "),
+                      std::string::npos)
+                << r.szError;
+            EXPECT_FALSE(fs::exists(d / "gone"));
+        }
+    }
+}
+
 TEST_F(ProfileFileTest, SaveThatChangesNoValueAndRemovesNoKeyWritesNothing) {
     const std::string kFile = "; LF ends, odd blanks\n[Pelkam]\nCommPort = 3\nOld=x\n";
     const struct {
@@ -258,37 +305,49 @@ TEST_F(ProfileFileTest, UnchangedSaveLeavesALinkedFileAndCreatesNoMissingOne) {
 }
 
 // What a save killed between creating its temporary file and the rename leaves behind is
-// removed by the next save of that file, changed or not; nothing else is touched.
+// removed by the next save of that file, changed or not; nothing else is touched, least of all
+// a person's own copies beside the file.
 TEST_F(ProfileFileTest, NextSaveRemovesOnlyTheTemporaryFilesOfAKilledSave) {
     for (bool bChange : {false, true}) {
         SCOPED_TRACE(bChange ? "a save that writes" : "a save that writes nothing");
         testing::CTempDir dir;
         const fs::path d = dir.Dir();
-        auto write = [&](const char* szName) { testing::WriteFileBytes(d / szName, "x"); };
+        auto write = [&](const std::string& szName) { testing::WriteFileBytes(d / szName, "x"); };
         write("Pelkam.ini");
         write("settings.ini");
-        const char* const kLeftOver[] = {"Pelkam.ini.a1B2c3", "Pelkam.ini.ZZZZZZ"};
-        for (const char* szName : kLeftOver) write(szName);
-        // Names of other files, or not of the pattern, a link, a folder, a FIFO, a file
-        // another save still holds, a file of another user.
-        const char* const kKept[] = {
-            "Pelkam.ini.a1B2c",  "Pelkam.ini.a1B2c3d", "Pelkam.ini.a1B-c3",  "Pelkam.ini.a1B2c3.",
-            "pelkam.ini.a1B2c3", "Pelkam.Dat.a1B2c3",  "XPelkam.ini.a1B2c3", "Pelkam.iniXa1B2c3"};
-        for (const char* szName : kKept) write(szName);
-        fs::create_symlink("settings.ini", d / "Pelkam.ini.Link01");
-        fs::create_directory(d / "Pelkam.ini.Dir001");
-        ASSERT_EQ(::mkfifo((d / "Pelkam.ini.Fifo01").c_str(), 0600), 0);
-        write("Pelkam.ini.Held01");
-        int nHeld = ::open((d / "Pelkam.ini.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+        const std::string kTemp = ".Pelkam.ini.pelkam-save-";
+        const std::string kLeftOver[] = {kTemp + "a1B2c3", kTemp + "ZZZZZZ"};
+        for (const std::string& szName : kLeftOver) write(szName);
+        // A person's copies, names of other files or not of the shape, a link, a folder, a FIFO,
+        // a file another save still holds, a file of another user.
+        const std::string kKept[] = {"Pelkam.ini.backup",
+                                     "Pelkam.ini.201226",
+                                     "Pelkam.ini.before",
+                                     "Pelkam.ini.a1B2c3",
+                                     kTemp + "a1B2c",
+                                     kTemp + "a1B2c3d",
+                                     kTemp + "a1B-c3",
+                                     kTemp + "a1B2c3.",
+                                     kTemp.substr(1) + "a1B2c3",
+                                     ".pelkam.ini.pelkam-save-a1B2c3",
+                                     ".Pelkam.Dat.pelkam-save-a1B2c3",
+                                     "X" + kTemp + "a1B2c3",
+                                     ".Pelkam.ini.pelkam-savX-a1B2c3"};
+        for (const std::string& szName : kKept) write(szName);
+        fs::create_symlink("settings.ini", d / (kTemp + "Link01"));
+        fs::create_directory(d / (kTemp + "Dir001"));
+        ASSERT_EQ(::mkfifo((d / (kTemp + "Fifo01")).c_str(), 0600), 0);
+        write(kTemp + "Held01");
+        int nHeld = ::open((d / (kTemp + "Held01")).c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(nHeld, 0);
         ASSERT_EQ(::flock(nHeld, LOCK_EX), 0);
         std::vector<std::string> kept(std::begin(kKept), std::end(kKept));
-        kept.insert(kept.end(), {"Pelkam.ini", "settings.ini", "Pelkam.ini.Link01",
-                                 "Pelkam.ini.Dir001", "Pelkam.ini.Fifo01", "Pelkam.ini.Held01"});
+        kept.insert(kept.end(), {"Pelkam.ini", "settings.ini", kTemp + "Link01", kTemp + "Dir001",
+                                 kTemp + "Fifo01", kTemp + "Held01"});
         if (geteuid() == 0) {
-            write("Pelkam.ini.Other1");
-            ASSERT_EQ(::chown((d / "Pelkam.ini.Other1").c_str(), 65534, 65534), 0);
-            kept.push_back("Pelkam.ini.Other1");
+            write(kTemp + "Other1");
+            ASSERT_EQ(::chown((d / (kTemp + "Other1")).c_str(), 65534, 65534), 0);
+            kept.push_back(kTemp + "Other1");
         }
 
         CProfile p;
@@ -304,6 +363,105 @@ TEST_F(ProfileFileTest, NextSaveRemovesOnlyTheTemporaryFilesOfAKilledSave) {
         EXPECT_EQ(names, kept);
         EXPECT_EQ(testing::ReadFileBytes(d / "settings.ini"), "x");
     }
+}
+
+// The temporary file a save writes has the shape the clean-up looks for, beside the file.
+TEST_F(ProfileFileTest, SaveWritesItsTemporaryUnderTheProgramsOwnName) {
+    WriteFile("Pelkam.Dat", "[Pelkam List]\nTimer0=-\n");
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.Dat").bOk);
+    p.WriteString("Pelkam List", "Timer0", "a,");
+    std::string szTemp;
+    p.SetRenameStep([&](const std::string& szFrom, const std::string& szTo) {
+        szTemp = szFrom;
+        return ::rename(szFrom.c_str(), szTo.c_str());
+    });
+    ASSERT_TRUE(p.Save().bOk);
+    const fs::path temp(szTemp);
+    EXPECT_EQ(temp.parent_path(), m_dir);
+    const std::string szName = temp.filename().string();
+    ASSERT_EQ(szName.size(), std::string(".Pelkam.Dat.pelkam-save-").size() + 6) << szName;
+    EXPECT_EQ(szName.substr(0, szName.size() - 6), ".Pelkam.Dat.pelkam-save-");
+    EXPECT_EQ(CountEntries(), 1);
+}
+
+// Another program's change to the file after this profile read it, whether made before the save
+// or while it writes, is not replaced: the save fails, and the file is as that program left it.
+TEST_F(ProfileFileTest, FileChangedSinceItWasReadIsNotReplaced) {
+    const std::string kOld = "[Pelkam]\r\nCommPort=1\r\n";
+    const fs::path file = m_dir / "Pelkam.ini";
+    auto rewriteKeepingItsTime = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        testing::WriteFileBytes(file, "[Pelkam]\r\nCommPort=4\r\n");
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    auto replace = [&] {
+        testing::WriteFileBytes(m_dir / "other", "[Other]\r\n");
+        ASSERT_EQ(::rename((m_dir / "other").c_str(), file.c_str()), 0);
+    };
+    const struct {
+        const char* szWhat;
+        bool bExistsAtLoad;
+        std::function<void()> change;
+        const char* szLeft;  // what the file holds after the save; nullptr: not there
+    } cases[] = {
+        {"rewritten in place, its size and time as they were", true, rewriteKeepingItsTime,
+         "[Pelkam]\r\nCommPort=4\r\n"},
+        {"replaced by another program's save", true, replace, "[Other]\r\n"},
+        {"grown", true, [&] { std::ofstream(file, std::ios::app) << "x=1\r\n"; },
+         "[Pelkam]\r\nCommPort=1\r\nx=1\r\n"},
+        {"removed", true, [&] { fs::remove(file); }, nullptr},
+        {"made where there was none", false, replace, "[Other]\r\n"},
+    };
+    for (bool bWhileSaving : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.szWhat) + (bWhileSaving ? ", while the save writes" : ""));
+            fs::remove(file);
+            if (c.bExistsAtLoad) WriteFile("Pelkam.ini", kOld);
+            CProfile p;
+            ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+            p.WriteInt("Pelkam", "CommPort", 2);
+            if (bWhileSaving) {
+                p.SetBeforeReplace(c.change);
+            } else {
+                c.change();
+            }
+            const FileResult r = p.Save();
+            EXPECT_FALSE(r.bOk);
+            EXPECT_EQ(r.step, FileStep::kChanged);
+            EXPECT_EQ(r.szError, file.string() +
+                                     ": not saved, since another program changed it after it "
+                                     "was read");
+            if (c.szLeft != nullptr) {
+                EXPECT_EQ(ReadFile("Pelkam.ini"), c.szLeft);
+            } else {
+                EXPECT_FALSE(fs::exists(file));
+            }
+            EXPECT_EQ(CountEntries(), c.szLeft != nullptr ? 1 : 0);
+        }
+    }
+}
+
+// The profile's own save is no change: it saves again, and a change after that is caught.
+TEST_F(ProfileFileTest, SavedFileIsTheProfilesOwnUntilAnotherProgramChangesIt) {
+    WriteFile("Pelkam.ini", "[Pelkam]\r\nCommPort=1\r\n");
+    CProfile p;
+    ASSERT_TRUE(p.Load(m_dir.string(), "Pelkam.ini").bOk);
+    p.WriteInt("Pelkam", "CommPort", 2);
+    ASSERT_TRUE(p.Save().bOk);
+    EXPECT_EQ(p.GetSeen().szBytes, "[Pelkam]\r\nCommPort=2\r\n");
+    CProfile again;
+    ASSERT_TRUE(again.Load(m_dir.string(), "Pelkam.ini").bOk);
+    EXPECT_TRUE(again.IsAsSeen(p.GetSeen()));
+    p.WriteInt("Pelkam", "CommPort", 3);
+    ASSERT_TRUE(p.Save().bOk);
+    EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\r\nCommPort=3\r\n");
+    std::ofstream(m_dir / "Pelkam.ini", std::ios::app) << "x=1\r\n";
+    p.WriteInt("Pelkam", "CommPort", 4);
+    EXPECT_EQ(p.Save().step, FileStep::kChanged);
+    EXPECT_EQ(ReadFile("Pelkam.ini"), "[Pelkam]\r\nCommPort=3\r\nx=1\r\n");
 }
 
 TEST_F(ProfileFileTest, FailedRenameLeavesTheOldFileAndNoTemporary) {

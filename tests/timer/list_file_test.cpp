@@ -235,6 +235,49 @@ TEST_F(ListFileTest, UnreadableFileIsReportedAndNotReplacedByTheNextSave) {
     EXPECT_EQ(ReadFileBytes(m_dir / "pelkam.dat"), "[Pelkam List]\nTimer0=a,b\n");
 }
 
+// A list kept while the program runs is saved over the file it was loaded from only while no
+// other program has changed that file; with nothing of its own to save it leaves the other
+// program's file alone.
+TEST_F(ListFileTest, KeptListIsNotSavedOverAnotherProgramsChange) {
+    const std::string kLoaded = "[Pelkam List]\r\nTimer0=a,,,,,,\r\nTimer1=b,,,,,,\r\n";
+    const std::string kOther = "[Pelkam List]\r\nTimer0=other,,,,,,\r\n";
+    const struct {
+        const char* szWhat;
+        bool bOtherWrites;
+        bool bChangeRows;
+        FileStep step;
+        const char* szLeft;
+    } cases[] = {
+        {"nobody else wrote", false, true, FileStep::kNone, "[Pelkam List]\r\nTimer0=a,,,,,,\r\n"},
+        {"another program wrote, the rows changed", true, true, FileStep::kChanged, kOther.c_str()},
+        {"another program wrote, the rows as loaded", true, false, FileStep::kNone, kOther.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        WriteList(kLoaded);
+        MemoryListModel list;
+        int nLoadedKeys = 0;
+        FileSeen seen;
+        ASSERT_TRUE(LoadListFile(m_dir.string(), list, &nLoadedKeys, &seen).bOk);
+        EXPECT_EQ(seen.szBytes, kLoaded);
+        if (c.bOtherWrites) WriteList(kOther);
+        if (c.bChangeRows) list.RemoveRow(1);
+        const FileSeen before = seen;
+        const FileResult r = SaveListFile(m_dir.string(), list, nLoadedKeys, &seen);
+        EXPECT_EQ(r.bOk, c.step == FileStep::kNone) << r.szError;
+        EXPECT_EQ(r.step, c.step);
+        EXPECT_EQ(ReadList(), c.szLeft);
+        CProfile now;
+        ASSERT_TRUE(now.Load(m_dir.string(), kListFileName).bOk);
+        // After a save the file is the one seen; otherwise what was seen stays.
+        EXPECT_EQ(now.IsAsSeen(seen), !c.bOtherWrites);
+        if (c.bOtherWrites) {
+            EXPECT_EQ(seen, before);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+    }
+}
+
 TEST_F(ListFileTest, SaveIntoAMissingFolderIsReported) {
     MemoryListModel list = Rows({{"-", "", "", "", "", "", ""}});
     int nLoadedKeys = 0;

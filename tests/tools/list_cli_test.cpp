@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +56,47 @@ TEST_F(ListCommandTest, PrintsEveryRowAndSavesByTheRules) {
                             "Timer1=-\r\nTimer3=old,\r\n")
             .szBytes);
     EXPECT_EQ(m_szErr, "");
+}
+
+// OUT is read before the rows are printed; a change another program makes to it while a slow
+// reader takes the rows is not written over. The reader here stops after the first row, long
+// before the rows fill the pipe, so the save waits until OUT has been changed.
+TEST_F(ListCommandTest, SaveLeavesAnOutThatChangedAfterItWasRead) {
+    std::string szList = "[Pelkam List]\n";
+    for (int i = 0; i < 3000; ++i) {
+        szList += "Timer" + std::to_string(i) + "=月[毎],21:00,22:54,12,標準,ﾋﾞｸﾀｰ1[A],\n";
+    }
+    const fs::path dir = m_dir / "files";
+    fs::create_directory(dir);
+    const fs::path file = dir / "Pelkam.Dat", out = dir / "out.dat";
+    pelkam::testing::WriteFileBytes(file, pelkam::Utf8ToCp932(szList).szBytes);
+    const std::string kOther = "[Pelkam List]\r\nTimer0=other,\r\n";
+    for (bool bChange : {false, true}) {
+        SCOPED_TRACE(bChange ? "OUT changed" : "OUT as it was");
+        pelkam::testing::WriteFileBytes(out, "[Pelkam List]\r\nTimer0=old,\r\n");
+        pelkam::testing::CChildProcess child;
+        ASSERT_TRUE(child.Start({PELKAM_CODE_BIN, "list", file.string(), "--save-to", out.string()},
+                                {.env = m_env}));
+        std::string szFirst;
+        ASSERT_TRUE(child.ReadLine(&szFirst, std::chrono::seconds(30)));
+        EXPECT_TRUE(szFirst.starts_with("{\"index\":0,")) << szFirst;
+        if (bChange) pelkam::testing::WriteFileBytes(out, kOther);
+        ASSERT_TRUE(child.ReadToEnd(std::chrono::seconds(60)));
+        const pelkam::testing::ChildExit end = child.Wait(std::chrono::seconds(10));
+        ASSERT_TRUE(end.bEnded);
+        EXPECT_EQ(std::count(child.Out().begin(), child.Out().end(), '\n'), 3000);
+        if (bChange) {
+            EXPECT_EQ(end.nExit, 1);
+            EXPECT_EQ(child.Err(), "pelkam-code list: " + out.string() +
+                                       ": not saved, since another program changed it after it "
+                                       "was read\n");
+            EXPECT_EQ(ReadFileBytes(out), kOther);
+        } else {
+            EXPECT_EQ(end.nExit, 0) << child.Err();
+            EXPECT_NE(ReadFileBytes(out).find("Timer2999="), std::string::npos);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    }
 }
 
 TEST_F(ListCommandTest, FileThatCannotBeReadIsAnErrorWithTheReason) {

@@ -239,13 +239,22 @@ TEST_F(AboutDlgTest, TooltipNamesTheDeviceAndWhyItCouldNotBeOpened) {
 
 // The user types a device for COM1 in the port settings: the settings file gets it under [Ports]
 // at once, the port is reopened on it and probed. A file that cannot be written is told, and the
-// device is still used.
+// device is still used; one that another program changed meanwhile is asked about first (and
+// written over here, its other lines kept).
 TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
     const std::string szTyped = "/nonexistent/pelkam-typed-port";
     const struct {
         const char* szName;
         bool bWritable;
-    } cases[] = {{"writable", true}, {"unreadable at start-up", false}};
+        const char* szOther;  // what another program writes while the window runs, or nullptr
+    } cases[] = {{"writable", true, nullptr},
+                 {"unreadable at start-up", false, nullptr},
+                 {"changed by another program", true, "[Pelkam]\r\nCommPort=1\r\nDataWait=9\r\n"}};
+    int nQuestions = 0;
+    CMainDlg::SetChangedFileBox([&](QWidget*, const QString&) {
+        ++nQuestions;
+        return CMainDlg::ChangedFileChoice::kOverwrite;
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szName);
         testing::CTempDir dir;
@@ -287,6 +296,8 @@ TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
         };
         Start(dlg);
         ASSERT_FALSE(dlg.GetPort().IsOpen());
+        nQuestions = 0;
+        if (c.szOther != nullptr) testing::WriteFileBytes(szIni, c.szOther);
         QTest::mouseClick(testing::Button(dlg, IDC_ABOUT), Qt::LeftButton);
         EXPECT_EQ(watcher.nDialogs, 2);
         EXPECT_EQ(szInfo, QStringLiteral("デバイスが見つかりません"));
@@ -294,15 +305,16 @@ TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
         EXPECT_EQ(watcher.seen.szConnect, QStringLiteral("OK"));
         EXPECT_TRUE(dlg.GetPort().IsOpen());
         EXPECT_EQ(dlg.GetPort().GetDevicePath(), szTyped);
+        EXPECT_EQ(nQuestions, c.szOther != nullptr ? 1 : 0);
         if (c.bWritable) {
-            EXPECT_EQ(testing::ReadFileBytes(szIni),
-                      szBefore + "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
+            EXPECT_EQ(testing::ReadFileBytes(szIni), (c.szOther ? c.szOther : szBefore) +
+                                                         "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
             EXPECT_TRUE(m_messages.empty());
         } else {
             ASSERT_EQ(m_messages.size(), 2u);  // the start-up's and the save's
             EXPECT_TRUE(m_messages[1].startsWith(QStringLiteral(
-                "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスは終了するまで"
-                "使います。")))
+                "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスはペルカムを"
+                "終了するまで使われます。")))
                 << m_messages[1].toStdString();
             EXPECT_TRUE(std::filesystem::is_directory(szIni));
         }
@@ -312,6 +324,7 @@ TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
         LoadSettings(dir.Path(), &next);
         EXPECT_EQ(next.ports[1], c.bWritable ? szTyped : "");
     }
+    CMainDlg::SetChangedFileBox({});
 }
 
 // For a user in Japan the reason is Japanese: the program's own words, and the system's reason in

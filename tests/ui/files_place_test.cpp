@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QMessageBox>
@@ -157,6 +158,39 @@ TEST_F(FilesPlaceTest, FolderBoxIsShownOnItsOwn) {
         });
     EXPECT_EQ(nBoxes, 1);
     EXPECT_TRUE(szText.contains(QString::fromStdString(file.string()))) << szText.toStdString();
+}
+
+// A folder that a running window holds, by the same path or another: the second one is told
+// which process holds it, on standard error and in a box, and may not use the folder.
+TEST_F(FilesPlaceTest, FolderThatAnotherWindowHoldsIsRefused) {
+    const fs::path dir = m_root / "files";
+    fs::create_directory(dir);
+    fs::create_directory_symlink(dir, m_root / "link");
+    CFolderHold first;
+    ASSERT_TRUE(HoldFilesDir(dir.string(), &first));
+    const std::string szHolder = "process " + std::to_string(::getpid()) + " (";
+    for (const fs::path& path : {dir, m_root / "link"}) {
+        m_boxes.clear();
+        CFolderHold second;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(HoldFilesDir(path.string(), &second)) << path;
+        m_szErr = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(m_szErr.starts_with("pelkam: the files in " + path.string() +
+                                        " are in use by " + szHolder))
+            << m_szErr;
+        EXPECT_TRUE(m_szErr.ends_with("); only one window may use a folder\n")) << m_szErr;
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_TRUE(m_boxes[0].contains(QStringLiteral("(プロセス %1 ").arg(::getpid())))
+            << m_boxes[0].toStdString();
+        EXPECT_TRUE(m_boxes[0].contains(QString::fromStdString(path.string())));
+        EXPECT_TRUE(m_boxes[0].endsWith(QStringLiteral("ペルカムを終了します。")));
+    }
+    CMainDlg::SetMessageBox({});
+    CFolderHold third;
+    const int nBoxes = testing::WhileShown<QMessageBox>(
+        [&] { EXPECT_FALSE(HoldFilesDir(dir.string(), &third)); },
+        [&](QMessageBox& box) { testing::SaveShot(box, "files_folder_in_use_box.png"); });
+    EXPECT_EQ(nBoxes, 1);
 }
 
 TEST_F(FilesPlaceTest, NoHomeFolderIsTold) {

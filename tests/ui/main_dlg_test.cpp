@@ -31,6 +31,7 @@ namespace pelkam {
 namespace {
 
 using testing::AboutWatcher;
+using testing::AddSampleRows;
 using testing::Button;
 using testing::Edit;
 using testing::TimerList;
@@ -411,6 +412,62 @@ TEST_F(MainDlgTest, FailedSaveGivenUpNamesBothFiles) {
     EXPECT_TRUE(m_messages[1].contains(QStringLiteral("Pelkam.ini")));
 }
 
+// A row with a character that cp932 cannot hold is saved with '?' in its place, and the box
+// says so after the file was saved.
+TEST_F(MainDlgTest, CautionAfterASaveIsShownAsSuch) {
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    AddSampleRows(TimerList(dlg), 1);
+    TimerList(dlg).SetCell(0, 6, "\xF0\x9F\x93\xBA");  // a television, which cp932 has not
+    dlg.reject();
+    EXPECT_TRUE(dlg.IsSaveOk());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].startsWith(
+        QStringLiteral("タイマーリストを保存しましたが、次の点に注意してください。\n")))
+        << m_messages[0].toStdString();
+}
+
+// A person's copies beside the files are theirs: neither a run that changes nothing nor one
+// that saves a changed list removes them.
+TEST_F(MainDlgTest, CopiesBesideTheFilesSurviveEveryRun) {
+    ASSERT_TRUE(RunWithOneRow(Dir()));
+    const char* const kCopies[] = {"Pelkam.Dat.backup", "Pelkam.Dat.201226", "Pelkam.ini.before"};
+    for (const char* szName : kCopies) WriteFile(Dir() + "/" + szName, "mine");
+    for (bool bChange : {false, true}) {
+        SCOPED_TRACE(bChange ? "a changed list" : "nothing changed");
+        AboutWatcher splash;
+        CMainDlg dlg(nullptr, MainFiles{Dir()});
+        Start(dlg);
+        if (bChange) AddSampleRows(TimerList(dlg), 2);
+        dlg.reject();
+        ASSERT_TRUE(dlg.IsSaveOk());
+        for (const char* szName : kCopies) {
+            QFile copy(QString::fromStdString(Dir() + "/" + szName));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << szName;
+            EXPECT_EQ(copy.readAll(), QByteArray("mine")) << szName;
+        }
+    }
+    EXPECT_EQ(ReadProfile(Dir(), "Pelkam.Dat").GetString("Pelkam List", "Timer2"),
+              FormatListValue({"-", "", "", "", "", "", ""}));
+}
+
+// Files kept elsewhere through links that point to no file yet: the first exit writes them
+// there, and the links stay.
+TEST_F(MainDlgTest, LinksToFilesNotYetMadeStayLinks) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir() + "/kept")));
+    for (const char* szName : {"Pelkam.Dat", "Pelkam.ini"}) {
+        ASSERT_TRUE(QFile::link(QStringLiteral("kept/") + szName,
+                                QString::fromStdString(Dir() + "/" + szName)));
+    }
+    ASSERT_TRUE(RunWithOneRow(Dir()));
+    for (const char* szName : {"Pelkam.Dat", "Pelkam.ini"}) {
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(Dir() + "/" + szName)).isSymLink()) << szName;
+    }
+    EXPECT_EQ(ReadProfile(Dir() + "/kept", "Pelkam.Dat").GetString("Pelkam List", "Timer0"), "-");
+    EXPECT_TRUE(ReadProfile(Dir() + "/kept", "Pelkam.ini").HasKey("Pelkam", "WindowRect"));
+}
+
 // A file that exists but cannot be read is reported when the window shows and is not written
 // over at exit; the other file is saved as usual.
 struct UnreadableCase {
@@ -432,6 +489,9 @@ TEST_P(UnreadableFileTest, IsReportedAndKept) {
     QApplication::processEvents();
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].contains(QString::fromUtf8(c.szUnreadable)))
+        << m_messages[0].toStdString();
+    // The file's problem says that it could not be read; the box does not say it again.
+    EXPECT_EQ(m_messages[0].count(QStringLiteral("読めませんでした")), 1)
         << m_messages[0].toStdString();
     TimerList(dlg).InsertRow(0);
     TimerList(dlg).SetCell(0, 0, "-");

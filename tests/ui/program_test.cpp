@@ -162,6 +162,69 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"WithoutQtTranslations", {}, {"PELKAM_QT_TRANSLATIONS=@/empty"}, "work"}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.szName; });
 
+// A second window on the folder of a running one, named by the same path or through a link,
+// says which process holds it and ends with status 1, its files untouched; once the first one
+// is killed, the folder is free again.
+class SecondWindowTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SecondWindowTest, IsRefusedAndTheFirstOnesFilesStayAsTheyAre) {
+    const bool bThroughLink = GetParam();
+    const QString szWork = m_dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkdir(szWork));
+    const std::map<std::string, std::string> files = {
+        {"Pelkam.Dat", "[Pelkam List]\r\nTimer0=a,b,c,d,e,f,g,h\r\n"},
+        {"Pelkam.ini", "[Pelkam]\r\nCommSpeed=1\r\n"}};
+    for (const auto& [szName, szBytes] : files) {
+        QFile f(QDir(szWork).filePath(QString::fromStdString(szName)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(szBytes.data(), static_cast<qint64>(szBytes.size()));
+    }
+    const QString szLink = m_dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(szWork, szLink));
+    const std::string szSecondDir = (bThroughLink ? szLink : szWork).toStdString();
+    StartProgram(szWork.toStdString(), false);
+    ASSERT_GT(m_app.Pid(), 0);
+
+    testing::CChildProcess second;
+    const std::vector<std::string> args =
+        bThroughLink ? std::vector<std::string>{"--dir", szSecondDir} : std::vector<std::string>{};
+    std::vector<std::string> argv = {PELKAM_BIN_DIR "/pelkam"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_TRUE(second.Start(
+        argv, {.env = {{"PELKAM_COM1", "/nonexistent/com1"}, {"QT_QPA_PLATFORM", "offscreen"}},
+               .szDir = szWork.toStdString(),
+               .out = ChildStream::kPipe,
+               .err = ChildStream::kOut}));
+    std::string szLine;
+    const auto limit = steady_clock::now() + 10s;
+    while (steady_clock::now() < limit && szLine.find(" are in use by ") == std::string::npos) {
+        if (!second.ReadLine(&szLine, 1s)) szLine.clear();
+    }
+    EXPECT_EQ(szLine, "pelkam: the files in " + (bThroughLink ? szSecondDir : std::string(".")) +
+                          " are in use by process " + std::to_string(m_app.Pid()) +
+                          " (pelkam); only one window may use a folder");
+    // Its box waits for a person; a signal closes it as the person's OK would.
+    second.Signal(SIGTERM);
+    const ChildExit end = second.Wait(5s);
+    ASSERT_TRUE(end.bEnded) << "the second window did not end";
+    EXPECT_EQ(end.nSignal, 0);
+    EXPECT_EQ(end.nExit, 1);
+    EXPECT_EQ(QDir(szWork).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("Pelkam.Dat"), QStringLiteral("Pelkam.ini")}));
+    for (const auto& [szName, szBytes] : files) {
+        EXPECT_EQ(ReadAll(QDir(szWork).filePath(QString::fromStdString(szName))), szBytes);
+    }
+
+    m_app.Kill();
+    StartProgram(szWork.toStdString(), false, args);
+    EndWithSigterm();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SecondWindowTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ThroughALink" : "SameFolder";
+                         });
+
 // The working folder is gone when a signal ends the program, so neither file can be saved.
 struct SignalEndCase {
     const char* szName;

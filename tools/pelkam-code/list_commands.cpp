@@ -65,14 +65,25 @@ bool PrintList(const ListModel& list, int nLoadedKeys, std::optional<std::time_t
     return WriteLine(w.Text()) && FlushOut();
 }
 
-// The rows into the list file szPath by the saving rules (keys beyond the rows up to
-// nLoadedKeys removed, others kept): 0, or 1 after a one-line error.
-int SaveList(const std::string& szPath, const ListModel& list, int nLoadedKeys) {
+// The list file szPath that the rows go into, read before they are printed: a reader of the
+// output may take its time, and a change another program makes to the file meanwhile must not
+// be written over (the save refuses it).
+struct SaveTarget {
+    CProfile profile;
+    FileResult loaded;
+};
+
+void LoadSaveTarget(const std::string& szPath, SaveTarget* pTarget) {
     std::string szDir, szName;
     SplitListPath(szPath, &szDir, &szName);
-    CProfile out;
-    FileResult r = out.Load(szDir, szName);
-    if (r.bOk) r = SaveListFile(out, list, nLoadedKeys);
+    pTarget->loaded = pTarget->profile.Load(szDir, szName);
+}
+
+// The rows into the target by the saving rules (keys beyond the rows up to nLoadedKeys removed,
+// others kept): 0, or 1 after a one-line error.
+int SaveList(SaveTarget* pTarget, const ListModel& list, int nLoadedKeys) {
+    FileResult r = pTarget->loaded;
+    if (r.bOk) r = SaveListFile(pTarget->profile, list, nLoadedKeys);
     if (!r.bOk) return ReportFailure("list", r.szError);
     // Texts that cp932 cannot hold: saved as '?', and named.
     if (!r.szError.empty()) std::fprintf(stderr, "pelkam-code list: %s\n", r.szError.c_str());
@@ -90,9 +101,11 @@ int RunList(int argc, char** argv) {
     if (!LoadNamedListFile(args.szFile, &list, &szError, &nLoadedKeys)) {
         return ReportFailure("list", szError);
     }
+    SaveTarget target;
+    if (args.szSaveTo) LoadSaveTarget(*args.szSaveTo, &target);
     // Whatever could not be printed is not saved either.
     if (!PrintList(list, nLoadedKeys, args.now)) return 1;
-    return args.szSaveTo ? SaveList(*args.szSaveTo, list, nLoadedKeys) : 0;
+    return args.szSaveTo ? SaveList(&target, list, nLoadedKeys) : 0;
 }
 
 }  // namespace pelkam::tools

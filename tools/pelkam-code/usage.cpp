@@ -58,8 +58,9 @@ const CommandHelp kCommandHelp[] = {
      "      load the list file FILE as the window program does and print one JSON line per row\n"
      "      (its seven cells in UTF-8, separator, valid, target_day), then {\"loaded_keys\":N};\n"
      "      --save-to saves the rows into OUT by the saving rules (OUT is not written when that\n"
-     "      would change nothing in it); an unreadable FILE: one-line error with the reason,\n"
-     "      exit 1\n",
+     "      would change nothing in it; OUT is read before the rows are printed, and one that\n"
+     "      another program changes before it would be replaced is left alone: one-line error,\n"
+     "      exit 1); an unreadable FILE: one-line error with the reason, exit 1\n",
      0},
     {"plan",
      "  plan FILE [--now YYYY-MM-DDTHH:MM] [--days D]\n"
