@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "tests/support/scoped_tz.h"
 #include "timer/list_row.h"
 
@@ -26,6 +27,12 @@ std::time_t LocalMoment(const int (&nNow)[5]) {
 ListCells Row(const char* szDay, const char* szStart, const char* szEnd,
               const char* szMode = "標準", const char* szChannel = "12") {
     return {szDay, szStart, szEnd, szChannel, szMode, "ﾋﾞｸﾀｰ1[A]", ""};
+}
+
+// The same row in the variant whose code carries two and three weeks ahead.
+ListCells Victor2(ListCells cells) {
+    cells[5] = "ﾋﾞｸﾀｰ2[A]";
+    return cells;
 }
 
 const ListCells kSeparator = {"-", "", "", "", "", "", ""};
@@ -163,16 +170,20 @@ const PlanCase kPlanCases[] = {
      {"2 0 2026-12-24T21:00 2026-12-24T22:00", "2 1 2026-12-24T22:00 2026-12-24T22:30"},
      120,
      120},
-    // Two weeks ahead from Wednesday 10:30 is 6 January at 21:00, after the last planned minute.
+    // Two weeks ahead from Wednesday 10:30 is 6 January at 21:00, after the last planned minute;
+    // ビクター１ cannot send two weeks ahead, which its code would make one.
     {"SkippedRows",
      "Asia/Tokyo",
      {2026, 12, 23, 10, 30},
      14,
      {kSeparator, Row("木", "21:00", "22:00", "標準", "BS2"),
       Row("日－土", "21:00", "22:00", "標準", "BS2"), Row("月", "7", "8:00"),
-      Row("水[二週間後]", "21:00", "22:00"), Row("金[毎][一週間後]", "7:05", "7:30", "３倍")},
+      Victor2(Row("水[二週間後]", "21:00", "22:00")),
+      Row("金[毎][一週間後]", "7:05", "7:30", "３倍"), Row("木[二週間後]", "7:05", "7:30"),
+      Row("木[毎][三週間後]", "7:05", "7:30")},
      {"5 2027-01-01T07:05 2027-01-01T07:30 ３倍"},
-     {"separator", "invalid", "invalid", "invalid", "later 2027-01-06T21:00", "planned"},
+     {"separator", "invalid", "invalid", "invalid", "later 2027-01-06T21:00", "planned", "invalid",
+      "invalid"},
      {},
      0,
      25},
@@ -182,7 +193,7 @@ const PlanCase kPlanCases[] = {
      {2026, 12, 23, 10, 30},
      28,
      {Row("金[毎][一週間後]", "7:05", "7:30"), Row("金[毎]", "8:00", "8:30"),
-      Row("金[三週間後]", "9:00", "9:30")},
+      Victor2(Row("金[三週間後]", "9:00", "9:30"))},
      {"1 2026-12-25T08:00 2026-12-25T08:30", "0 2027-01-01T07:05 2027-01-01T07:30",
       "1 2027-01-01T08:00 2027-01-01T08:30", "1 2027-01-08T08:00 2027-01-08T08:30",
       "1 2027-01-15T08:00 2027-01-15T08:30", "2 2027-01-15T09:00 2027-01-15T09:30"},
@@ -270,8 +281,12 @@ TEST(RecordingPlanTargetTest, FirstRecordingIsOnTheRowChecksTargetDay) {
     std::vector<ListCells> rows;
     for (const char* szDay : {"日", "月", "火", "水", "木", "金", "土", "水[一週間後]",
                               "火[毎][三週間後]", "水[二週間後]"}) {
-        for (const char* szStart : {"22:14", "22:15", "22:16"})
-            rows.push_back(Row(szDay, szStart, "23:00"));
+        for (const char* szStart : {"22:14", "22:15", "22:16"}) {
+            rows.push_back(Victor2(Row(szDay, szStart, "23:00")));
+            // ビクター１ takes no more than one week ahead.
+            if (!ContainsText(szDay, "三") && !ContainsText(szDay, "二"))
+                rows.push_back(Row(szDay, szStart, "23:00"));
+        }
     }
     RecordingPlan plan = PlanRecordings(rows, clock.Now(), kPlanMaxDays);
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -52,13 +52,15 @@ TEST_F(PlanTextTest, TooltipSaysWhenTheRowRecordsNextOrWhyNotAndWhatItClashesWit
         PlanRow("木", "21:00", "22:54"),
         kSeparatorRow,
         PlanRow("月", "7", "8:00"),  // no ":" in the start: fails the row check
-        PlanRow("水[二週間後]", "21:00", "22:00"),
+        PlanRow("水[二週間後]", "21:00", "22:00", "12", "標準", "ﾋﾞｸﾀｰ2[A]"),
         PlanRow("木[毎]", "21:30", "22:00", "4"),
         PlanRow("土", "23:30", "0:30", "BS5", "３倍"),
         PlanRow("金", "23:00", "24:00"),
         PlanRow("日", "0:00", "0:30"),
         PlanRow("木[一週間後]", "21:40", "21:50"),
         PlanRow("日－土", "6:00", "6:15"),
+        // ビクター１'s code would say one week.
+        PlanRow("水[二週間後]", "21:00", "22:00"),
     });
     const char* const kExpected[] = {
         "次回 12/24(木) 21:00～22:54\n重なり: 5行目 (21:30～22:00)",
@@ -72,6 +74,7 @@ TEST_F(PlanTextTest, TooltipSaysWhenTheRowRecordsNextOrWhyNotAndWhatItClashesWit
         "次回 12/27(日) 0:00～0:30\n重なり: 6行目 (0:00～0:30)",
         "次回 12/31(木) 21:40～21:50\n重なり: 5行目 (21:40～21:50)",
         "次回 12/24(木) 6:00～6:15\n14日間に14回",
+        "この行は送れません",
     };
     ASSERT_EQ(plan.rows.size(), std::size(kExpected));
     for (std::size_t i = 0; i < std::size(kExpected); ++i) {
@@ -79,7 +82,7 @@ TEST_F(PlanTextTest, TooltipSaysWhenTheRowRecordsNextOrWhyNotAndWhatItClashesWit
             << "row " << i;
     }
     EXPECT_EQ(PlanRowToolTip(plan, -1), QString());
-    EXPECT_EQ(PlanRowToolTip(plan, 10), QString());
+    EXPECT_EQ(PlanRowToolTip(plan, 11), QString());
     EXPECT_EQ(PlanClashCountText(plan), QStringLiteral("重なり 3件"));
 }
 

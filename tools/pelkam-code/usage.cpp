@@ -51,7 +51,9 @@ const CommandHelp kCommandHelp[] = {
      "      the editor's check (default) or the list row check (--row) at local time --now\n"
      "      (default: the clock); print one JSON object such as\n"
      "      {\"valid\":true,\"target_month\":12,\"target_day\":23}; the row check gives no\n"
-     "      target_month; -1 where there is no date\n",
+     "      target_month; -1 where there is no date; the row check also refuses variant 0\n"
+     "      with --weeks-ahead 2 or 3 (its code says one week for both), with target_day -1,\n"
+     "      and list, encode --list, send --list and plan take such a row as \"invalid\"\n",
      kEntryNotes},
     {"list",
      "  list FILE [--now YYYY-MM-DDTHH:MM] [--save-to OUT]\n"
