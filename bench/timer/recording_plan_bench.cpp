@@ -105,7 +105,7 @@ int RunCrowdedList(std::time_t now) {
     pelkam::RecordingPlan plan;
     const double planMs = BestMs(1, [&] { plan = pelkam::PlanRecordings(rows, now, 14); });
     std::printf("\n%d copies of one weekly Sunday row: %zu recordings, %lld clashes\n", kRows,
-                plan.recordings.size(), static_cast<long long>(plan.clashes.size()));
+                plan.recordings.size(), plan.nClashes);
     std::printf("%-32s %10.0f ms\n", "the plan in this process", planMs);
 
     const pelkam::testing::CTempDir dir("pelkam-bench-plan");
@@ -171,8 +171,8 @@ int main() {
                          shape.szName);
             return 1;
         }
-        std::printf("%-13s %7d %11zu %9zu %10.2f %9.2f %9.2f  %s %.0f ms\n", shape.szName, kRows,
-                    plan.recordings.size(), plan.clashes.size(), readMs, totalMs - readMs, totalMs,
+        std::printf("%-13s %7d %11zu %9lld %10.2f %9.2f %9.2f  %s %.0f ms\n", shape.szName, kRows,
+                    plan.recordings.size(), plan.nClashes, readMs, totalMs - readMs, totalMs,
                     totalMs < kBudgetMs ? "under" : "OVER", kBudgetMs);
     }
     return RunCrowdedList(now);
