@@ -151,6 +151,7 @@ class CPlanBuilder {
             return;
         }
         const bool bPattern = skip == BatchSkip::kPattern;
+        row.bPattern = bPattern;
 
         const int nStartOfDay = e.nStartHour * 60 + e.nStartMinute;
         int nEndOfDay = e.nEndHour * 60 + e.nEndMinute;

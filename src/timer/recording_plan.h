@@ -67,6 +67,9 @@ struct PlanSpan {
 
 struct PlanRow {
     int nState = PlanRowState::kInvalid;
+    // A day pattern that passes the row check but for its pattern: planned, and passed over by
+    // the list's "送信", since a pattern has no date.
+    bool bPattern = false;
     // The row's first recording for kPlanned and kLater (plan minutes; -1 otherwise).
     int nFirstStart = -1;
     int nFirstEnd = -1;

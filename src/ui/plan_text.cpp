@@ -17,6 +17,14 @@ QString MoreText(long long nMore) { return QStringLiteral("ほか%1件").arg(nMo
 
 int DayOf(int nPlanMinute) { return nPlanMinute / kMinutesPerDay; }
 
+// What a day pattern's row says besides when it records: the list's "送信" takes only rows with a
+// date, so the pattern goes to the recorder from the editor above the list.
+QString PatternNotSentText() {
+    return QStringLiteral(
+        "リストの「送信」では送れません (曜日の範囲には日付がありません)\n"
+        "ダブルクリックで上に読み込み、上の「送信」で送ってください");
+}
+
 }  // namespace
 
 QString FormatPlanDate(const LocalDate& date) {
@@ -84,10 +92,12 @@ QString PlanRowToolTip(const RecordingPlan& plan, int nRow) {
             return {};
         case PlanRowState::kInvalid:
             return QStringLiteral("この行は送れません");
-        case PlanRowState::kLater:
-            return QStringLiteral("次回 %1 (%2日より先)")
-                .arg(FormatPlanSpan(plan, row.nFirstStart, row.nFirstEnd))
-                .arg(plan.nDays);
+        case PlanRowState::kLater: {
+            const QString szNext = QStringLiteral("次回 %1 (%2日より先)")
+                                       .arg(FormatPlanSpan(plan, row.nFirstStart, row.nFirstEnd))
+                                       .arg(plan.nDays);
+            return row.bPattern ? szNext + QLatin1Char('\n') + PatternNotSentText() : szNext;
+        }
         default:
             break;
     }
@@ -96,6 +106,7 @@ QString PlanRowToolTip(const RecordingPlan& plan, int nRow) {
     int nCount = 0;
     for (const PlannedRecording& r : plan.recordings) nCount += r.nRow == nRow;
     if (nCount > 1) lines << QStringLiteral("%1日間に%2回").arg(plan.nDays).arg(nCount);
+    if (row.bPattern) lines << PatternNotSentText();
     // The overlap of the next recording is on the date the first line names.
     lines << ClashLinesOf(plan, nRow, -1, DayOf(row.nFirstStart));
     return lines.join(QLatin1Char('\n'));

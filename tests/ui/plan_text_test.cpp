@@ -73,7 +73,9 @@ TEST_F(PlanTextTest, TooltipSaysWhenTheRowRecordsNextOrWhyNotAndWhatItClashesWit
         "次回 12/25(金) 23:00～24:00",
         "次回 12/27(日) 0:00～0:30\n重なり: 6行目 (0:00～0:30)",
         "次回 12/31(木) 21:40～21:50\n重なり: 5行目 (21:40～21:50)",
-        "次回 12/24(木) 6:00～6:15\n14日間に14回",
+        "次回 12/24(木) 6:00～6:15\n14日間に14回\n"
+        "リストの「送信」では送れません (曜日の範囲には日付がありません)\n"
+        "ダブルクリックで上に読み込み、上の「送信」で送ってください",
         "この行は送れません",
     };
     ASSERT_EQ(plan.rows.size(), std::size(kExpected));
@@ -84,6 +86,20 @@ TEST_F(PlanTextTest, TooltipSaysWhenTheRowRecordsNextOrWhyNotAndWhatItClashesWit
     EXPECT_EQ(PlanRowToolTip(plan, -1), QString());
     EXPECT_EQ(PlanRowToolTip(plan, 11), QString());
     EXPECT_EQ(PlanClashCountText(plan), QStringLiteral("重なり 3件"));
+}
+
+// A day pattern's first recording beyond the days: its tooltip says so, and that the list's
+// "送信" does not send it.
+TEST_F(PlanTextTest, APatternBeyondTheDaysSaysWhyTheListDoesNotSendIt) {
+    MemoryListModel list;
+    testing::AppendRows(list, {PlanRow("月－金", "9:00", "9:30")});
+    const std::time_t saturday = m_clock.Now() + 3 * 24 * 60 * 60;
+    const RecordingPlan plan = PlanRecordings(list, saturday, 1);
+    ASSERT_EQ(plan.rows[0].nState, PlanRowState::kLater);
+    EXPECT_EQ(PlanRowToolTip(plan, 0),
+              QStringLiteral("次回 12/28(月) 9:00～9:30 (1日より先)\n"
+                             "リストの「送信」では送れません (曜日の範囲には日付がありません)\n"
+                             "ダブルクリックで上に読み込み、上の「送信」で送ってください"));
 }
 
 TEST_F(PlanTextTest, ManyClashesAreNamedUpToALimitAndTheRestCounted) {
