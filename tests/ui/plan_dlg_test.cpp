@@ -163,6 +163,39 @@ TEST_F(PlanDlgTest, TapeAndTheRowsLeftOutAreNamedBelowTheTimeline) {
                              "6行目 (送れない行)"));
 }
 
+// Below the timeline the rows left out are named, eight at most, and the rest counted; a
+// separator is none of them.
+TEST_F(PlanDlgTest, EightRowsLeftOutAreNamedAndBeyondThemTheRestCounted) {
+    const ListCells invalid = PlanRow("月", "7", "8:00");
+    const ListCells later = PlanRow("水[二週間後]", "21:00", "22:00", "8", "標準", kVictor2);
+    const QString kEight = QStringLiteral(
+        "予定に入らない行: 2行目 (送れない行)、3行目 (14日より先)、4行目 (送れない行)、"
+        "5行目 (14日より先)、6行目 (送れない行)、7行目 (14日より先)、8行目 (送れない行)、"
+        "9行目 (14日より先)");
+    const struct {
+        int nLeftOut;
+        QString szText;
+    } kCases[] = {
+        {0, QString()},
+        {1, QStringLiteral("予定に入らない行: 2行目 (送れない行)")},
+        {8, kEight},
+        {9, kEight + QStringLiteral("、ほか1行")},
+        {12, kEight + QStringLiteral("、ほか4行")},
+    };
+    Show();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nLeftOut);
+        while (m_list.GetRowCount() > 0) m_list.RemoveRow(0);
+        testing::AppendRows(m_list, {testing::kSeparatorRow, PlanRow("木", "21:00", "22:00")});
+        for (int i = 0; i < c.nLeftOut; ++i) {
+            m_list.InsertRow(1 + i);
+            m_list.SetRow(1 + i, i % 2 == 0 ? invalid : later);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(m_dlg.GetLeftOutText(), c.szText);
+    }
+}
+
 // A batch locks the window it belongs to; the dialog is a window of its own and still takes its
 // keys, so Esc closes it while the batch runs.
 TEST_F(PlanDlgTest, StaysUsableWhileTheWindowItBelongsToIsLocked) {
