@@ -1,13 +1,20 @@
 // The time of the recordings plan of 10,000 rows over 14 days, for a list whose recordings
 // rarely overlap and for one where most of them do, with the parts of the time: reading the
-// rows (ParseListRow and the row check) and the plan itself.
+// rows (ParseListRow and the row check) and the plan itself. Then a list of 12,000 copies of one
+// weekly Sunday row, where every recording clashes with all the others of its Sunday: the time
+// and the most memory of its plan in this process, of `pelkam-code plan` and of the window's
+// start-up (pelkam-bench-startup), each a program of its own.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_tz.h"
+#include "tests/support/temp_dir.h"
+#include "timer/list_file.h"
 #include "timer/list_model.h"
 #include "timer/list_row.h"
 #include "timer/recording_plan.h"
@@ -62,6 +69,71 @@ double BestMs(int nRuns, F f) {
     return best;
 }
 
+// What the crowded list's plan costs, as a program that makes it: its wall time and the most
+// memory it held. False when it did not end as it should.
+bool RunCrowded(const char* szWhat, const std::vector<std::string>& argv, int nWantExit) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(argv[0])) {
+        std::printf("%-32s not built\n", szWhat);
+        return true;
+    }
+    pelkam::testing::ChildOptions options;
+    options.out = pelkam::testing::ChildStream::kFile;
+    options.szOutPath = "/dev/null";
+    options.err = pelkam::testing::ChildStream::kFile;
+    options.szErrPath = "/dev/null";
+    options.env = {{"TZ", "Asia/Tokyo"}, {"PELKAM_NO_SYSTEM_PORTS", "1"}};
+    const auto t0 = std::chrono::steady_clock::now();
+    const pelkam::testing::ChildResult r =
+        pelkam::testing::RunChild(argv, options, std::chrono::minutes(5));
+    const double ms = Ms(std::chrono::steady_clock::now() - t0);
+    std::printf("%-32s %10.0f ms %10.1f MB", szWhat, ms, r.nMaxRssKb / 1024.0);
+    if (r.bTimedOut || r.nExit != nWantExit) {
+        std::printf("  ended with %d (signal %d%s), not %d\n", r.nExit, r.nSignal,
+                    r.bTimedOut ? ", killed after 5 minutes" : "", nWantExit);
+        return false;
+    }
+    std::printf("\n");
+    return true;
+}
+
+// 12,000 copies of Sunday 21:00-22:00, weekly, from Sunday 10:30: 24,000 recordings in 14 days,
+// 2 x 12,000 x 11,999 / 2 clashing pairs.
+int RunCrowdedList(std::time_t now) {
+    constexpr int kRows = 12000;
+    std::vector<ListCells> rows(kRows, {"日[毎]", "21:00", "22:00", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
+    pelkam::RecordingPlan plan;
+    const double planMs = BestMs(1, [&] { plan = pelkam::PlanRecordings(rows, now, 14); });
+    std::printf("\n%d copies of one weekly Sunday row: %zu recordings, %lld clashes\n", kRows,
+                plan.recordings.size(), plan.nClashes);
+    std::printf("%-32s %10.0f ms\n", "the plan in this process", planMs);
+
+    const pelkam::testing::CTempDir dir("pelkam-bench-plan");
+    pelkam::MemoryListModel list;
+    for (int i = 0; i < kRows; ++i) {
+        list.InsertRow(i);
+        list.SetRow(i, rows[i]);
+    }
+    if (dir.Path().empty() || !pelkam::SaveListFile(dir.Path(), list, 0).bOk) {
+        std::fprintf(stderr, "pelkam-bench-recording-plan: cannot write the crowded list\n");
+        return 1;
+    }
+    const std::string szBin = pelkam::testing::ProgramDir();
+    const std::string szList = dir.Path() + "/" + pelkam::kListFileName;
+    const bool bOk =
+        RunCrowded("pelkam-code plan",
+                   {szBin + "/pelkam-code", "plan", szList, "--now", "2026-12-20T10:30"}, 3) &&
+        RunCrowded("window start-up, 1 s idle, end",
+                   {szBin + "/pelkam-bench-startup", "--rows", std::to_string(kRows),
+                    "--idle-seconds", "1"},
+                   0);
+    std::printf(
+        "(the window's figure: from its start to its end, with the plan made at start-up;\n"
+        " pelkam-bench-startup --rows %d tells when its clash count came up)\n",
+        kRows);
+    return bOk ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
@@ -99,9 +171,9 @@ int main() {
                          shape.szName);
             return 1;
         }
-        std::printf("%-13s %7d %11zu %9zu %10.2f %9.2f %9.2f  %s %.0f ms\n", shape.szName, kRows,
-                    plan.recordings.size(), plan.clashes.size(), readMs, totalMs - readMs, totalMs,
+        std::printf("%-13s %7d %11zu %9lld %10.2f %9.2f %9.2f  %s %.0f ms\n", shape.szName, kRows,
+                    plan.recordings.size(), plan.nClashes, readMs, totalMs - readMs, totalMs,
                     totalMs < kBudgetMs ? "under" : "OVER", kBudgetMs);
     }
-    return 0;
+    return RunCrowdedList(now);
 }

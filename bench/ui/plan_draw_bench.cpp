@@ -64,7 +64,7 @@ void BM_PlanFromTheListControl(benchmark::State& state) {
         benchmark::DoNotOptimize(f.plan.GetPlan());
     }
     state.SetLabel(std::to_string(f.plan.GetPlan()->recordings.size()) + " recordings, " +
-                   std::to_string(f.plan.GetPlan()->clashes.size()) + " clashes");
+                   std::to_string(f.plan.GetPlan()->nClashes) + " clashes");
 }
 BENCHMARK(BM_PlanFromTheListControl)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,10 @@
 // Prints how long the program takes from its process start to the main window being shown
 // (the splash's own time left out, no device), how much CPU time, how many ticks and how many
 // wake-ups of the event loop the idle window takes in 10 seconds, and how long the end after Esc
-// takes.
-// usage: pelkam-bench-startup [--idle-seconds N]
+// takes; with --rows N it starts on a list of N copies of one weekly Sunday row, all of which
+// clash, and says when the clash count beside the list's "送信" came up. Last, the most memory
+// the process held at once.
+// usage: pelkam-bench-startup [--idle-seconds N] [--rows N]
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +24,9 @@
 #include <sstream>
 #include <string>
 
+#include "timer/list_file.h"
 #include "ui/about_dlg.h"
+#include "ui/batch_progress.h"
 #include "ui/main_dlg.h"
 
 namespace {
@@ -66,12 +71,31 @@ class ShowWatch : public QObject {
     }
 };
 
+// N copies of Sunday 21:00-22:00, weekly: two recordings each in the 14 days of the plan, every
+// one of them clashing with all the others of its Sunday.
+bool WriteClashingList(const std::string& szDir, int nRows) {
+    pelkam::MemoryListModel list;
+    for (int i = 0; i < nRows; ++i) {
+        list.InsertRow(i);
+        list.SetRow(i, {"日[毎]", "21:00", "22:00", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
+    }
+    return pelkam::SaveListFile(szDir, list, 0).bOk;
+}
+
+long MaxRssKb() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int nIdleSeconds = 10;
+    int nRows = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--idle-seconds") == 0) nIdleSeconds = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--rows") == 0) nRows = std::atoi(argv[++i]);
     }
     // No device: every port name leads nowhere, so the splash shows "未接続" and waits.
     for (int n = 1; n <= 9; ++n) {
@@ -87,9 +111,14 @@ int main(int argc, char** argv) {
     long nIdleTicks = 0;
     long nIdleWakes = 0;
     double dEscAt = 0, dClosedAt = 0;
+    double dClashesAt = 0;
     {
         QApplication app(argc, argv);
         QTemporaryDir dir;
+        if (nRows > 0 && !WriteClashingList(dir.path().toStdString(), nRows)) {
+            std::fprintf(stderr, "pelkam-bench-startup: cannot write the list of %d rows\n", nRows);
+            return 1;
+        }
         pelkam::CMainDlg dlg(nullptr, pelkam::MainFiles{dir.path().toStdString()});
         ShowWatch watch;
         dlg.installEventFilter(&watch);
@@ -134,6 +163,15 @@ int main(int argc, char** argv) {
             }
         });
         closer.start();
+        // The clash count comes up once the plan of the loaded list is made.
+        QTimer clashWatch;
+        clashWatch.setInterval(1);
+        QObject::connect(&clashWatch, &QTimer::timeout, [&] {
+            if (dlg.GetBatchProgress().GetLabel()->text().isEmpty()) return;
+            dClashesAt = NowBootSeconds();
+            clashWatch.stop();
+        });
+        if (nRows > 0) clashWatch.start();
         dlg.DoModal();
         dClosedAt = NowBootSeconds();
         dSplash = dSplashClosed - dSplashShown;
@@ -156,5 +194,12 @@ int main(int argc, char** argv) {
         "end: Esc to window closed (saves and port close included) %.1f ms, to the window and "
         "the application destroyed %.1f ms\n",
         (dClosedAt - dEscAt) * 1000, (dEndedAt - dEscAt) * 1000);
+    if (nRows > 0) {
+        std::printf(
+            "list: %d clashing rows; the clash count beside \"送信\" came up %.1f ms after process "
+            "start (the splash left out)\n",
+            nRows, dClashesAt > 0 ? (dClashesAt - dStart - dSplash) * 1000 : -1.0);
+    }
+    std::printf("memory: at most %.1f MB resident\n", MaxRssKb() / 1024.0);
     return 0;
 }

@@ -32,12 +32,19 @@ const char* PlanRowReason(int nState);
 // time, so a recording from 1:30 to 3:30 lasts 120 minutes also on the night the clocks go
 // forward, and days are calendar days as the target date counts them.
 
+// A recording names at most this many of the rows it clashes with and counts the others, so
+// that a plan stays small however crowded its list; no ordinary list comes near it.
+inline constexpr int kPlanClashRowsNamed = 16;
+
 struct PlannedRecording {
     int nRow = -1;
     int nStart = 0;  // plan minutes
     int nEnd = 0;    // plan minutes, after nStart (an end not after the start is the next day's)
     bool bTriple = false;
-    std::vector<int> clashRows;  // the rows of the recordings it overlaps, ascending, each once
+    // The rows of the recordings it overlaps, ascending, each once; of more than
+    // kPlanClashRowsNamed rows the first so many, and how many others in nMoreClashRows.
+    std::vector<int> clashRows;
+    int nMoreClashRows = 0;
 };
 
 // Two recordings that overlap by at least one minute; the recorder can make only one of them.
@@ -46,10 +53,23 @@ struct PlanClash {
     int nSecond = -1;       // index into recordings: the later, whose start begins the overlap
     int nOverlapStart = 0;  // plan minutes
     int nOverlapEnd = 0;    // plan minutes, after nOverlapStart
+
+    bool operator==(const PlanClash&) const = default;
+};
+
+// Plan minutes from nStart up to nEnd.
+struct PlanSpan {
+    int nStart = 0;
+    int nEnd = 0;
+
+    bool operator==(const PlanSpan&) const = default;
 };
 
 struct PlanRow {
     int nState = PlanRowState::kInvalid;
+    // A day pattern that passes the row check but for its pattern: planned, and passed over by
+    // the list's "送信", since a pattern has no date.
+    bool bPattern = false;
     // The row's first recording for kPlanned and kLater (plan minutes; -1 otherwise).
     int nFirstStart = -1;
     int nFirstEnd = -1;
@@ -72,7 +92,12 @@ struct RecordingPlan {
     int nLastStart = 0;
     std::vector<PlanRow> rows;                 // one per row of the list
     std::vector<PlannedRecording> recordings;  // by start, then row, then end
-    std::vector<PlanClash> clashes;            // by nSecond, then nFirst
+    // How many pairs of recordings clash. The pairs themselves are not kept: a crowded list has
+    // more of them than memory holds. FirstPlanClashes and the like find those asked for again,
+    // from the longest recording's minutes and the recordings' ends in ascending order.
+    long long nClashes = 0;
+    int nLongest = 0;
+    std::vector<int> endsInOrder;
     // tapeByDay[k]: the recordings that start on days 0 to k; nDays + 1 entries.
     std::vector<PlanTape> tapeByDay;
     PlanTape total;
@@ -89,6 +114,19 @@ struct RecordingPlan {
 RecordingPlan PlanRecordings(const ListModel& list, std::time_t now, int nDays = kPlanDefaultDays);
 RecordingPlan PlanRecordings(const std::vector<ListCells>& rows, std::time_t now,
                              int nDays = kPlanDefaultDays);
+
+// The first nMax clashes of the plan, in the order of the later recording (whose start begins
+// the overlap), then of the earlier one.
+std::vector<PlanClash> FirstPlanClashes(const RecordingPlan& plan, int nMax);
+// The same of the clashes that one recording takes part in, and that any recording of one row
+// takes part in (a clash between two of them once); *pnCount (may be null) receives how many
+// there are in all.
+std::vector<PlanClash> FirstRecordingClashes(const RecordingPlan& plan, int nRecording, int nMax,
+                                             long long* pnCount);
+std::vector<PlanClash> FirstRowClashes(const RecordingPlan& plan, int nRow, int nMax,
+                                       long long* pnCount);
+// The spans in which two or more recordings run, in time order; spans that touch are one.
+std::vector<PlanSpan> PlanClashSpans(const RecordingPlan& plan);
 
 struct PlanMoment {
     LocalDate date;

@@ -26,6 +26,12 @@ bool RowTimesInRange(int nStartHour, int nStartMinute, int nEndHour, int nEndMin
            TimesInRange(nStartHour, nStartMinute, nEndHour, nEndMinute);
 }
 
+// The code of a ビクター１ entry says the same for one, two and three weeks ahead, so the
+// recorder would take a row two or three weeks ahead a week from now, not on its date.
+bool WeeksAheadCoded(int nVariant, int nWeeksAhead) {
+    return nVariant != CodeVariant::kVictor1 || nWeeksAhead <= 1;
+}
+
 int ChannelKey(bool bBs, int nChannel) { return bBs ? FindBsChannel(nChannel) : nChannel; }
 
 int EditValue(const std::string& sz, int nEmpty) { return sz.empty() ? nEmpty : TextToInt(sz); }
@@ -104,15 +110,16 @@ bool CheckEditorEntry(EditorEntry& entry) {
 
 int CheckListRow(const TimerEntry& e, int* pnTargetDay) {
     bool bInRange = RowTimesInRange(e.nStartHour, e.nStartMinute, e.nEndHour, e.nEndMinute);
+    const bool bWeeksCoded = WeeksAheadCoded(e.nVariant, e.nWeeksAhead);
     int nTargetDay = -1;
-    if (bInRange && IsWeekday(e.nDay)) {
+    if (bInRange && bWeeksCoded && IsWeekday(e.nDay)) {
         nTargetDay = ComputeTargetDate(e.nDay, e.nStartHour, e.nStartMinute, e.nWeeksAhead).nDay;
     }
     if (pnTargetDay != nullptr) *pnTargetDay = nTargetDay;
 
     // A channel is one or two digits; anything else would be sent as a meaningless code.
     bool bChannelInRange = e.nChannel >= 0 && e.nChannel <= 99;
-    bool bValid = bInRange && IsDayCode(e.nDay) && bChannelInRange &&
+    bool bValid = bInRange && bWeeksCoded && IsDayCode(e.nDay) && bChannelInRange &&
                   ChannelKey(e.bBs, e.nChannel) != -1 && e.nAbCode != -1 && nTargetDay != -1;
     return bValid ? 1 : 0;
 }

@@ -117,8 +117,10 @@ TimerEntry ToTimerEntry(const EditorEntry& entry);
 
 // The row check: 1 valid, 0 not; *pnTargetDay (may be null) receives the target day of the month
 // or -1. A row with a day pattern never passes. Besides the editor's rules it refuses negative
-// times and a channel outside 0..99, which only a hand-edited list file can hold.
-// The entry's nTargetMonth and nTargetDay play no part; nVariant, bTriple and bWeekly neither.
+// times and a channel outside 0..99, which only a hand-edited list file can hold, and a
+// ビクター１ row two or three weeks ahead (target day -1), whose code would say one week: the
+// editor offers that variant no more than one.
+// The entry's nTargetMonth and nTargetDay play no part; bTriple and bWeekly neither.
 int CheckListRow(const TimerEntry& entry, int* pnTargetDay);
 
 // The integer value of a text: leading blanks, an optional sign, the digits up to the first

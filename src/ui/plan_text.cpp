@@ -13,9 +13,17 @@ namespace {
 // A tooltip names this many clashes of its row; the rest are counted.
 constexpr int kToolTipClashes = 4;
 
-QString MoreText(int nMore) { return QStringLiteral("ほか%1件").arg(nMore); }
+QString MoreText(long long nMore) { return QStringLiteral("ほか%1件").arg(nMore); }
 
 int DayOf(int nPlanMinute) { return nPlanMinute / kMinutesPerDay; }
+
+// What a day pattern's row says besides when it records: the list's "送信" takes only rows with a
+// date, so the pattern goes to the recorder from the editor above the list.
+QString PatternNotSentText() {
+    return QStringLiteral(
+        "リストの「送信」では送れません (曜日の範囲には日付がありません)\n"
+        "ダブルクリックで上に読み込み、上の「送信」で送ってください");
+}
 
 }  // namespace
 
@@ -51,33 +59,26 @@ QString PlanRowName(int nRow) { return QStringLiteral("%1行目").arg(nRow + 1);
 
 namespace {
 
-// "重なり: 5行目 (21:30～22:00)" for each clash of row nRow (of recording nRecording alone, when
-// it is 0 or more), in the order of the overlaps; an overlap on day nPlainDay goes without its
-// date, which the line above names.
+// "重なり: 5行目 (21:30～22:00)" for the first clashes of row nRow (of recording nRecording alone,
+// when it is 0 or more), in the order of the overlaps, then how many more; an overlap on day
+// nPlainDay goes without its date, which the line above names.
 QStringList ClashLinesOf(const RecordingPlan& plan, int nRow, int nRecording, int nPlainDay) {
+    long long nCount = 0;
+    const std::vector<PlanClash> clashes =
+        nRecording >= 0 ? FirstRecordingClashes(plan, nRecording, kToolTipClashes, &nCount)
+                        : FirstRowClashes(plan, nRow, kToolTipClashes, &nCount);
     QStringList lines;
-    int nMore = 0;
-    for (const PlanClash& c : plan.clashes) {
+    for (const PlanClash& c : clashes) {
         const PlannedRecording& first = plan.recordings[c.nFirst];
         const PlannedRecording& second = plan.recordings[c.nSecond];
-        int nOther;
-        if (nRecording >= 0) {
-            if (c.nFirst != nRecording && c.nSecond != nRecording) continue;
-            nOther = c.nFirst == nRecording ? second.nRow : first.nRow;
-        } else {
-            if (first.nRow != nRow && second.nRow != nRow) continue;
-            nOther = first.nRow == nRow ? second.nRow : first.nRow;
-        }
-        if (lines.size() == kToolTipClashes) {
-            ++nMore;
-            continue;
-        }
+        const int nOther = nRecording >= 0 ? (c.nFirst == nRecording ? second.nRow : first.nRow)
+                                           : (first.nRow == nRow ? second.nRow : first.nRow);
         const QString szWhen = DayOf(c.nOverlapStart) == nPlainDay
                                    ? FormatPlanTimes(c.nOverlapStart, c.nOverlapEnd)
                                    : FormatPlanSpan(plan, c.nOverlapStart, c.nOverlapEnd);
         lines << QStringLiteral("重なり: %1 (%2)").arg(PlanRowName(nOther), szWhen);
     }
-    if (nMore > 0) lines << MoreText(nMore);
+    if (nCount > lines.size()) lines << MoreText(nCount - lines.size());
     return lines;
 }
 
@@ -91,10 +92,12 @@ QString PlanRowToolTip(const RecordingPlan& plan, int nRow) {
             return {};
         case PlanRowState::kInvalid:
             return QStringLiteral("この行は送れません");
-        case PlanRowState::kLater:
-            return QStringLiteral("次回 %1 (%2日より先)")
-                .arg(FormatPlanSpan(plan, row.nFirstStart, row.nFirstEnd))
-                .arg(plan.nDays);
+        case PlanRowState::kLater: {
+            const QString szNext = QStringLiteral("次回 %1 (%2日より先)")
+                                       .arg(FormatPlanSpan(plan, row.nFirstStart, row.nFirstEnd))
+                                       .arg(plan.nDays);
+            return row.bPattern ? szNext + QLatin1Char('\n') + PatternNotSentText() : szNext;
+        }
         default:
             break;
     }
@@ -103,6 +106,7 @@ QString PlanRowToolTip(const RecordingPlan& plan, int nRow) {
     int nCount = 0;
     for (const PlannedRecording& r : plan.recordings) nCount += r.nRow == nRow;
     if (nCount > 1) lines << QStringLiteral("%1日間に%2回").arg(plan.nDays).arg(nCount);
+    if (row.bPattern) lines << PatternNotSentText();
     // The overlap of the next recording is on the date the first line names.
     lines << ClashLinesOf(plan, nRow, -1, DayOf(row.nFirstStart));
     return lines.join(QLatin1Char('\n'));
@@ -120,22 +124,19 @@ QString PlanRecordingToolTip(const RecordingPlan& plan, int nRecording, const QS
 }
 
 QString PlanClashCountText(const RecordingPlan& plan) {
-    if (plan.clashes.empty()) return {};
-    return QStringLiteral("重なり %1件").arg(plan.clashes.size());
+    if (plan.nClashes == 0) return {};
+    return QStringLiteral("重なり %1件").arg(plan.nClashes);
 }
 
 QString PlanClashLines(const RecordingPlan& plan, int nMax) {
     QStringList lines;
-    for (const PlanClash& c : plan.clashes) {
-        if (lines.size() == nMax) {
-            lines << MoreText(static_cast<int>(plan.clashes.size()) - nMax);
-            break;
-        }
+    for (const PlanClash& c : FirstPlanClashes(plan, nMax)) {
         lines << QStringLiteral("%1と%2 %3")
                      .arg(PlanRowName(plan.recordings[c.nFirst].nRow),
                           PlanRowName(plan.recordings[c.nSecond].nRow),
                           FormatPlanSpan(plan, c.nOverlapStart, c.nOverlapEnd));
     }
+    if (plan.nClashes > lines.size()) lines << MoreText(plan.nClashes - lines.size());
     return lines.join(QLatin1Char('\n'));
 }
 

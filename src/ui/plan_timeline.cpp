@@ -1,6 +1,7 @@
 // CPlanTimeline: the days ahead as lines, each recording a bar from its start to its end.
 #include "ui/plan_timeline.h"
 
+#include <QtCore/QStringList>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
@@ -18,6 +19,8 @@ namespace {
 constexpr int kHourWidthHint = 30;  // pixels of an hour the timeline asks for
 constexpr int kHourWidthMin = 12;   // below this the tape column gives up its room
 constexpr int kPadding = 6;
+constexpr int kMoreGap = 3;    // pixels between two "+N" marks at the least
+constexpr int kMoreNamed = 4;  // hidden recordings a "+N" mark's tooltip names
 
 // The column of the tape used up to each day, room for the largest figure.
 int TapeColumnWidth(const QFontMetrics& fm) {
@@ -43,40 +46,52 @@ QString FittingLabel(const QFontMetrics& fm, const LabelFn& fullLabel, int nRow,
 }
 
 // Stacks the parts of the recordings on one line: each takes the first lane that is free at its
-// start; when all nMaxLanes are taken it shares the one that frees first (of those, the one with
-// the fewest bars), so that the bars of a crowded evening are spread over the lanes.
+// start; when all nMaxLanes are taken it is hidden, to be counted in a "+N", since a bar drawn
+// over another would hide both and run their labels together. Returns the lanes taken.
 int StackLanes(std::vector<PlanTimelineBar*>& parts, int nMaxLanes) {
     std::sort(parts.begin(), parts.end(), [](const PlanTimelineBar* a, const PlanTimelineBar* b) {
         return a->nFrom != b->nFrom ? a->nFrom < b->nFrom : a->nRecording < b->nRecording;
     });
-    struct Lane {
-        int nEnd = 0;
-        int nBars = 0;
-    };
-    std::vector<Lane> lanes;
+    std::vector<int> laneEnds;
     for (PlanTimelineBar* pBar : parts) {
-        int nLane = -1;
-        for (int i = 0; i < static_cast<int>(lanes.size()); ++i) {
-            if (lanes[i].nEnd <= pBar->nFrom) {
-                nLane = i;
-                break;
+        int nLane = 0;
+        while (nLane < static_cast<int>(laneEnds.size()) && laneEnds[nLane] > pBar->nFrom) ++nLane;
+        if (nLane == static_cast<int>(laneEnds.size())) {
+            if (nLane == nMaxLanes) {
+                pBar->bHidden = true;
+                continue;
             }
+            laneEnds.push_back(0);
         }
-        if (nLane < 0 && static_cast<int>(lanes.size()) < nMaxLanes) {
-            nLane = static_cast<int>(lanes.size());
-            lanes.emplace_back();
-        }
-        if (nLane < 0) {
-            const auto it = std::min_element(lanes.begin(), lanes.end(), [](auto& a, auto& b) {
-                return a.nEnd != b.nEnd ? a.nEnd < b.nEnd : a.nBars < b.nBars;
-            });
-            nLane = static_cast<int>(it - lanes.begin());
-        }
-        lanes[nLane].nEnd = std::max(lanes[nLane].nEnd, pBar->nTo);
-        ++lanes[nLane].nBars;
+        laneEnds[nLane] = pBar->nTo;
         pBar->nLane = nLane;
     }
-    return std::max(1, static_cast<int>(lanes.size()));
+    return std::max(1, static_cast<int>(laneEnds.size()));
+}
+
+// The "+N" marks of one line's hidden parts (in time order), each at least nMoreWidth wide and
+// within the hours; a part whose mark would touch the one before joins it.
+void MarkHiddenParts(const std::vector<PlanTimelineBar*>& parts, const PlanTimelineLine& line,
+                     const PlanTimelineMetrics& m, PlanTimelineLayout* pOut) {
+    const int nDayStart = line.nDay * kMinutesPerDay;
+    const int nTop = line.nTop + (line.nLanes - 1) * m.nLaneHeight;
+    const int nWidth = std::max(1, m.nMoreWidth);
+    std::vector<PlanTimelineMore>& more = pOut->more;
+    const std::size_t nFirstOfLine = more.size();
+    for (const PlanTimelineBar* pBar : parts) {
+        if (!pBar->bHidden) continue;
+        const int x1 = std::min(pOut->X(pBar->nFrom - nDayStart), pOut->nRight - nWidth);
+        const int x2 = std::max(pOut->X(pBar->nTo - nDayStart), x1 + nWidth);
+        if (more.size() > nFirstOfLine && x1 <= more.back().rc.right() + kMoreGap) {
+            PlanTimelineMore& last = more.back();
+            last.nTo = std::max(last.nTo, pBar->nTo);
+            ++last.nCount;
+            last.rc.setRight(std::max(last.rc.right(), x2 - 1));
+            continue;
+        }
+        more.push_back({line.nDay, pBar->nFrom, pBar->nTo, 1,
+                        QRect(x1, nTop + 2, x2 - x1, std::max(1, m.nLaneHeight - 4))});
+    }
 }
 
 }  // namespace
@@ -89,6 +104,13 @@ int PlanTimelineLayout::X(int nMinuteOfDay) const {
 int PlanTimelineLayout::BarAt(const QPoint& pt) const {
     for (int i = static_cast<int>(bars.size()) - 1; i >= 0; --i) {
         if (bars[i].rc.contains(pt)) return i;
+    }
+    return -1;
+}
+
+int PlanTimelineLayout::MoreAt(const QPoint& pt) const {
+    for (int i = 0; i < static_cast<int>(more.size()); ++i) {
+        if (more[i].rc.contains(pt)) return i;
     }
     return -1;
 }
@@ -127,13 +149,18 @@ PlanTimelineLayout LayOutPlanTimeline(const RecordingPlan& plan, const PlanTimel
         line.nDay = k;
         line.nTop = y;
         line.nLanes = StackLanes(partsByLine[k], m.nMaxLanes);
+        line.bMore = std::any_of(partsByLine[k].begin(), partsByLine[k].end(),
+                                 [](const PlanTimelineBar* pBar) { return pBar->bHidden; });
+        if (line.bMore) ++line.nLanes;
         line.nHeight = line.nLanes * m.nLaneHeight;
         out.lines.push_back(line);
         y += line.nHeight;
+        if (line.bMore) MarkHiddenParts(partsByLine[k], line, m, &out);
     }
     out.nHeight = y + 1;
 
     for (PlanTimelineBar& bar : out.bars) {
+        if (bar.bHidden) continue;
         const int nDayStart = bar.nLine * kMinutesPerDay;
         const int x1 = out.X(bar.nFrom - nDayStart);
         const int x2 = out.X(bar.nTo - nDayStart);
@@ -141,42 +168,20 @@ PlanTimelineLayout LayOutPlanTimeline(const RecordingPlan& plan, const PlanTimel
         bar.rc = QRect(x1, nTop + 2, std::max(1, x2 - x1), std::max(1, m.nLaneHeight - 4));
     }
 
-    // Both bars of a clash show where it overlaps the other one; where a bar overlaps several,
-    // the parts that touch are one mark, so a crowded list draws one mark per bar at most.
-    std::vector<int> firstBar(plan.recordings.size() + 1, 0);
-    for (const PlanTimelineBar& bar : out.bars) ++firstBar[bar.nRecording + 1];
-    for (std::size_t i = 1; i < firstBar.size(); ++i) firstBar[i] += firstBar[i - 1];
-    std::vector<std::vector<std::pair<int, int>>> overlapsOfBar(out.bars.size());
-    for (const PlanClash& c : plan.clashes) {
-        for (int nRec : {c.nFirst, c.nSecond}) {
-            for (int b = firstBar[nRec]; b < firstBar[nRec + 1]; ++b) {
-                const PlanTimelineBar& bar = out.bars[b];
-                const int nFrom = std::max(bar.nFrom, c.nOverlapStart);
-                const int nTo = std::min(bar.nTo, c.nOverlapEnd);
-                if (nFrom < nTo) overlapsOfBar[b].emplace_back(nFrom, nTo);
-            }
-        }
-    }
-    for (std::size_t b = 0; b < out.bars.size(); ++b) {
-        std::vector<std::pair<int, int>>& spans = overlapsOfBar[b];
-        if (spans.empty()) continue;
-        std::sort(spans.begin(), spans.end());
-        const PlanTimelineBar& bar = out.bars[b];
+    // Both bars of a clash show where it overlaps the other one: where two or more recordings
+    // run, one mark over each bar there, however many the bar overlaps.
+    const std::vector<PlanSpan> spans = PlanClashSpans(plan);
+    for (const PlanTimelineBar& bar : out.bars) {
+        if (!bar.bClash || bar.bHidden) continue;
         const int nDayStart = bar.nLine * kMinutesPerDay;
-        auto mark = [&](int nFrom, int nTo) {
-            const int x1 = out.X(nFrom - nDayStart);
-            const int x2 = out.X(nTo - nDayStart);
+        auto it =
+            std::upper_bound(spans.begin(), spans.end(), bar.nFrom,
+                             [](int nFrom, const PlanSpan& span) { return nFrom < span.nEnd; });
+        for (; it != spans.end() && it->nStart < bar.nTo; ++it) {
+            const int x1 = out.X(std::max(bar.nFrom, it->nStart) - nDayStart);
+            const int x2 = out.X(std::min(bar.nTo, it->nEnd) - nDayStart);
             out.overlaps.push_back(QRect(x1, bar.rc.top(), std::max(1, x2 - x1), bar.rc.height()));
-        };
-        int nFrom = spans.front().first, nTo = spans.front().second;
-        for (const auto& [nNextFrom, nNextTo] : spans) {
-            if (nNextFrom > nTo) {
-                mark(nFrom, nTo);
-                nFrom = nNextFrom;
-            }
-            nTo = std::max(nTo, nNextTo);
         }
-        mark(nFrom, nTo);
     }
 
     const int nNowOfDay = plan.nNow % kMinutesPerDay;
@@ -213,6 +218,7 @@ PlanTimelineMetrics CPlanTimeline::Metrics() const {
             nLabel = std::max(nLabel, fm.horizontalAdvance(FormatPlanDate(date)));
     }
     m.nDayLabelWidth = nLabel + 2 * kPadding;
+    m.nMoreWidth = fm.horizontalAdvance(QStringLiteral("+99999")) + 2 * kMoreGap;
     // The tape up to each day, if the hours keep enough room beside it.
     const int nTape = TapeColumnWidth(fm);
     if (m.nWidth - m.nDayLabelWidth - nTape >= 24 * kHourWidthMin) m.nTapeWidth = nTape;
@@ -258,7 +264,13 @@ bool CPlanTimeline::event(QEvent* pEvent) {
     auto* pHelp = static_cast<QHelpEvent*>(pEvent);
     const int nBar = m_layout.BarAt(pHelp->pos());
     if (nBar < 0) {
-        QToolTip::hideText();
+        const int nMore = m_layout.MoreAt(pHelp->pos());
+        if (nMore < 0) {
+            QToolTip::hideText();
+        } else {
+            const PlanTimelineMore& more = m_layout.more[nMore];
+            QToolTip::showText(pHelp->globalPos(), MoreToolTip(more), this, more.rc);
+        }
         return true;
     }
     const PlanTimelineBar& bar = m_layout.bars[nBar];
@@ -267,6 +279,22 @@ bool CPlanTimeline::event(QEvent* pEvent) {
                        PlanRecordingToolTip(*m_pPlan, bar.nRecording, BarLabel(nRow)), this,
                        bar.rc);
     return true;
+}
+
+QString CPlanTimeline::MoreToolTip(const PlanTimelineMore& more) const {
+    QStringList lines;
+    lines << QStringLiteral("ここに描けない録画 %1件").arg(more.nCount);
+    int nNamed = 0;
+    for (const PlanTimelineBar& bar : m_layout.bars) {
+        if (!bar.bHidden || bar.nLine != more.nLine || bar.nFrom < more.nFrom ||
+            bar.nFrom >= more.nTo)
+            continue;
+        if (nNamed++ == kMoreNamed) break;
+        const PlannedRecording& r = m_pPlan->recordings[bar.nRecording];
+        lines << BarLabel(r.nRow) + QLatin1Char(' ') + FormatPlanTimes(r.nStart, r.nEnd);
+    }
+    if (more.nCount > kMoreNamed) lines << QStringLiteral("ほか%1件").arg(more.nCount - kMoreNamed);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void CPlanTimeline::DrawScale(QPainter& p) const {
@@ -353,6 +381,13 @@ void CPlanTimeline::DrawLabel(QPainter& p, const PlanTimelineBar& bar) const {
     p.drawText(bar.rc.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, szLabel);
 }
 
+void CPlanTimeline::DrawMore(QPainter& p, const PlanTimelineMore& more) const {
+    p.fillRect(more.rc, palette().color(QPalette::Window));
+    p.setPen(QColor(kPlanClashRed));
+    p.drawRect(more.rc.adjusted(0, 0, -1, -1));
+    p.drawText(more.rc, Qt::AlignCenter, QStringLiteral("+%1").arg(more.nCount));
+}
+
 void CPlanTimeline::paintEvent(QPaintEvent* pEvent) {
     QPainter p(this);
     // In the scroll area only the lines in view are asked for.
@@ -374,6 +409,9 @@ void CPlanTimeline::paintEvent(QPaintEvent* pEvent) {
     }
     for (const PlanTimelineBar& bar : m_layout.bars) {
         if (bar.rc.intersects(rcPaint)) DrawLabel(p, bar);
+    }
+    for (const PlanTimelineMore& more : m_layout.more) {
+        if (more.rc.intersects(rcPaint)) DrawMore(p, more);
     }
 }
 

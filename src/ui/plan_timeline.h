@@ -19,15 +19,18 @@ struct PlanTimelineMetrics {
     int nHeaderHeight = 0;   // the hours above the lines
     int nLaneHeight = 0;     // one bar and its margins
     int nMaxLanes = 4;       // bars that overlap on a day are stacked into this many lanes
+    int nMoreWidth = 0;      // the least width of a "+N" mark, room for its text
 };
 
 // One day of the plan; recordings that overlap on it are stacked, so a clash takes a line of
-// two lanes.
+// two lanes. Bars that find none of the lanes free are not drawn; a lane below the others
+// holds the "+N" marks that count them.
 struct PlanTimelineLine {
     int nDay = 0;
     int nTop = 0;
-    int nLanes = 1;
+    int nLanes = 1;  // with the lane of the marks, when there are any
     int nHeight = 0;
+    bool bMore = false;  // some bars found no lane
 };
 
 // A recording on one day line: a recording that runs past midnight has a second bar at the start
@@ -38,9 +41,20 @@ struct PlanTimelineBar {
     int nLane = 0;
     int nFrom = 0;  // plan minutes of the part on this line
     int nTo = 0;
-    QRect rc;
+    QRect rc;  // empty for a hidden bar
     bool bClash = false;
-    bool bCut = false;  // runs on past the end of the last line, which does not show the rest
+    bool bCut = false;     // runs on past the end of the last line, which does not show the rest
+    bool bHidden = false;  // no lane was free: counted in a "+N" of its line instead
+};
+
+// "+N" on a line: N bars from nFrom to nTo that found no lane. Marks whose text would touch are
+// one mark.
+struct PlanTimelineMore {
+    int nLine = 0;
+    int nFrom = 0;  // plan minutes
+    int nTo = 0;
+    int nCount = 0;
+    QRect rc;
 };
 
 struct PlanTimelineLayout {
@@ -50,6 +64,7 @@ struct PlanTimelineLayout {
     int nHeight = 0;
     std::vector<PlanTimelineLine> lines;  // day 0 (today) to the plan's last day
     std::vector<PlanTimelineBar> bars;    // in the order of the recordings
+    std::vector<PlanTimelineMore> more;   // by line, then time
     // The overlap of each clash, once on each of the two bars (per day line it touches).
     std::vector<QRect> overlaps;
     QRect rcPast;    // today before the plan's moment
@@ -57,8 +72,9 @@ struct PlanTimelineLayout {
 
     // The x of a minute of a day, 0 to 1440.
     int X(int nMinuteOfDay) const;
-    // The bar under a point, or -1.
+    // The bar under a point, or -1; the same for a "+N" mark.
     int BarAt(const QPoint& pt) const;
+    int MoreAt(const QPoint& pt) const;
 };
 
 PlanTimelineLayout LayOutPlanTimeline(const RecordingPlan& plan, const PlanTimelineMetrics& m);
@@ -92,6 +108,8 @@ class CPlanTimeline : public QWidget {
     void DrawScale(QPainter& p) const;
     void DrawBar(QPainter& p, const PlanTimelineBar& bar) const;
     void DrawLabel(QPainter& p, const PlanTimelineBar& bar) const;
+    void DrawMore(QPainter& p, const PlanTimelineMore& more) const;
+    QString MoreToolTip(const PlanTimelineMore& more) const;
 
     std::shared_ptr<const RecordingPlan> m_pPlan;
     std::vector<QString> m_labels;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,11 +88,12 @@ void ReadInto(int* pFd, std::string* pText) {
     }
 }
 
-ChildExit ExitOf(int nStatus) {
+ChildExit ExitOf(int nStatus, const rusage& usage) {
     ChildExit exit;
     exit.bEnded = true;
     if (WIFEXITED(nStatus)) exit.nExit = WEXITSTATUS(nStatus);
     if (WIFSIGNALED(nStatus)) exit.nSignal = WTERMSIG(nStatus);
+    exit.nMaxRssKb = usage.ru_maxrss;
     return exit;
 }
 
@@ -236,10 +238,11 @@ ChildExit CChildProcess::Wait(std::chrono::milliseconds limit) {
     const Steady::time_point end = Steady::now() + limit;
     for (;;) {
         int nStatus = 0;
-        const pid_t r = ::waitpid(m_nPid, &nStatus, WNOHANG);
+        rusage usage{};
+        const pid_t r = ::wait4(m_nPid, &nStatus, WNOHANG, &usage);
         if (r == m_nPid || (r < 0 && errno != EINTR)) {
             m_bReaped = true;
-            m_exit = r == m_nPid ? ExitOf(nStatus) : ChildExit{.bEnded = true};
+            m_exit = r == m_nPid ? ExitOf(nStatus, usage) : ChildExit{.bEnded = true};
             return m_exit;
         }
         if (Steady::now() >= end) return m_exit;
@@ -257,10 +260,11 @@ void CChildProcess::Kill() {
     if (m_nPid <= 0 || m_bReaped) return;
     ::kill(m_nPid, SIGKILL);
     int nStatus = 0;
-    while (::waitpid(m_nPid, &nStatus, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(m_nPid, &nStatus, 0, &usage) < 0 && errno == EINTR) {
     }
     m_bReaped = true;
-    m_exit = ExitOf(nStatus);
+    m_exit = ExitOf(nStatus, usage);
 }
 
 namespace {
@@ -278,6 +282,7 @@ ChildResult RunToEnd(CChildProcess& child, bool bStarted, std::chrono::milliseco
     } else {
         result.nExit = exit.nExit;
         result.nSignal = exit.nSignal;
+        result.nMaxRssKb = exit.nMaxRssKb;
     }
     result.szOut = child.Out();
     result.szErr = child.Err();

@@ -40,6 +40,7 @@ struct ChildExit {
     bool bEnded = false;  // it ended (and was reaped) within the time limit
     int nExit = -1;       // its exit code; -1 when a signal ended it, or it has not ended
     int nSignal = 0;      // the signal that ended it; 0 when it exited
+    long nMaxRssKb = 0;   // the most memory it held at once (resident, KiB), for benchmarks
 };
 
 // One child. The destructor stops one that still runs, as Stop does.
@@ -97,6 +98,7 @@ struct ChildResult {
     int nSignal = 0;         // the signal that ended it; 0 when it exited
     std::string szOut;       // its standard output and error, where they went to pipes
     std::string szErr;
+    long nMaxRssKb = 0;  // the most memory it held at once (resident, KiB), once it ended
 };
 
 // Runs argv to its end, killing it after limit.

@@ -245,6 +245,12 @@ TEST_F(ListRowTest, TheBatchSendsOnlyRowsThatPassTheRowCheckAndSaysWhyNot) {
         {{"月－金", "7:05", "7:30", "100", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
         {{"木", "21:00", "22:00", "100", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
         {{"no day", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
+        // ビクター１'s code says one week for two and three weeks ahead; ビクター2's says each.
+        {{"木[一週間後]", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kNone},
+        {{"木[二週間後]", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
+        {{"木[毎][三週間後]", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ1[B]", ""}, BatchSkip::kInvalid},
+        {{"月－金[二週間後]", "7:05", "7:30", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""}, BatchSkip::kInvalid},
+        {{"木[三週間後]", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ2[A]", ""}, BatchSkip::kNone},
     };
     for (const auto& c : kCases) {
         const ListRowValues v = ParseListRow(c.cells);

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <ostream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "tests/support/scoped_tz.h"
 #include "timer/list_row.h"
 
@@ -28,6 +32,12 @@ ListCells Row(const char* szDay, const char* szStart, const char* szEnd,
     return {szDay, szStart, szEnd, szChannel, szMode, "ﾋﾞｸﾀｰ1[A]", ""};
 }
 
+// The same row in the variant whose code carries two and three weeks ahead.
+ListCells Victor2(ListCells cells) {
+    cells[5] = "ﾋﾞｸﾀｰ2[A]";
+    return cells;
+}
+
 const ListCells kSeparator = {"-", "", "", "", "", "", ""};
 
 // "row start end", then " ３倍" and " clashes 1,3" where they apply.
@@ -40,6 +50,7 @@ std::vector<std::string> RecordingLines(const RecordingPlan& plan) {
         for (std::size_t i = 0; i < r.clashRows.size(); ++i) {
             sz += (i == 0 ? " clashes " : ",") + std::to_string(r.clashRows[i]);
         }
+        if (r.nMoreClashRows > 0) sz += " and " + std::to_string(r.nMoreClashRows) + " more";
         lines.push_back(sz);
     }
     return lines;
@@ -59,7 +70,7 @@ std::vector<std::string> StateNames(const RecordingPlan& plan) {
 // "first-row second-row overlap-start overlap-end"
 std::vector<std::string> ClashLines(const RecordingPlan& plan) {
     std::vector<std::string> lines;
-    for (const PlanClash& c : plan.clashes) {
+    for (const PlanClash& c : FirstPlanClashes(plan, 1000)) {
         lines.push_back(std::to_string(plan.recordings[c.nFirst].nRow) + " " +
                         std::to_string(plan.recordings[c.nSecond].nRow) + " " +
                         FormatPlanTime(plan, c.nOverlapStart) + " " +
@@ -150,6 +161,19 @@ const PlanCase kPlanCases[] = {
      {"1 2 2026-12-24T22:59 2026-12-24T23:00"},
      151,
      0},
+    // 23 hours 40 minutes from Thursday 21:30 overlap Thursday's and Friday's of the daily row.
+    {"LongRecordingOverTwoOfADailyRowNamesItOnce",
+     "Asia/Tokyo",
+     {2026, 12, 23, 10, 30},
+     3,
+     {Row("日－土", "21:00", "22:00"), Row("木", "21:30", "21:10", "３倍")},
+     {"0 2026-12-23T21:00 2026-12-23T22:00", "0 2026-12-24T21:00 2026-12-24T22:00 clashes 1",
+      "1 2026-12-24T21:30 2026-12-25T21:10 ３倍 clashes 0",
+      "0 2026-12-25T21:00 2026-12-25T22:00 clashes 1"},
+     {"planned", "planned"},
+     {"0 1 2026-12-24T21:30 2026-12-24T22:00", "1 0 2026-12-25T21:00 2026-12-25T21:10"},
+     180,
+     1420},
     {"LongRecordingClashesWithEachItSpans",
      "Asia/Tokyo",
      {2026, 12, 23, 10, 30},
@@ -163,16 +187,20 @@ const PlanCase kPlanCases[] = {
      {"2 0 2026-12-24T21:00 2026-12-24T22:00", "2 1 2026-12-24T22:00 2026-12-24T22:30"},
      120,
      120},
-    // Two weeks ahead from Wednesday 10:30 is 6 January at 21:00, after the last planned minute.
+    // Two weeks ahead from Wednesday 10:30 is 6 January at 21:00, after the last planned minute;
+    // ビクター１ cannot send two weeks ahead, which its code would make one.
     {"SkippedRows",
      "Asia/Tokyo",
      {2026, 12, 23, 10, 30},
      14,
      {kSeparator, Row("木", "21:00", "22:00", "標準", "BS2"),
       Row("日－土", "21:00", "22:00", "標準", "BS2"), Row("月", "7", "8:00"),
-      Row("水[二週間後]", "21:00", "22:00"), Row("金[毎][一週間後]", "7:05", "7:30", "３倍")},
+      Victor2(Row("水[二週間後]", "21:00", "22:00")),
+      Row("金[毎][一週間後]", "7:05", "7:30", "３倍"), Row("木[二週間後]", "7:05", "7:30"),
+      Row("木[毎][三週間後]", "7:05", "7:30")},
      {"5 2027-01-01T07:05 2027-01-01T07:30 ３倍"},
-     {"separator", "invalid", "invalid", "invalid", "later 2027-01-06T21:00", "planned"},
+     {"separator", "invalid", "invalid", "invalid", "later 2027-01-06T21:00", "planned", "invalid",
+      "invalid"},
      {},
      0,
      25},
@@ -182,7 +210,7 @@ const PlanCase kPlanCases[] = {
      {2026, 12, 23, 10, 30},
      28,
      {Row("金[毎][一週間後]", "7:05", "7:30"), Row("金[毎]", "8:00", "8:30"),
-      Row("金[三週間後]", "9:00", "9:30")},
+      Victor2(Row("金[三週間後]", "9:00", "9:30"))},
      {"1 2026-12-25T08:00 2026-12-25T08:30", "0 2027-01-01T07:05 2027-01-01T07:30",
       "1 2027-01-01T08:00 2027-01-01T08:30", "1 2027-01-08T08:00 2027-01-08T08:30",
       "1 2027-01-15T08:00 2027-01-15T08:30", "2 2027-01-15T09:00 2027-01-15T09:30"},
@@ -238,6 +266,39 @@ TEST_P(RecordingPlanTest, RecordingsStatesClashesAndMinutes) {
 INSTANTIATE_TEST_SUITE_P(Table, RecordingPlanTest, ::testing::ValuesIn(kPlanCases),
                          [](const auto& info) { return std::string(info.param.szName); });
 
+// A recording names up to 16 rows it clashes with, whole; of more the lowest 16, and counts
+// the others, each row once.
+TEST(RecordingPlanClashTest, SixteenRowsAreNamedWholeAndBeyondThemTheOthersCounted) {
+    CScopedTz tz("Asia/Tokyo");
+    std::vector<ListCells> rows(kPlanClashRowsNamed + 1, Row("木", "21:00", "22:00"));
+    const auto rowsFrom = [](int nFirst, int nLast) {
+        std::string sz;
+        for (int n = nFirst; n <= nLast; ++n) sz += (n == nFirst ? "" : ",") + std::to_string(n);
+        return sz;
+    };
+    RecordingPlan plan = PlanRecordings(rows, LocalMoment({2026, 12, 23, 10, 30}), 7);
+    std::vector<std::string> lines = RecordingLines(plan);
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[0], "0 2026-12-24T21:00 2026-12-24T22:00 clashes " + rowsFrom(1, 16));
+    EXPECT_EQ(lines[16], "16 2026-12-24T21:00 2026-12-24T22:00 clashes " + rowsFrom(0, 15));
+
+    // Row 17 overlaps the other 17 and they it; row 18 starts as they end.
+    rows.push_back(Row("木", "21:30", "21:40"));
+    rows.push_back(Row("木", "22:00", "23:00"));
+    plan = PlanRecordings(rows, LocalMoment({2026, 12, 23, 10, 30}), 7);
+    lines = RecordingLines(plan);
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[0],
+              "0 2026-12-24T21:00 2026-12-24T22:00 clashes " + rowsFrom(1, 16) + " and 1 more");
+    EXPECT_EQ(lines[16],
+              "16 2026-12-24T21:00 2026-12-24T22:00 clashes " + rowsFrom(0, 15) + " and 1 more");
+    EXPECT_EQ(lines[17],
+              "17 2026-12-24T21:30 2026-12-24T21:40 clashes " + rowsFrom(0, 15) + " and 1 more");
+    EXPECT_EQ(lines[18], "18 2026-12-24T22:00 2026-12-24T23:00");
+    // Every pair is counted: 18 at 21:30, each with each.
+    EXPECT_EQ(plan.nClashes, 18 * 17 / 2);
+}
+
 TEST(RecordingPlanTapeTest, MinutesUpToEachDayAndTapeRoundedUp) {
     CScopedTz tz("Asia/Tokyo");
     const std::vector<ListCells> rows = {
@@ -261,6 +322,124 @@ TEST(RecordingPlanTapeTest, MinutesUpToEachDayAndTapeRoundedUp) {
     EXPECT_EQ(plan.total.nTapeSpMinutes, 148);
 }
 
+// Every pair of recordings that overlap, found the plain way: by the later one in time order,
+// then the earlier.
+std::vector<PlanClash> AllClashesOneByOne(const RecordingPlan& plan) {
+    std::vector<PlanClash> clashes;
+    const std::vector<PlannedRecording>& recs = plan.recordings;
+    for (int j = 0; j < static_cast<int>(recs.size()); ++j) {
+        for (int i = 0; i < j; ++i) {
+            if (recs[i].nEnd > recs[j].nStart)
+                clashes.push_back({i, j, recs[j].nStart, std::min(recs[i].nEnd, recs[j].nEnd)});
+        }
+    }
+    return clashes;
+}
+
+// Lists of every shape a crowded plan takes: many copies of one row (beyond the rows a
+// recording names), daily patterns long enough to overlap their own next day and to overlap two
+// recordings of another daily row, and rows of any kind.
+std::vector<ListCells> CrowdedRows(unsigned nSeed) {
+    std::mt19937 random(nSeed);
+    auto pick = [&](int nBelow) { return static_cast<int>(random() % nBelow); };
+    auto time = [](int nMinute) {
+        return std::to_string(nMinute / 60) + ":" + (nMinute % 60 < 10 ? "0" : "") +
+               std::to_string(nMinute % 60);
+    };
+    static const char* const kDays[] = {"日", "月", "火",     "水",     "木",
+                                        "金", "土", "日－土", "月－土", "月－金"};
+    std::vector<ListCells> rows;
+    const int nCopies = 10 + pick(30);
+    const std::string szStart = time(19 * 60 + pick(120)), szEnd = time(21 * 60 + pick(120));
+    for (int i = 0; i < nCopies; ++i) rows.push_back(Row("日[毎]", szStart.c_str(), szEnd.c_str()));
+    for (int i = 0; i < 60; ++i) {
+        std::string szDay = kDays[pick(10)];
+        if (pick(3) == 0) szDay += "[毎]";
+        if (pick(5) == 0 && szDay.size() == 3) szDay += "[二週間後]";
+        const int nStart = pick(24 * 60);
+        // Up to 24:59: a day pattern's recording then runs into its next one.
+        const int nEnd = pick(4) == 0 ? nStart + 1 + pick(30) : pick(25 * 60);
+        ListCells cells = Victor2(Row(szDay.c_str(), time(nStart % (24 * 60)).c_str(),
+                                      time(std::min(nEnd, 24 * 60 + 59)).c_str()));
+        rows.insert(rows.begin() + pick(static_cast<int>(rows.size()) + 1), cells);
+    }
+    return rows;
+}
+
+TEST(RecordingPlanClashTest, EveryCountAndNameIsThatOfThePairsOneByOne) {
+    CScopedTz tz("Asia/Tokyo");
+    for (unsigned nSeed = 1; nSeed <= 40; ++nSeed) {
+        SCOPED_TRACE(nSeed);
+        const std::vector<ListCells> rows = CrowdedRows(nSeed);
+        const RecordingPlan plan =
+            PlanRecordings(rows, LocalMoment({2026, 12, 23, 10, 30}), nSeed % 2 ? 14 : 30);
+        const std::vector<PlannedRecording>& recs = plan.recordings;
+        const std::vector<PlanClash> all = AllClashesOneByOne(plan);
+        ASSERT_EQ(plan.nClashes, static_cast<long long>(all.size()));
+        EXPECT_EQ(FirstPlanClashes(plan, 7),
+                  std::vector<PlanClash>(all.begin(),
+                                         all.begin() + std::min<std::size_t>(7, all.size())));
+        EXPECT_EQ(FirstPlanClashes(plan, static_cast<int>(all.size()) + 1), all);
+
+        // Each recording: the rows it overlaps, the first of them named, the others counted.
+        std::vector<std::set<int>> rowsOf(recs.size());
+        for (const PlanClash& c : all) {
+            rowsOf[c.nFirst].insert(recs[c.nSecond].nRow);
+            rowsOf[c.nSecond].insert(recs[c.nFirst].nRow);
+        }
+        bool bBeyondNamed = false;
+        for (std::size_t x = 0; x < recs.size(); ++x) {
+            SCOPED_TRACE(x);
+            const std::vector<int> want(rowsOf[x].begin(), rowsOf[x].end());
+            const std::size_t nNamed = std::min<std::size_t>(want.size(), kPlanClashRowsNamed);
+            EXPECT_EQ(recs[x].clashRows, std::vector<int>(want.begin(), want.begin() + nNamed));
+            EXPECT_EQ(recs[x].nMoreClashRows, static_cast<int>(want.size() - nNamed));
+            bBeyondNamed = bBeyondNamed || want.size() > nNamed;
+
+            std::vector<PlanClash> ofRecording;
+            for (const PlanClash& c : all) {
+                if (c.nFirst == static_cast<int>(x) || c.nSecond == static_cast<int>(x))
+                    ofRecording.push_back(c);
+            }
+            long long nCount = -1;
+            const std::vector<PlanClash> first3 =
+                FirstRecordingClashes(plan, static_cast<int>(x), 3, &nCount);
+            EXPECT_EQ(nCount, static_cast<long long>(ofRecording.size()));
+            ofRecording.resize(std::min<std::size_t>(ofRecording.size(), 3));
+            EXPECT_EQ(first3, ofRecording);
+        }
+        EXPECT_TRUE(bBeyondNamed) << "the list should crowd some recording beyond its names";
+
+        for (int nRow = 0; nRow < static_cast<int>(rows.size()); ++nRow) {
+            std::vector<PlanClash> ofRow;
+            for (const PlanClash& c : all) {
+                if (recs[c.nFirst].nRow == nRow || recs[c.nSecond].nRow == nRow) ofRow.push_back(c);
+            }
+            long long nCount = -1;
+            const std::vector<PlanClash> first4 = FirstRowClashes(plan, nRow, 4, &nCount);
+            EXPECT_EQ(nCount, static_cast<long long>(ofRow.size())) << "row " << nRow;
+            ofRow.resize(std::min<std::size_t>(ofRow.size(), 4));
+            EXPECT_EQ(first4, ofRow) << "row " << nRow;
+        }
+
+        // The spans where two or more run, minute by minute.
+        std::vector<int> running(plan.nLastStart + 2 * kMinutesPerDay, 0);
+        for (const PlannedRecording& r : recs) {
+            for (int m = r.nStart; m < r.nEnd; ++m) ++running[m];
+        }
+        std::vector<PlanSpan> spans;
+        for (int m = 0; m < static_cast<int>(running.size()); ++m) {
+            if (running[m] < 2) continue;
+            if (!spans.empty() && spans.back().nEnd == m) {
+                ++spans.back().nEnd;
+            } else {
+                spans.push_back({m, m + 1});
+            }
+        }
+        EXPECT_EQ(PlanClashSpans(plan), spans);
+    }
+}
+
 // The plan's first date of a row is the date the row check gives when the batch takes the row.
 TEST(RecordingPlanTargetTest, FirstRecordingIsOnTheRowChecksTargetDay) {
     CScopedTz tz("Asia/Tokyo");
@@ -270,8 +449,12 @@ TEST(RecordingPlanTargetTest, FirstRecordingIsOnTheRowChecksTargetDay) {
     std::vector<ListCells> rows;
     for (const char* szDay : {"日", "月", "火", "水", "木", "金", "土", "水[一週間後]",
                               "火[毎][三週間後]", "水[二週間後]"}) {
-        for (const char* szStart : {"22:14", "22:15", "22:16"})
-            rows.push_back(Row(szDay, szStart, "23:00"));
+        for (const char* szStart : {"22:14", "22:15", "22:16"}) {
+            rows.push_back(Victor2(Row(szDay, szStart, "23:00")));
+            // ビクター１ takes no more than one week ahead.
+            if (!ContainsText(szDay, "三") && !ContainsText(szDay, "二"))
+                rows.push_back(Row(szDay, szStart, "23:00"));
+        }
     }
     RecordingPlan plan = PlanRecordings(rows, clock.Now(), kPlanMaxDays);
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -127,24 +127,39 @@ TEST_F(TimerEntryTest, RowCheckTable) {
     }
 }
 
-TEST_F(TimerEntryTest, RowCheckUsesTheRowsWeeksAhead) {
+// The row's own weeks ahead give the date; a ビクター１ code says one week for two and three, so
+// such a row would record on another date than it shows and is refused.
+TEST_F(TimerEntryTest, RowCheckUsesTheRowsWeeksAheadWhereTheCodeCarriesThem) {
     CScopedTz tz("UTC");
-    SetNow(2026, 12, 23, 10, 30);
-    int nTargetDay = -1;
-    const TimerEntry row{.nVariant = 1,
-                         .nDay = 3,
-                         .nStartHour = 21,
-                         .nStartMinute = 0,
-                         .nEndHour = 22,
-                         .nEndMinute = 0,
-                         .nChannel = 4,
-                         .bTriple = false,
-                         .bBs = false,
-                         .bWeekly = true,
-                         .nWeeksAhead = 1,
-                         .nAbCode = 0};
-    EXPECT_EQ(CheckListRow(row, &nTargetDay), 1);
-    EXPECT_EQ(nTargetDay, 30);
+    SetNow(2026, 12, 23, 10, 30);  // Wednesday
+    const struct {
+        int nVariant, nWeeksAhead;
+        bool bWeekly;
+        int nValid, nTargetDay;
+    } kCases[] = {
+        {1, 0, false, 1, 23}, {1, 1, true, 1, 30},  {1, 2, false, 1, 6},
+        {1, 3, true, 1, 13},  {0, 0, true, 1, 23},  {0, 1, false, 1, 30},
+        {0, 2, false, 0, -1}, {0, 3, false, 0, -1}, {0, 3, true, 0, -1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << "variant " << c.nVariant << " weeks " << c.nWeeksAhead
+                                          << (c.bWeekly ? " weekly" : ""));
+        int nTargetDay = 99;
+        const TimerEntry row{.nVariant = c.nVariant,
+                             .nDay = 3,
+                             .nStartHour = 21,
+                             .nStartMinute = 0,
+                             .nEndHour = 22,
+                             .nEndMinute = 0,
+                             .nChannel = 4,
+                             .bTriple = false,
+                             .bBs = false,
+                             .bWeekly = c.bWeekly,
+                             .nWeeksAhead = c.nWeeksAhead,
+                             .nAbCode = 0};
+        EXPECT_EQ(CheckListRow(row, &nTargetDay), c.nValid);
+        EXPECT_EQ(nTargetDay, c.nTargetDay);
+    }
 }
 
 struct EditorCase {

@@ -124,6 +124,18 @@ TEST_F(PelkamCodeCliTest, CheckEditorAndRowAtGivenTime) {
          "{\"valid\":false,\"target_day\":-1}\n"},
         {Concat({"check", "--now", "2026-12-23T10:30"}, With(kEntry, "--day", "8")),
          "{\"valid\":true,\"target_month\":-1,\"target_day\":-1}\n"},
+        // ビクター１'s code says one week for two and three; ビクター2's carries them.
+        {Concat({"check", "--row", "--now", "2026-12-23T10:30", "--weeks-ahead", "1"}, kEntry),
+         "{\"valid\":true,\"target_day\":31}\n"},
+        {Concat({"check", "--row", "--now", "2026-12-23T10:30", "--weeks-ahead", "2"}, kEntry),
+         "{\"valid\":false,\"target_day\":-1}\n"},
+        {Concat({"check", "--row", "--now", "2026-12-23T10:30", "--weekly", "--weeks-ahead", "3"},
+                kEntry),
+         "{\"valid\":false,\"target_day\":-1}\n"},
+        {Concat({"check", "--row", "--now", "2026-12-23T10:30", "--variant", "1", "--weeks-ahead",
+                 "3"},
+                kEntry),
+         "{\"valid\":true,\"target_day\":14}\n"},
     };
     for (const auto& c : kCases) {
         RunResult r = Run(c.args);

@@ -99,6 +99,46 @@ TEST_F(ListCommandTest, SaveLeavesAnOutThatChangedAfterItWasRead) {
     }
 }
 
+// A ビクター１ code says one week for two and three weeks ahead, so such rows are not valid,
+// not sent and not planned; ビクター2 carries the weeks.
+TEST_F(ListCommandTest, Victor1RowsTwoOrThreeWeeksAheadAreInvalidEverywhere) {
+    Write("Pelkam.Dat",
+          "[Pelkam List]\nTimer0=水[一週間後],21:00,22:00,4,標準,ﾋﾞｸﾀｰ1[A],\n"
+          "Timer1=水[二週間後],21:00,22:00,4,標準,ﾋﾞｸﾀｰ1[A],\n"
+          "Timer2=水[毎][三週間後],21:00,22:00,4,標準,ﾋﾞｸﾀｰ1[B],\n"
+          "Timer3=水[二週間後],21:00,22:00,4,標準,ﾋﾞｸﾀｰ2[A],\n");
+    const std::string szFile = (m_dir / "Pelkam.Dat").string();
+    const char* const kNow = "2026-12-16T10:30";  // Wednesday
+
+    ASSERT_EQ(Run({"list", szFile, "--now", kNow}), 0) << m_szErr;
+    std::vector<std::string> validity;
+    for (const char* szRow : {"\"index\":0,", "\"index\":1,", "\"index\":2,", "\"index\":3,"}) {
+        const std::size_t nAt = m_szOut.find(szRow);
+        ASSERT_NE(nAt, std::string::npos) << m_szOut;
+        const std::size_t nValid = m_szOut.find("\"valid\":", nAt);
+        validity.push_back(m_szOut.substr(nValid, m_szOut.find('}', nValid) - nValid));
+    }
+    EXPECT_EQ(validity,
+              (std::vector<std::string>{
+                  "\"valid\":true,\"target_day\":23", "\"valid\":false,\"target_day\":-1",
+                  "\"valid\":false,\"target_day\":-1", "\"valid\":true,\"target_day\":30"}));
+
+    ASSERT_EQ(Run({"encode", "--list", szFile, "--rows", "1,2", "--now", kNow}), 0) << m_szErr;
+    EXPECT_EQ(m_szOut,
+              "{\"row\":1,\"sent\":false,\"reason\":\"invalid\"}\n"
+              "{\"row\":2,\"sent\":false,\"reason\":\"invalid\"}\n");
+
+    ASSERT_EQ(Run({"plan", szFile, "--now", kNow, "--days", "21"}), 0) << m_szErr;
+    EXPECT_EQ(m_szOut,
+              "{\"row\":0,\"start\":\"2026-12-23T21:00\",\"end\":\"2026-12-23T22:00\","
+              "\"channel\":\"4\",\"mode\":\"標準\",\"clashes\":[]}\n"
+              "{\"row\":3,\"start\":\"2026-12-30T21:00\",\"end\":\"2026-12-30T22:00\","
+              "\"channel\":\"4\",\"mode\":\"標準\",\"clashes\":[]}\n"
+              "{\"row\":1,\"reason\":\"invalid\"}\n"
+              "{\"row\":2,\"reason\":\"invalid\"}\n"
+              "{\"clashes\":0,\"minutes_sp\":120,\"minutes_ep\":0,\"tape_sp_minutes\":120}\n");
+}
+
 TEST_F(ListCommandTest, FileThatCannotBeReadIsAnErrorWithTheReason) {
     fs::create_directory(m_dir / "dir.dat");
     const struct {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
 #include "tests/tools/pelkam_code_run.h"
 
 namespace pelkam {
@@ -85,6 +86,44 @@ TEST_F(PlanCommandTest, FourteenDaysByDefault) {
     std::size_t nSummary = r.szOut.rfind('{');
     EXPECT_EQ(r.szOut.substr(nSummary),
               "{\"clashes\":1,\"minutes_sp\":528,\"minutes_ep\":100,\"tape_sp_minutes\":562}\n");
+}
+
+// A recording names up to 16 clashing rows in "clashes"; beyond them the lowest 16, and the
+// number of the others, each row once, in "more_clashes". The total counts every pair.
+TEST_F(PlanCommandTest, ARecordingBeyondSixteenClashingRowsCountsTheOthers) {
+    const std::string kRow = "木,21:00,22:00,4,標準,ﾋﾞｸﾀｰ1[A],";
+    const auto listOf = [&](int nRows) {
+        std::string sz = "[Pelkam List]\r\n";
+        for (int i = 0; i < nRows; ++i) sz += "Timer" + std::to_string(i) + "=" + kRow + "\r\n";
+        return sz;
+    };
+    const auto line = [](int nRow, const std::string& szClashes) {
+        return "{\"row\":" + std::to_string(nRow) +
+               ",\"start\":\"2026-12-24T21:00\",\"end\":\"2026-12-24T22:00\",\"channel\":\"4\","
+               "\"mode\":\"標準\",\"clashes\":[" +
+               szClashes + "\n";
+    };
+    const struct {
+        int nRows;
+        std::string szFirst, szLast, szTotal;
+    } kCases[] = {
+        {17, line(0, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16]}"),
+         line(16, "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]}"), "{\"clashes\":136,"},
+        {19, line(0, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16],\"more_clashes\":2}"),
+         line(18, "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15],\"more_clashes\":2}"),
+         "{\"clashes\":171,"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nRows);
+        WriteFile("crowded.dat", Utf8ToCp932(listOf(c.nRows)).szBytes);
+        testing::RunResult r =
+            Plan({m_szDir + "/crowded.dat", "--now", "2026-12-23T10:30", "--days", "7"});
+        EXPECT_EQ(r.nExit, 3) << r.szErr;
+        EXPECT_EQ(r.szOut.substr(0, r.szOut.find('\n') + 1), c.szFirst);
+        const std::size_t nLast = r.szOut.rfind("{\"row\"");
+        EXPECT_EQ(r.szOut.substr(nLast, r.szOut.find('\n', nLast) + 1 - nLast), c.szLast);
+        EXPECT_EQ(r.szOut.substr(r.szOut.rfind('{'), c.szTotal.size()), c.szTotal);
+    }
 }
 
 TEST_F(PlanCommandTest, FileThatCannotBeReadExits1) {

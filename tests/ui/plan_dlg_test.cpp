@@ -19,6 +19,7 @@
 namespace pelkam {
 namespace {
 
+using testing::kVictor2;
 using testing::PlanRow;
 
 class PlanDlgTest : public testing::PlanClockTest {
@@ -143,18 +144,56 @@ TEST_F(PlanDlgTest, TheMinuteMovesThePlanOnWithOneTimerToIt) {
 }
 
 TEST_F(PlanDlgTest, TapeAndTheRowsLeftOutAreNamedBelowTheTimeline) {
+    const ListCells twoWeeksAhead =
+        PlanRow("水[二週間後]", "21:00", "22:00", "8", "標準", kVictor2);
     testing::AppendRows(m_list, {
                                     PlanRow("木[毎]", "21:00", "22:54"),
                                     testing::kSeparatorRow,
                                     PlanRow("金", "23:00", "0:40", "4", "３倍"),
                                     PlanRow("月", "7", "8:00"),
+                                    twoWeeksAhead,
+                                    // ビクター１'s code would say one week.
                                     PlanRow("水[二週間後]", "21:00", "22:00"),
                                 });
     Show();
     EXPECT_EQ(m_dlg.GetTapeText(),
               QStringLiteral("合計: 標準 228分、３倍 100分、テープは標準で 262分 (4時間22分)"));
     EXPECT_EQ(m_dlg.GetLeftOutText(),
-              QStringLiteral("予定に入らない行: 4行目 (送れない行)、5行目 (14日より先)"));
+              QStringLiteral("予定に入らない行: 4行目 (送れない行)、5行目 (14日より先)、"
+                             "6行目 (送れない行)"));
+}
+
+// Below the timeline the rows left out are named, eight at most, and the rest counted; a
+// separator is none of them.
+TEST_F(PlanDlgTest, EightRowsLeftOutAreNamedAndBeyondThemTheRestCounted) {
+    const ListCells invalid = PlanRow("月", "7", "8:00");
+    const ListCells later = PlanRow("水[二週間後]", "21:00", "22:00", "8", "標準", kVictor2);
+    const QString kEight = QStringLiteral(
+        "予定に入らない行: 2行目 (送れない行)、3行目 (14日より先)、4行目 (送れない行)、"
+        "5行目 (14日より先)、6行目 (送れない行)、7行目 (14日より先)、8行目 (送れない行)、"
+        "9行目 (14日より先)");
+    const struct {
+        int nLeftOut;
+        QString szText;
+    } kCases[] = {
+        {0, QString()},
+        {1, QStringLiteral("予定に入らない行: 2行目 (送れない行)")},
+        {8, kEight},
+        {9, kEight + QStringLiteral("、ほか1行")},
+        {12, kEight + QStringLiteral("、ほか4行")},
+    };
+    Show();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nLeftOut);
+        while (m_list.GetRowCount() > 0) m_list.RemoveRow(0);
+        testing::AppendRows(m_list, {testing::kSeparatorRow, PlanRow("木", "21:00", "22:00")});
+        for (int i = 0; i < c.nLeftOut; ++i) {
+            m_list.InsertRow(1 + i);
+            m_list.SetRow(1 + i, i % 2 == 0 ? invalid : later);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(m_dlg.GetLeftOutText(), c.szText);
+    }
 }
 
 // A batch locks the window it belongs to; the dialog is a window of its own and still takes its
@@ -173,6 +212,8 @@ TEST_F(PlanDlgTest, StaysUsableWhileTheWindowItBelongsToIsLocked) {
 }
 
 TEST_F(PlanDlgTest, Screenshot) {
+    const ListCells twoWeeksAhead =
+        PlanRow("水[二週間後]", "21:00", "22:00", "12", "標準", kVictor2);
     testing::AppendRows(m_list, {
                                     PlanRow("木[毎]", "21:00", "22:54"),
                                     PlanRow("日－土", "7:00", "7:30", "4"),
@@ -181,7 +222,7 @@ TEST_F(PlanDlgTest, Screenshot) {
                                     PlanRow("土", "23:30", "1:00", "8"),
                                     PlanRow("月[毎]", "19:00", "20:54", "6", "３倍"),
                                     PlanRow("火[一週間後]", "12:00", "13:00", "1"),
-                                    PlanRow("水[二週間後]", "21:00", "22:00"),
+                                    twoWeeksAhead,
                                 });
     Show();
     // Wider than the test screen lets it open, so that the bars have room for their labels.

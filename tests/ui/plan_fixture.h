@@ -9,9 +9,13 @@
 
 namespace pelkam::testing {
 
+// The maker cell of the variant whose code carries two and three weeks ahead.
+inline constexpr const char* kVictor2 = "ﾋﾞｸﾀｰ2[A]";
+
 inline ListCells PlanRow(const char* szDay, const char* szStart, const char* szEnd,
-                         const char* szChannel = "12", const char* szMode = "標準") {
-    return {szDay, szStart, szEnd, szChannel, szMode, "ﾋﾞｸﾀｰ1[A]", ""};
+                         const char* szChannel = "12", const char* szMode = "標準",
+                         const char* szMaker = "ﾋﾞｸﾀｰ1[A]") {
+    return {szDay, szStart, szEnd, szChannel, szMode, szMaker, ""};
 }
 
 inline const ListCells kSeparatorRow = {"-", "", "", "", "", "", ""};

@@ -52,13 +52,15 @@ TEST_F(PlanTextTest, TooltipSaysWhenTheRowRecordsNextOrWhyNotAndWhatItClashesWit
         PlanRow("木", "21:00", "22:54"),
         kSeparatorRow,
         PlanRow("月", "7", "8:00"),  // no ":" in the start: fails the row check
-        PlanRow("水[二週間後]", "21:00", "22:00"),
+        PlanRow("水[二週間後]", "21:00", "22:00", "12", "標準", "ﾋﾞｸﾀｰ2[A]"),
         PlanRow("木[毎]", "21:30", "22:00", "4"),
         PlanRow("土", "23:30", "0:30", "BS5", "３倍"),
         PlanRow("金", "23:00", "24:00"),
         PlanRow("日", "0:00", "0:30"),
         PlanRow("木[一週間後]", "21:40", "21:50"),
         PlanRow("日－土", "6:00", "6:15"),
+        // ビクター１'s code would say one week.
+        PlanRow("水[二週間後]", "21:00", "22:00"),
     });
     const char* const kExpected[] = {
         "次回 12/24(木) 21:00～22:54\n重なり: 5行目 (21:30～22:00)",
@@ -71,7 +73,10 @@ TEST_F(PlanTextTest, TooltipSaysWhenTheRowRecordsNextOrWhyNotAndWhatItClashesWit
         "次回 12/25(金) 23:00～24:00",
         "次回 12/27(日) 0:00～0:30\n重なり: 6行目 (0:00～0:30)",
         "次回 12/31(木) 21:40～21:50\n重なり: 5行目 (21:40～21:50)",
-        "次回 12/24(木) 6:00～6:15\n14日間に14回",
+        "次回 12/24(木) 6:00～6:15\n14日間に14回\n"
+        "リストの「送信」では送れません (曜日の範囲には日付がありません)\n"
+        "ダブルクリックで上に読み込み、上の「送信」で送ってください",
+        "この行は送れません",
     };
     ASSERT_EQ(plan.rows.size(), std::size(kExpected));
     for (std::size_t i = 0; i < std::size(kExpected); ++i) {
@@ -79,8 +84,22 @@ TEST_F(PlanTextTest, TooltipSaysWhenTheRowRecordsNextOrWhyNotAndWhatItClashesWit
             << "row " << i;
     }
     EXPECT_EQ(PlanRowToolTip(plan, -1), QString());
-    EXPECT_EQ(PlanRowToolTip(plan, 10), QString());
+    EXPECT_EQ(PlanRowToolTip(plan, 11), QString());
     EXPECT_EQ(PlanClashCountText(plan), QStringLiteral("重なり 3件"));
+}
+
+// A day pattern's first recording beyond the days: its tooltip says so, and that the list's
+// "送信" does not send it.
+TEST_F(PlanTextTest, APatternBeyondTheDaysSaysWhyTheListDoesNotSendIt) {
+    MemoryListModel list;
+    testing::AppendRows(list, {PlanRow("月－金", "9:00", "9:30")});
+    const std::time_t saturday = m_clock.Now() + 3 * 24 * 60 * 60;
+    const RecordingPlan plan = PlanRecordings(list, saturday, 1);
+    ASSERT_EQ(plan.rows[0].nState, PlanRowState::kLater);
+    EXPECT_EQ(PlanRowToolTip(plan, 0),
+              QStringLiteral("次回 12/28(月) 9:00～9:30 (1日より先)\n"
+                             "リストの「送信」では送れません (曜日の範囲には日付がありません)\n"
+                             "ダブルクリックで上に読み込み、上の「送信」で送ってください"));
 }
 
 TEST_F(PlanTextTest, ManyClashesAreNamedUpToALimitAndTheRestCounted) {

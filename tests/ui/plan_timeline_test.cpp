@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QHelpEvent>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QToolTip>
 
 #include "tests/ui/pixels.h"
 #include "tests/ui/plan_fixture.h"
+#include "tests/ui/shown_window.h"
+#include "ui/plan_text.h"
 
 namespace pelkam {
 namespace {
@@ -147,11 +153,111 @@ TEST_F(PlanTimelineTest, ARecordingPastTheLastLineIsCutAndStacksAreCapped) {
     EXPECT_EQ(late.bars[0].rc.left(), late.X(10 * 60 + 30));
     EXPECT_EQ(late.bars[0].rc.right(), late.X(24 * 60) - 1);
 
-    // Five at the same time on Friday: three lanes, the last shared.
-    EXPECT_EQ(l.lines[2].nLanes, 3);
+    // Five at the same time on Friday: three lanes of bars, and below them "+2" for the two that
+    // found none, instead of bars drawn over others.
+    EXPECT_EQ(l.lines[2].nLanes, 4);
+    EXPECT_TRUE(l.lines[2].bMore);
     std::vector<int> lanes;
-    for (int nRow = 2; nRow <= 6; ++nRow) lanes.push_back(BarsOf(*pPlan, l, nRow)[0].nLane);
-    EXPECT_EQ(lanes, (std::vector<int>{0, 1, 2, 0, 1}));
+    for (int nRow = 2; nRow <= 4; ++nRow) lanes.push_back(BarsOf(*pPlan, l, nRow)[0].nLane);
+    EXPECT_EQ(lanes, (std::vector<int>{0, 1, 2}));
+    for (int nRow = 5; nRow <= 6; ++nRow) {
+        const PlanTimelineBar bar = BarsOf(*pPlan, l, nRow)[0];
+        EXPECT_TRUE(bar.bHidden);
+        EXPECT_TRUE(bar.rc.isEmpty());
+    }
+    ASSERT_EQ(l.more.size(), 1u);
+    EXPECT_EQ(l.more[0].nLine, 2);
+    EXPECT_EQ(l.more[0].nCount, 2);
+    EXPECT_EQ(l.more[0].rc,
+              QRect(l.X(20 * 60), l.lines[2].nTop + 3 * 20 + 2, l.X(21 * 60) - l.X(20 * 60), 16));
+    EXPECT_EQ(l.MoreAt(l.more[0].rc.center()), 0);
+    EXPECT_EQ(l.BarAt(l.more[0].rc.center()), -1);
+    EXPECT_FALSE(l.lines[1].bMore);
+}
+
+// A crowded evening: no bar covers another, so no label runs into another; what finds no lane
+// is counted in "+N" marks that keep apart from each other, and every recording is a bar or
+// counted once.
+TEST_F(PlanTimelineTest, ACrowdedEveningCountsWhatFindsNoLaneAndNoBarCoversAnother) {
+    MemoryListModel list;
+    for (int i = 0; i < 60; ++i) {
+        // Starts two minutes apart from 20:00, each 5 to 40 minutes long.
+        const int nStart = 20 * 60 + 2 * i, nEnd = nStart + 5 + (i * 7) % 36;
+        const auto time = [](int n) {
+            return QStringLiteral("%1:%2")
+                .arg(n / 60)
+                .arg(n % 60, 2, 10, QLatin1Char('0'))
+                .toStdString();
+        };
+        testing::AppendRows(list, {PlanRow("木", time(nStart).c_str(), time(nEnd).c_str())});
+    }
+    auto pPlan = std::make_shared<const RecordingPlan>(PlanRecordings(list, m_clock.Now()));
+    CPlanTimeline timeline;
+    timeline.resize(1000, 10);
+    timeline.SetPlan(pPlan, std::vector<QString>(60, QStringLiteral("CH12")));
+    const PlanTimelineLayout& l = timeline.GetLayout();
+    const PlanTimelineLine& thursday = l.lines[1];
+    EXPECT_TRUE(thursday.bMore);
+    EXPECT_EQ(thursday.nLanes, timeline.Metrics().nMaxLanes + 1);
+
+    int nShown = 0, nHidden = 0;
+    for (std::size_t a = 0; a < l.bars.size(); ++a) {
+        const PlanTimelineBar& bar = l.bars[a];
+        if (bar.bHidden) {
+            ++nHidden;
+            continue;
+        }
+        ++nShown;
+        EXPECT_LT(bar.nLane, timeline.Metrics().nMaxLanes);
+        for (std::size_t b = a + 1; b < l.bars.size(); ++b) {
+            EXPECT_FALSE(bar.rc.intersects(l.bars[b].rc)) << a << " and " << b;
+        }
+    }
+    EXPECT_EQ(nShown + nHidden, 60);
+    EXPECT_GT(nHidden, 0);
+    int nCounted = 0;
+    for (std::size_t i = 0; i < l.more.size(); ++i) {
+        const PlanTimelineMore& more = l.more[i];
+        nCounted += more.nCount;
+        EXPECT_EQ(more.nLine, 1);
+        EXPECT_GE(more.rc.width(), timeline.Metrics().nMoreWidth);
+        EXPECT_GE(more.rc.top(),
+                  thursday.nTop + (thursday.nLanes - 1) * timeline.Metrics().nLaneHeight);
+        EXPECT_LE(more.rc.right(), l.nRight);
+        if (i > 0) {
+            EXPECT_GT(more.rc.left(), l.more[i - 1].rc.right() + 1);
+        }
+    }
+    EXPECT_EQ(nCounted, nHidden);
+
+    // The marks say their number; the picture is beside the others for a look.
+    const QImage img = timeline.grab().toImage();
+    for (const PlanTimelineMore& more : l.more) {
+        EXPECT_GT(testing::RedPixels(img, more.rc.adjusted(2, 2, -2, -2)), 0);
+    }
+    EXPECT_TRUE(img.save(testing::ShotPath("plan_timeline_crowded.png")));
+
+    // A mark's tooltip names the first of the recordings it counts.
+    timeline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&timeline));
+    const PlanTimelineMore& more = l.more.front();
+    QHelpEvent help(QEvent::ToolTip, more.rc.center(), timeline.mapToGlobal(more.rc.center()));
+    QApplication::sendEvent(&timeline, &help);
+    const QStringList tip = QToolTip::text().split(QLatin1Char('\n'));
+    ASSERT_EQ(tip.size(), more.nCount > 4 ? 6 : 1 + more.nCount);
+    EXPECT_EQ(tip[0], QStringLiteral("ここに描けない録画 %1件").arg(more.nCount));
+    const PlanTimelineBar* pFirstHidden = nullptr;
+    for (const PlanTimelineBar& bar : l.bars) {
+        if (bar.bHidden && (pFirstHidden == nullptr || bar.nFrom < pFirstHidden->nFrom))
+            pFirstHidden = &bar;
+    }
+    ASSERT_NE(pFirstHidden, nullptr);
+    const PlannedRecording& r = pPlan->recordings[pFirstHidden->nRecording];
+    EXPECT_EQ(tip[1],
+              timeline.BarLabel(r.nRow) + QLatin1Char(' ') + FormatPlanTimes(r.nStart, r.nEnd));
+    if (more.nCount > 4) {
+        EXPECT_EQ(tip[5], QStringLiteral("ほか%1件").arg(more.nCount - 4));
+    }
 }
 
 TEST_F(PlanTimelineTest, AClashIsRedWithItsOverlapMarkedAndOtherBarsAreNot) {

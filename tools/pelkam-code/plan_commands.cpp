@@ -29,7 +29,9 @@ void PrintRecording(const RecordingPlan& plan, const PlannedRecording& r, const 
         .String("mode", r.bTriple ? "３倍" : "標準");
     w.Key("clashes").BeginArray();
     for (int nRow : r.clashRows) w.Int(nRow);
-    w.EndArray().EndObject();
+    w.EndArray();
+    if (r.nMoreClashRows > 0) w.Int("more_clashes", r.nMoreClashRows);
+    w.EndObject();
     WriteLine(w.Text());
 }
 
@@ -74,13 +76,13 @@ int RunPlan(int argc, char** argv) {
     }
     CJsonWriter w;
     w.BeginObject()
-        .Int("clashes", static_cast<long long>(plan.clashes.size()))
+        .Int("clashes", plan.nClashes)
         .Int("minutes_sp", plan.total.nMinutesSp)
         .Int("minutes_ep", plan.total.nMinutesEp)
         .Int("tape_sp_minutes", plan.total.nTapeSpMinutes)
         .EndObject();
     WriteLine(w.Text());
-    return plan.clashes.empty() ? 0 : kExitClash;
+    return plan.nClashes == 0 ? 0 : kExitClash;
 }
 
 }  // namespace pelkam::tools

@@ -51,7 +51,9 @@ const CommandHelp kCommandHelp[] = {
      "      the editor's check (default) or the list row check (--row) at local time --now\n"
      "      (default: the clock); print one JSON object such as\n"
      "      {\"valid\":true,\"target_month\":12,\"target_day\":23}; the row check gives no\n"
-     "      target_month; -1 where there is no date\n",
+     "      target_month; -1 where there is no date; the row check also refuses variant 0\n"
+     "      with --weeks-ahead 2 or 3 (its code says one week for both), with target_day -1,\n"
+     "      and list, encode --list, send --list and plan take such a row as \"invalid\"\n",
      kEntryNotes},
     {"list",
      "  list FILE [--now YYYY-MM-DDTHH:MM] [--save-to OUT]\n"
@@ -68,13 +70,15 @@ const CommandHelp kCommandHelp[] = {
      "      (default: the clock) and up to the same time D days on (default 14, 1-366), in time\n"
      "      order: {\"row\":0,\"start\":\"2026-12-24T21:00\",\"end\":\"2026-12-24T22:54\",\n"
      "      \"channel\":\"12\",\"mode\":\"標準\",\"clashes\":[3]} (clashes: the rows of the\n"
-     "      recordings it overlaps by a minute or more); then each row that makes none, with\n"
-     "      its reason: {\"row\":1,\"reason\":\"separator\"}, \"invalid\" (fails the row check;\n"
+     "      recordings it overlaps by a minute or more, ascending, each once; of more than 16\n"
+     "      such rows the first 16, and after them \"more_clashes\":N, the number of the\n"
+     "      others); then each row that makes none, with its reason:\n"
+     "      {\"row\":1,\"reason\":\"separator\"}, \"invalid\" (fails the row check;\n"
      "      a day pattern records on its days unless it fails for another reason), or \"later\"\n"
      "      with the \"start\" and \"end\" of its first recording; then\n"
-     "      {\"clashes\":K,\"minutes_sp\":M,\"minutes_ep\":M,\"tape_sp_minutes\":T} (T: the tape\n"
-     "      they fill in 標準 minutes, a ３倍 minute a third, rounded up); exit 3 when any\n"
-     "      recordings clash\n",
+     "      {\"clashes\":K,\"minutes_sp\":M,\"minutes_ep\":M,\"tape_sp_minutes\":T} (K: the\n"
+     "      pairs of recordings that clash; T: the tape they fill in 標準 minutes, a ３倍\n"
+     "      minute a third, rounded up); exit 3 when any recordings clash\n",
      0},
     {"send",
      "  send [--port N] [--speed S] [--dir DIR] ENTRY\n"
