@@ -169,79 +169,88 @@ TEST_F(AboutDlgTest, TooltipNamesTheDeviceAndWhyItCouldNotBeOpened) {
 // The user types a device for COM1 in the port settings: the settings file gets it under [Ports]
 // at once, the port is reopened on it and probed. A file that cannot be written is told, and the
 // device is still used.
-TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
+struct DeviceChoiceCase {
+    const char* szName;
+    bool bWritable;
+};
+
+// Each case is a run of the program of its own, so each gets a device of its own: the one a run
+// leaves still answering its last request would answer into the next run's probe.
+class DeviceChoiceTest : public AboutDlgTest,
+                         public ::testing::WithParamInterface<DeviceChoiceCase> {};
+
+TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
+    const DeviceChoiceCase& c = GetParam();
     const std::string szTyped = "/nonexistent/pelkam-typed-port";
-    const struct {
-        const char* szName;
-        bool bWritable;
-    } cases[] = {{"writable", true}, {"unreadable at start-up", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.szName);
-        testing::CTempDir dir;
-        const std::string szIni = dir.Path() + "/Pelkam.ini";
-        const std::string szBefore = "; kept\r\n[Pelkam]\r\nCommPort=1\r\nCommSpeed=1\r\n";
-        if (c.bWritable) {
-            testing::WriteFileBytes(szIni, szBefore);
-        } else {
-            std::filesystem::create_directory(szIni);
-        }
-        m_messages.clear();
-        testing::CScopedEnv noVariable("PELKAM_COM1", nullptr);  // COM1 has no device yet
-        CMainDlg dlg(nullptr, MainFiles{dir.Path()});
-        PlugIntoPath(dlg.GetPort(), szTyped);
-        AboutWatcher watcher(-1);
-        QString szInfo;
-        watcher.onOpen = [&](CAboutDlg& about) {
-            if (watcher.nDialogs == 1) {  // the splash, which stays with no device
-                QMetaObject::invokeMethod(&about, &QDialog::reject, Qt::QueuedConnection);
-                return;
-            }
-            QTimer::singleShot(0, &about, [&] {
-                QTimer::singleShot(0, &about, [&] {
-                    auto* pSet = qobject_cast<CCommSetDlg*>(QApplication::activeModalWidget());
-                    ASSERT_NE(pSet, nullptr);
-                    QTest::keyClicks(pSet->GetDeviceCombo()->lineEdit(),
-                                     QString::fromStdString(szTyped));
-                    szInfo = pSet->GetDeviceInfo()->text();
-                    QTest::mouseClick(pSet->GetBuiltDialog().Get<QPushButton>(IDOK),
-                                      Qt::LeftButton);
-                });
-                QTest::mouseClick(about.GetBuiltDialog().Get<QPushButton>(IDC_SETTINGS),
-                                  Qt::LeftButton);
-                EXPECT_TRUE(
-                    QTest::qWaitFor([&] { return about.m_editConnect->text() == "OK"; }, 10000));
-                watcher.seen = testing::Look(about);
-                about.accept();
-            });
-        };
-        Start(dlg);
-        ASSERT_FALSE(dlg.GetPort().IsOpen());
-        QTest::mouseClick(testing::Button(dlg, IDC_ABOUT), Qt::LeftButton);
-        EXPECT_EQ(watcher.nDialogs, 2);
-        EXPECT_EQ(szInfo, QStringLiteral("デバイスが見つかりません"));
-        EXPECT_EQ(watcher.seen.szPort, QStringLiteral("COM1:"));
-        EXPECT_EQ(watcher.seen.szConnect, QStringLiteral("OK"));
-        EXPECT_TRUE(dlg.GetPort().IsOpen());
-        EXPECT_EQ(dlg.GetPort().GetDevicePath(), szTyped);
-        if (c.bWritable) {
-            EXPECT_EQ(testing::ReadFileBytes(szIni),
-                      szBefore + "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
-            EXPECT_TRUE(m_messages.empty());
-        } else {
-            ASSERT_EQ(m_messages.size(), 2u);  // the start-up's and the save's
-            EXPECT_TRUE(m_messages[1].startsWith(QStringLiteral(
-                "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスは終了するまで"
-                "使います。")))
-                << m_messages[1].toStdString();
-            EXPECT_TRUE(std::filesystem::is_directory(szIni));
-        }
-        dlg.reject();
-        // The end of the program keeps the choice; the next start opens COM1 on it.
-        Settings next;
-        LoadSettings(dir.Path(), &next);
-        EXPECT_EQ(next.ports[1], c.bWritable ? szTyped : "");
+    testing::CTempDir dir;
+    const std::string szIni = dir.Path() + "/Pelkam.ini";
+    const std::string szBefore = "; kept\r\n[Pelkam]\r\nCommPort=1\r\nCommSpeed=1\r\n";
+    if (c.bWritable) {
+        testing::WriteFileBytes(szIni, szBefore);
+    } else {
+        std::filesystem::create_directory(szIni);
     }
+    testing::CScopedEnv noVariable("PELKAM_COM1", nullptr);  // COM1 has no device yet
+    CMainDlg dlg(nullptr, MainFiles{dir.Path()});
+    PlugIntoPath(dlg.GetPort(), szTyped);
+    AboutWatcher watcher(-1);
+    QString szInfo;
+    watcher.onOpen = [&](CAboutDlg& about) {
+        if (watcher.nDialogs == 1) {  // the splash, which stays with no device
+            QMetaObject::invokeMethod(&about, &QDialog::reject, Qt::QueuedConnection);
+            return;
+        }
+        QTimer::singleShot(0, &about, [&] {
+            QTimer::singleShot(0, &about, [&] {
+                auto* pSet = qobject_cast<CCommSetDlg*>(QApplication::activeModalWidget());
+                ASSERT_NE(pSet, nullptr);
+                QTest::keyClicks(pSet->GetDeviceCombo()->lineEdit(),
+                                 QString::fromStdString(szTyped));
+                szInfo = pSet->GetDeviceInfo()->text();
+                QTest::mouseClick(pSet->GetBuiltDialog().Get<QPushButton>(IDOK), Qt::LeftButton);
+            });
+            QTest::mouseClick(about.GetBuiltDialog().Get<QPushButton>(IDC_SETTINGS),
+                              Qt::LeftButton);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return about.m_editConnect->text() == "OK"; }, 10000));
+            watcher.seen = testing::Look(about);
+            about.accept();
+        });
+    };
+    Start(dlg);
+    ASSERT_FALSE(dlg.GetPort().IsOpen());
+    QTest::mouseClick(testing::Button(dlg, IDC_ABOUT), Qt::LeftButton);
+    EXPECT_EQ(watcher.nDialogs, 2);
+    EXPECT_EQ(szInfo, QStringLiteral("デバイスが見つかりません"));
+    EXPECT_EQ(watcher.seen.szPort, QStringLiteral("COM1:"));
+    EXPECT_EQ(watcher.seen.szConnect, QStringLiteral("OK"));
+    EXPECT_TRUE(dlg.GetPort().IsOpen());
+    EXPECT_EQ(dlg.GetPort().GetDevicePath(), szTyped);
+    if (c.bWritable) {
+        EXPECT_EQ(testing::ReadFileBytes(szIni),
+                  szBefore + "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
+        EXPECT_TRUE(m_messages.empty());
+    } else {
+        ASSERT_EQ(m_messages.size(), 2u);  // the start-up's and the save's
+        EXPECT_TRUE(m_messages[1].startsWith(QStringLiteral(
+            "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスは終了するまで"
+            "使います。")))
+            << m_messages[1].toStdString();
+        EXPECT_TRUE(std::filesystem::is_directory(szIni));
+    }
+    dlg.reject();
+    // The end of the program keeps the choice; the next start opens COM1 on it.
+    Settings next;
+    LoadSettings(dir.Path(), &next);
+    EXPECT_EQ(next.ports[1], c.bWritable ? szTyped : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(SettingsFile, DeviceChoiceTest,
+                         ::testing::Values(DeviceChoiceCase{"writable", true},
+                                           DeviceChoiceCase{"unreadable_at_start_up", false}),
+                         [](const ::testing::TestParamInfo<DeviceChoiceCase>& info) {
+                             return std::string(info.param.szName);
+                         });
 
 // For a user in Japan the reason is Japanese: the program's own words, and the system's reason in
 // the user's language.
