@@ -68,9 +68,8 @@ QString Text(const std::string& sz) { return QString::fromStdString(sz); }
 
 // The port's environment variable, when it names a device: it wins over the settings file.
 const char* PortVariable(int nPort, std::string* pszName) {
-    *pszName = "PELKAM_COM" + std::to_string(nPort);
-    const char* szValue = std::getenv(pszName->c_str());
-    return szValue && *szValue ? szValue : nullptr;
+    *pszName = PortPathVariable(nPort);
+    return pszName->empty() ? nullptr : std::getenv(pszName->c_str());
 }
 
 // Choosing the console by mistake would send the device's bytes to the kernel's messages.

@@ -86,11 +86,22 @@ QString PortProblemText(int nPort, const PortProblem& problem) {
         case PortProblem::kNoDevice:
             return PortReasonText(nPort, problem.szPath, problem.szReason) +
                    QStringLiteral("。「設定」の「デバイス」でも選べます。");
-        case PortProblem::kMissing:
+        case PortProblem::kMissing: {
+            // The settings window cannot change a device that a variable decides.
+            const std::string szVariable = PortPathVariable(nPort);
+            if (!szVariable.empty()) {
+                return QStringLiteral(
+                           "デバイスがありません: %1 (%2)。アダプターを差し込むか、このポートの"
+                           "デバイスを決めている環境変数 %3 を変えるか外してから、起動し直して"
+                           "ください。")
+                    .arg(szPath, SystemReasonText(problem.nErrno),
+                         QString::fromStdString(szVariable));
+            }
             return QStringLiteral(
                        "デバイスがありません: %1 (%2)。アダプターを差し込むか、「設定」で"
                        "このポートのデバイスを選んでください。")
                 .arg(szPath, SystemReasonText(problem.nErrno));
+        }
         case PortProblem::kBusy: {
             QString szHolder;
             if (problem.nHolderPid > 0) {

@@ -320,15 +320,24 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
         std::function<int()> hold;  // makes the port busy; gives a descriptor to close after
         bool bDenied;
         QString szShown;
+        bool bInSettings = false;  // the device from [Ports], not from PELKAM_COM1
     };
     const QString szBusyEnd = QStringLiteral(
         "。使っているプログラムを終えてから、「設定」の「OK」で開き直してください。");
+    const QString szNoSuchDevice =
+        QStringLiteral("デバイスがありません: %1 (%2)。")
+            .arg(QString::fromStdString(szMissing), QString::fromLocal8Bit(std::strerror(ENOENT)));
     const Case cases[] = {
-        {"no such device", szMissing, nullptr, false,
-         QStringLiteral("デバイスがありません: %1 (%2)。アダプターを差し込むか、「設定」で"
-                        "このポートのデバイスを選んでください。")
-             .arg(QString::fromStdString(szMissing),
-                  QString::fromLocal8Bit(std::strerror(ENOENT)))},
+        {"no such device, chosen in the settings", szMissing, nullptr, false,
+         szNoSuchDevice +
+             QStringLiteral("アダプターを差し込むか、「設定」でこのポートのデバイスを選んで"
+                            "ください。"),
+         true},
+        // The settings window shows that device locked: the advice is the variable.
+        {"no such device, named by the variable", szMissing, nullptr, false,
+         szNoSuchDevice +
+             QStringLiteral("アダプターを差し込むか、このポートのデバイスを決めている環境変数 "
+                            "PELKAM_COM1 を変えるか外してから、起動し直してください。")},
         {"busy by a lock file naming a process", szSlave,
          [&] {
              char szPid[16];
@@ -372,9 +381,10 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
-        testing::CScopedEnv device("PELKAM_COM1", c.szDevice.c_str());
+        testing::CScopedEnv device("PELKAM_COM1", c.bInSettings ? nullptr : c.szDevice.c_str());
         const int fdHeld = c.hold ? c.hold() : -1;
         CTcommSio sio;
+        if (c.bInSettings) sio.SetPortMap({{1, c.szDevice}});
         if (c.bDenied)
             sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedLine>(); });
         sio.Open(1, 9600, 'n', 8, 1, 1);
