@@ -65,10 +65,11 @@ QString FileProblemText(const FileResult& r) {
 
 QString PortReasonText(int nPort, const std::string& szDevicePath, const std::string& szReason) {
     if (!szDevicePath.empty()) return QString::fromLocal8Bit(szReason.c_str());
-    QString sz = QStringLiteral(
-                     "COM%1 に当たるデバイスがありません。環境変数 PELKAM_COM%1 か、Pelkam.ini の "
-                     "[Ports] の COM%1 にデバイスを書いてください")
-                     .arg(nPort);
+    QString sz =
+        QStringLiteral(
+            "COM%1 に割り当てられたデバイスがありません。環境変数 PELKAM_COM%1 か、Pelkam.ini の "
+            "[Ports] の COM%1 にデバイスを書いてください")
+            .arg(nPort);
     if (nPort >= 1 && SystemSerialPortsOff()) {
         sz += QStringLiteral(" (PELKAM_NO_SYSTEM_PORTS=1 のため /dev/ttyS%1 は使いません)")
                   .arg(nPort - 1);
@@ -120,7 +121,7 @@ QString PortProblemText(int nPort, const PortProblem& problem) {
                 szWhy = problem.nHolderPid > 0 ? szHolder : SystemReasonText(problem.nErrno);
             }
             return QStringLiteral(
-                       "使用中です: %1 (%2)。使っているプログラムを終えてから、「設定」の「OK」"
+                       "使用中です: %1 (%2)。使っているプログラムを終了してから、「設定」の「OK」"
                        "で開き直してください。")
                 .arg(szPath, szWhy);
         }
@@ -138,8 +139,8 @@ QString PortProblemText(int nPort, const PortProblem& problem) {
 
 QString DeviceNotReadyText() {
     return QStringLiteral(
-        "デバイスから準備完了の信号 (CTS) が来ません。ケーブルと、デバイスの電源が入っているかを"
-        "確かめてください。");
+        "デバイスから準備完了の信号 (CTS) が来ません。ケーブルの接続と、デバイスの電源が入って"
+        "いるかを確かめてください。");
 }
 
 QString FolderProblemText(const std::string& szFolder, const FolderProblem& problem) {

@@ -262,7 +262,8 @@ TEST_F(AboutDlgTest, TooltipReasonIsJapanese) {
     ASSERT_FALSE(sio.IsOpen());
     EXPECT_EQ(
         CAboutDlg::PortToolTip(sio).toStdString(),
-        QStringLiteral("デバイス: (なし)\n開けませんでした: COM5 に当たるデバイスがありません。"
+        QStringLiteral("デバイス: (なし)\n開けませんでした: COM5 に割り当てられたデバイスがありま"
+                       "せん。"
                        "環境変数 PELKAM_COM5 か、Pelkam.ini の [Ports] の COM5 にデバイスを"
                        "書いてください (PELKAM_NO_SYSTEM_PORTS=1 のため /dev/ttyS4 は使い"
                        "ません)")
@@ -323,7 +324,7 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
         bool bInSettings = false;  // the device from [Ports], not from PELKAM_COM1
     };
     const QString szBusyEnd = QStringLiteral(
-        "。使っているプログラムを終えてから、「設定」の「OK」で開き直してください。");
+        "。使っているプログラムを終了してから、「設定」の「OK」で開き直してください。");
     const QString szNoSuchDevice =
         QStringLiteral("デバイスがありません: %1 (%2)。")
             .arg(QString::fromStdString(szMissing), QString::fromLocal8Bit(std::strerror(ENOENT)));
@@ -425,9 +426,10 @@ TEST_F(AboutDlgTest, UnansweredProbeWithCtsOffSaysTheDeviceIsNotReady) {
         for (int i = 0; i <= kProbeAnswerTicks + 1; ++i) dlg.GetProbe().Tick();
         EXPECT_EQ(dlg.m_editConnect->text(), QStringLiteral("エラー"));
         EXPECT_EQ(dlg.m_staticPortProblem->text(),
-                  bCts ? QString()
-                       : QStringLiteral("デバイスから準備完了の信号 (CTS) が来ません。ケーブルと、"
-                                        "デバイスの電源が入っているかを確かめてください。"));
+                  bCts
+                      ? QString()
+                      : QStringLiteral("デバイスから準備完了の信号 (CTS) が来ません。ケーブルの"
+                                       "接続と、デバイスの電源が入っているかを確かめてください。"));
         sio.Close();
     }
 }
