@@ -75,10 +75,14 @@ const char* PortVariable(int nPort, std::string* pszName) {
 // Choosing the console by mistake would send the device's bytes to the kernel's messages.
 const QString kConsoleMark = QStringLiteral("（コンソール）");
 
-// The description and, when the path is another name for it, the device node.
+// The description with a USB device's ids and, when the path is another name for it, the device
+// node. The brackets are full-width, as the console mark's.
 QString DescribePort(const SerialPortInfo& port) {
     QStringList parts;
-    if (!port.szDescription.empty()) parts << Text(port.szDescription);
+    QString szName = Text(port.szDescription);
+    if (!port.szVendorId.empty())
+        szName += QStringLiteral("（%1:%2）").arg(Text(port.szVendorId), Text(port.szProductId));
+    if (!szName.isEmpty()) parts << szName;
     if (!port.szNode.empty() && port.szNode != port.szPath) parts << Text(port.szNode);
     QString sz = parts.join(QStringLiteral(", "));
     if (port.bConsole) sz += kConsoleMark;
