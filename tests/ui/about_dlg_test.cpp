@@ -169,7 +169,7 @@ TEST_F(AboutDlgTest, TooltipNamesTheDeviceAndWhyItCouldNotBeOpened) {
 // The user types a device for COM1 in the port settings: the settings file gets it under [Ports]
 // at once, the port is reopened on it and probed. A file that cannot be written is told, and the
 // device is still used.
-struct DeviceChoiceCase {
+struct SettingsFileCase {
     const char* szName;
     bool bWritable;
 };
@@ -177,10 +177,10 @@ struct DeviceChoiceCase {
 // Each case is a run of the program of its own, so each gets a device of its own: the one a run
 // leaves still answering its last request would answer into the next run's probe.
 class DeviceChoiceTest : public AboutDlgTest,
-                         public ::testing::WithParamInterface<DeviceChoiceCase> {};
+                         public ::testing::WithParamInterface<SettingsFileCase> {};
 
 TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
-    const DeviceChoiceCase& c = GetParam();
+    const SettingsFileCase& c = GetParam();
     const std::string szTyped = "/nonexistent/pelkam-typed-port";
     testing::CTempDir dir;
     const std::string szIni = dir.Path() + "/Pelkam.ini";
@@ -246,9 +246,9 @@ TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsFile, DeviceChoiceTest,
-                         ::testing::Values(DeviceChoiceCase{"writable", true},
-                                           DeviceChoiceCase{"unreadable_at_start_up", false}),
-                         [](const ::testing::TestParamInfo<DeviceChoiceCase>& info) {
+                         ::testing::Values(SettingsFileCase{"writable", true},
+                                           SettingsFileCase{"unreadable_at_start_up", false}),
+                         [](const ::testing::TestParamInfo<SettingsFileCase>& info) {
                              return std::string(info.param.szName);
                          });
 
