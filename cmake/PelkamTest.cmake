@@ -13,10 +13,14 @@ set(PELKAM_TEST_ENV
 # under ThreadSanitizer on two cores, take a few seconds.
 set(PELKAM_TEST_TIMEOUT 120)
 
+# Every test program, run by CTest or by hand, keeps its lock files (and those of the programs it
+# starts) in a folder of its own, removed at its end, instead of the system's lock folder.
+set(PELKAM_PRIVATE_LOCK_DIR_SOURCE ${CMAKE_SOURCE_DIR}/tests/support/private_lock_dir.cpp)
+
 # pelkam_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib... [LABELS l...])
 function(pelkam_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${PELKAM_PRIVATE_LOCK_DIR_SOURCE})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     PROPERTIES TIMEOUT ${PELKAM_TEST_TIMEOUT}

@@ -7,8 +7,13 @@ set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 hardened=${2:-}
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+# Everything the test makes, lintian's temporary files too, goes into one scratch folder in the
+# build folder: a run leaves nothing in /tmp.
+scratch=$(mktemp -d "$build/package-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+root=$scratch/root
+export TMPDIR=$scratch/tmp
+mkdir "$root" "$TMPDIR"
 
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/pelkam_*.deb | head -n 1)

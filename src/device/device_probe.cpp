@@ -99,10 +99,21 @@ void CDeviceProbe::TakeStepAnswer(const PhaseStep& step) {
     }
 }
 
+void CDeviceProbe::LetOwedAnswerEnd() {
+    if (m_nReplyPhase != ReplyPhase::kComplete && m_nProbeCountdown != 0) return;
+    m_bOwedAnswerDue = false;
+    SendProbe(kCmdReset);
+    m_nReplyPhase = ReplyPhase::kNone;
+}
+
 void CDeviceProbe::Tick() {
     if (m_nProbePhase == ProbePhase::kNone) return;
     CollectAnswer();
     if (m_nProbeCountdown > 0) --m_nProbeCountdown;
+    if (m_bOwedAnswerDue) {
+        LetOwedAnswerEnd();
+        return;
+    }
 
     // Two tests, each on its own: a timeout and a complete answer on the same tick both act,
     // the answer as in the phase the tick began in.
@@ -120,6 +131,13 @@ void CDeviceProbe::Tick() {
 void CDeviceProbe::Reopen(int nPortIndex, int nSpeed) {
     const std::uint32_t nOwner = m_pSio->GetOwner();
     m_nCommSpeed = nSpeed;
+    // The purges of the close and the open cannot reach what the device has yet to send: an
+    // answer it owes to the last request would arrive on the reopened port and pass for the
+    // answer to the new probe.
+    const bool bAnswerOwed =
+        m_pSio->IsOpen() && m_nProbePhase != ProbePhase::kNone &&
+        (m_nReplyPhase == ReplyPhase::kRequested || m_nReplyPhase == ReplyPhase::kArriving);
+    const std::string szOwingDevice = m_pSio->GetDevicePath();
     // The close's purge would throw away what is still queued (the end of a transfer).
     m_pSio->WaitUntilSent();
     m_pSio->Close();
@@ -129,10 +147,15 @@ void CDeviceProbe::Reopen(int nPortIndex, int nSpeed) {
     SetField(ProbeField::kProduct, "");
     SetField(ProbeField::kRomVersion, "");
     if (m_pSio->IsOpen()) {
-        SendProbe(kCmdReset);
         m_nProbePhase = ProbePhase::kConnect;
+        m_bOwedAnswerDue = bAnswerOwed && m_pSio->GetDevicePath() == szOwingDevice;
+        // Under the old request's tick limit; bytes already under way end with a silent tick.
+        if (m_bOwedAnswerDue) return;
+        SendProbe(kCmdReset);
         m_nReplyPhase = ReplyPhase::kNone;
     } else {
+        // Nothing comes on a port that did not open: the phase that ran ends by its limit.
+        m_bOwedAnswerDue = false;
         SetField(ProbeField::kConnect, kTextNotConnected);
     }
 }

@@ -57,6 +57,7 @@ class CDeviceProbe {
     void Tick();
     // After the port settings dialog ended with OK: takes the chosen speed, closes and reopens the
     // port with index nPortIndex (0 = COM1) at 9600 bit/s, clears the fields and probes again.
+    // Reopened on the device that still owes an answer, the probe first lets that answer end.
     void Reopen(int nPortIndex, int nSpeed);
     // The probe byte with the RTS pulse; empties the answer buffer and arms the 30-tick limit.
     void SendProbe(std::uint8_t c);
@@ -77,6 +78,9 @@ class CDeviceProbe {
     std::uint8_t m_replyBuf[CTcommSio::kBufferSize] = {};
     int m_nReplyPos = 0;
     int m_nProbeCountdown = -1;
+    // After a reopen onto the same device: the answer owed to the request before it is still to
+    // end (a silent tick after its bytes, or its tick limit) before 0x01 goes.
+    bool m_bOwedAnswerDue = false;
 
   private:
     // One phase of the probe: the field its answer goes to (and "エラー" when none comes in
@@ -97,6 +101,9 @@ class CDeviceProbe {
     // Posts the close request of the splash (only in auto-close mode).
     void CloseIfAuto();
     void CollectAnswer();
+    // A tick while the owed answer is due: its bytes are dropped; once it has ended, the probe
+    // starts.
+    void LetOwedAnswerEnd();
     // A complete answer in the phase of step: shown, and the next request sent or the end.
     void TakeStepAnswer(const PhaseStep& step);
     // The answer up to the first zero byte, with a zero stored at the write position.

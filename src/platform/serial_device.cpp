@@ -50,9 +50,15 @@ bool SystemSerialPortsOff() {
     return szOff && *szOff && std::string_view(szOff) != "0";
 }
 
-std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& ports) {
+std::string PortPathVariable(int nPort) {
     std::string szVar = "PELKAM_COM" + std::to_string(nPort);
-    if (const char* szEnv = std::getenv(szVar.c_str()); szEnv && *szEnv) return szEnv;
+    const char* szEnv = std::getenv(szVar.c_str());
+    return szEnv && *szEnv ? szVar : std::string();
+}
+
+std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& ports) {
+    if (const std::string szVar = PortPathVariable(nPort); !szVar.empty())
+        return std::getenv(szVar.c_str());
     if (auto it = ports.find(nPort); it != ports.end() && !it->second.empty()) return it->second;
     if (nPort < 1 || SystemSerialPortsOff()) return {};
     return "/dev/ttyS" + std::to_string(nPort - 1);

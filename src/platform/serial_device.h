@@ -128,6 +128,10 @@ class SerialDevice {
     virtual std::string LastErrorDetail() const { return {}; }
 };
 
+// The environment variable that names port nPort's device ("PELKAM_COM1") when it is set and not
+// empty, so that it decides the port's device; empty otherwise.
+std::string PortPathVariable(int nPort);
+
 // The device path of port nPort ("COMn:"): the environment variable PELKAM_COM<n> if set, else
 // ports[n] (the settings file's "Ports" section) if present, else the platform's n-th serial
 // port. Empty when there is none: n below 1 with nothing configured, or the platform's ports

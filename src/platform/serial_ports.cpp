@@ -237,7 +237,7 @@ std::string DescribeUsb(const SerialPortInfo& info) {
         szText = szText.empty() ? info.szManufacturer : info.szManufacturer + " " + szText;
     }
     if (szText.empty()) szText = info.szDriver.empty() ? "USB" : info.szDriver;
-    return szText + " (" + info.szVendorId + ":" + info.szProductId + ")";
+    return szText;
 }
 
 // Fills in what sysfs knows about the tty behind szNode ("/dev/ttyUSB0").

@@ -37,7 +37,8 @@ struct SerialPortInfo {
     std::string szNode;  // the device node the path leads to ("/dev/ttyUSB0")
     std::string szById;  // a /dev/serial/by-id name of the node, when it has one
     SerialPortKind kind = SerialPortKind::kOther;
-    std::string szDescription;   // one line for a list: "FTDI FT232R USB UART (0403:6001)"
+    // One line for a list ("FTDI FT232R USB UART"); a window adds the ids in its own brackets.
+    std::string szDescription;
     std::string szManufacturer;  // USB strings and ids as sysfs gives them; ids as 4 hex digits
     std::string szProduct;
     std::string szSerial;

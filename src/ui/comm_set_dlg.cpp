@@ -68,18 +68,21 @@ QString Text(const std::string& sz) { return QString::fromStdString(sz); }
 
 // The port's environment variable, when it names a device: it wins over the settings file.
 const char* PortVariable(int nPort, std::string* pszName) {
-    *pszName = "PELKAM_COM" + std::to_string(nPort);
-    const char* szValue = std::getenv(pszName->c_str());
-    return szValue && *szValue ? szValue : nullptr;
+    *pszName = PortPathVariable(nPort);
+    return pszName->empty() ? nullptr : std::getenv(pszName->c_str());
 }
 
 // Choosing the console by mistake would send the device's bytes to the kernel's messages.
 const QString kConsoleMark = QStringLiteral("（コンソール）");
 
-// The description and, when the path is another name for it, the device node.
+// The description with a USB device's ids and, when the path is another name for it, the device
+// node. The brackets are full-width, as the console mark's.
 QString DescribePort(const SerialPortInfo& port) {
     QStringList parts;
-    if (!port.szDescription.empty()) parts << Text(port.szDescription);
+    QString szName = Text(port.szDescription);
+    if (!port.szVendorId.empty())
+        szName += QStringLiteral("（%1:%2）").arg(Text(port.szVendorId), Text(port.szProductId));
+    if (!szName.isEmpty()) parts << szName;
     if (!port.szNode.empty() && port.szNode != port.szPath) parts << Text(port.szNode);
     QString sz = parts.join(QStringLiteral(", "));
     if (port.bConsole) sz += kConsoleMark;

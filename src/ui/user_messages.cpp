@@ -72,10 +72,11 @@ QString FileProblemText(const FileResult& r) {
 
 QString PortReasonText(int nPort, const std::string& szDevicePath, const std::string& szReason) {
     if (!szDevicePath.empty()) return QString::fromLocal8Bit(szReason.c_str());
-    QString sz = QStringLiteral(
-                     "COM%1 に当たるデバイスがありません。環境変数 PELKAM_COM%1 か、Pelkam.ini の "
-                     "[Ports] の COM%1 にデバイスを書いてください")
-                     .arg(nPort);
+    QString sz =
+        QStringLiteral(
+            "COM%1 に割り当てられたデバイスがありません。環境変数 PELKAM_COM%1 か、Pelkam.ini の "
+            "[Ports] の COM%1 にデバイスを書いてください")
+            .arg(nPort);
     if (nPort >= 1 && SystemSerialPortsOff()) {
         sz += QStringLiteral(" (PELKAM_NO_SYSTEM_PORTS=1 のため /dev/ttyS%1 は使いません)")
                   .arg(nPort - 1);
@@ -93,11 +94,22 @@ QString PortProblemText(int nPort, const PortProblem& problem) {
         case PortProblem::kNoDevice:
             return PortReasonText(nPort, problem.szPath, problem.szReason) +
                    QStringLiteral("。「設定」の「デバイス」でも選べます。");
-        case PortProblem::kMissing:
+        case PortProblem::kMissing: {
+            // The settings window cannot change a device that a variable decides.
+            const std::string szVariable = PortPathVariable(nPort);
+            if (!szVariable.empty()) {
+                return QStringLiteral(
+                           "デバイスがありません: %1 (%2)。アダプターを差し込むか、このポートの"
+                           "デバイスを決めている環境変数 %3 を変えるか外してから、起動し直して"
+                           "ください。")
+                    .arg(szPath, SystemReasonText(problem.nErrno),
+                         QString::fromStdString(szVariable));
+            }
             return QStringLiteral(
                        "デバイスがありません: %1 (%2)。アダプターを差し込むか、「設定」で"
                        "このポートのデバイスを選んでください。")
                 .arg(szPath, SystemReasonText(problem.nErrno));
+        }
         case PortProblem::kBusy: {
             QString szHolder;
             if (problem.nHolderPid > 0) {
@@ -116,7 +128,7 @@ QString PortProblemText(int nPort, const PortProblem& problem) {
                 szWhy = problem.nHolderPid > 0 ? szHolder : SystemReasonText(problem.nErrno);
             }
             return QStringLiteral(
-                       "使用中です: %1 (%2)。使っているプログラムを終えてから、「設定」の「OK」"
+                       "使用中です: %1 (%2)。使っているプログラムを終了してから、「設定」の「OK」"
                        "で開き直してください。")
                 .arg(szPath, szWhy);
         }
@@ -134,8 +146,8 @@ QString PortProblemText(int nPort, const PortProblem& problem) {
 
 QString DeviceNotReadyText() {
     return QStringLiteral(
-        "デバイスから準備完了の信号 (CTS) が来ません。ケーブルと、デバイスの電源が入っているかを"
-        "確かめてください。");
+        "デバイスから準備完了の信号 (CTS) が来ません。ケーブルの接続と、デバイスの電源が入って"
+        "いるかを確かめてください。");
 }
 
 QString LostPortReasonText(int nPort, const std::string& szDevicePath, int nErrno,

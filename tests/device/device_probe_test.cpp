@@ -200,6 +200,61 @@ TEST_F(DeviceProbeTest, ReopenWithoutChangeClosesOpensAndProbesAgain) {
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kRomVersion), "ROM 1.02");
 }
 
+// OK in the port settings while the device still owes the answer to the last request: the
+// reopened port gets that answer, which must not pass for the answer of the new probe.
+TEST_F(DeviceProbeTest, ReopenOntoTheSameDeviceLetsTheOwedAnswerEndBeforeProbing) {
+    const struct {
+        const char* szName;
+        Behaviour behaviour;
+        ReplyPhase reopenAt;  // where the product's answer stands at the reopen
+    } cases[] = {
+        {"answer not begun", Behaviour::kPrompt, ReplyPhase::kRequested},
+        {"answer under way", Behaviour::kSlow, ReplyPhase::kArriving},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        const DeviceConfig config = DeviceConfig::ForBehaviour(c.behaviour);
+        UseModel(config);
+        m_probe.m_bAutoClose = false;
+        m_probe.Start();
+        int nTicks = 0;
+        while (nTicks < 100 && !(m_probe.m_nProbePhase == ProbePhase::kProduct &&
+                                 m_probe.m_nReplyPhase == c.reopenAt)) {
+            NextTick();
+            m_probe.Tick();
+            ++nTicks;
+        }
+        ASSERT_LT(nTicks, 100);
+        const std::size_t nWrittenBefore = m_line.Written().size();
+        m_probe.Reopen(0, 2);
+        m_fieldsAt.clear();
+        RunProbe();
+        EXPECT_EQ(m_probe.GetFieldText(ProbeField::kConnect), "OK");
+        EXPECT_EQ(m_probe.GetFieldText(ProbeField::kProduct), config.szProduct);
+        EXPECT_EQ(m_probe.GetFieldText(ProbeField::kRomVersion), config.szRomVersion);
+        const std::vector<std::uint8_t> written = m_line.Written();
+        EXPECT_EQ(std::vector<std::uint8_t>(written.begin() + nWrittenBefore, written.end()),
+                  (std::vector<std::uint8_t>{0x01, 0x40, 0x20, 0x30}));
+        m_probe.Reopen(0, 2);  // the next case starts from a probe that has ended
+        RunProbe();
+    }
+}
+
+// Another device owes the new port nothing: its probe starts with the reopen.
+TEST_F(DeviceProbeTest, ReopenOntoAnotherDeviceProbesAtOnce) {
+    UseModel({});
+    m_probe.Start();
+    NextTick();
+    m_probe.Tick();  // 0x40, its answer owed
+    SimulatedSerialLine other(&m_clock);
+    m_sio.SetDeviceFactory([&other](const std::string&) { return other.NewHandle(); });
+    m_probe.Reopen(1, 2);
+    ASSERT_TRUE(m_sio.IsOpen());
+    EXPECT_EQ(other.Written(), (std::vector<std::uint8_t>{0x01}));
+    EXPECT_EQ(m_probe.m_nProbeCountdown, kProbeAnswerTicks);
+    m_sio.Close();
+}
+
 TEST(DeviceProbeNoPortTest, ClosedPortShowsNotConnectedAndProbesNothing) {
     CTcommSio sio;
     RecordingProbeHost host;

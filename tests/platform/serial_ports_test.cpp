@@ -42,12 +42,15 @@ const char* KindName(SerialPortKind kind) {
     return "?";
 }
 
-// One line per port, so a failure shows the whole listing.
+// One line per port, so a failure shows the whole listing; a USB device's ids follow its name.
 std::vector<std::string> Lines(const std::vector<SerialPortInfo>& ports) {
     std::vector<std::string> lines;
     for (const auto& port : ports) {
-        lines.push_back(port.szPath + " -> " + port.szNode + " [" + KindName(port.kind) + "] " +
-                        port.szDescription);
+        std::string szLine = port.szPath + " -> " + port.szNode + " [" + KindName(port.kind) +
+                             "] " + port.szDescription;
+        if (!port.szVendorId.empty())
+            szLine += " (" + port.szVendorId + ":" + port.szProductId + ")";
+        lines.push_back(szLine);
     }
     return lines;
 }

@@ -241,91 +241,102 @@ TEST_F(AboutDlgTest, TooltipNamesTheDeviceAndWhyItCouldNotBeOpened) {
 // at once, the port is reopened on it and probed. A file that cannot be written is told, and the
 // device is still used; one that another program changed meanwhile is asked about first (and
 // written over here, its other lines kept).
-TEST_F(AboutDlgTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
+struct SettingsFileCase {
+    const char* szName;
+    bool bWritable;
+    const char* szOther;  // what another program writes while the window runs, or nullptr
+};
+
+// Each case is a run of the program of its own, so each gets a device of its own: the one a run
+// leaves still answering its last request would answer into the next run's probe.
+class DeviceChoiceTest : public AboutDlgTest,
+                         public ::testing::WithParamInterface<SettingsFileCase> {};
+
+TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
+    const SettingsFileCase& c = GetParam();
     const std::string szTyped = "/nonexistent/pelkam-typed-port";
-    const struct {
-        const char* szName;
-        bool bWritable;
-        const char* szOther;  // what another program writes while the window runs, or nullptr
-    } cases[] = {{"writable", true, nullptr},
-                 {"unreadable at start-up", false, nullptr},
-                 {"changed by another program", true, "[Pelkam]\r\nCommPort=1\r\nDataWait=9\r\n"}};
     int nQuestions = 0;
     CMainDlg::SetChangedFileBox([&](QWidget*, const QString&) {
         ++nQuestions;
         return CMainDlg::ChangedFileChoice::kOverwrite;
     });
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.szName);
-        testing::CTempDir dir;
-        const std::string szIni = dir.Path() + "/Pelkam.ini";
-        const std::string szBefore = "; kept\r\n[Pelkam]\r\nCommPort=1\r\nCommSpeed=1\r\n";
-        if (c.bWritable) {
-            testing::WriteFileBytes(szIni, szBefore);
-        } else {
-            std::filesystem::create_directory(szIni);
-        }
-        m_messages.clear();
-        testing::CScopedEnv noVariable("PELKAM_COM1", nullptr);  // COM1 has no device yet
-        CMainDlg dlg(nullptr, MainFiles{dir.Path()});
-        PlugIntoPath(dlg.GetPort(), szTyped);
-        AboutWatcher watcher(-1);
-        QString szInfo;
-        watcher.onOpen = [&](CAboutDlg& about) {
-            if (watcher.nDialogs == 1) {  // the splash, which stays with no device
-                QMetaObject::invokeMethod(&about, &QDialog::reject, Qt::QueuedConnection);
-                return;
-            }
-            QTimer::singleShot(0, &about, [&] {
-                QTimer::singleShot(0, &about, [&] {
-                    auto* pSet = qobject_cast<CCommSetDlg*>(QApplication::activeModalWidget());
-                    ASSERT_NE(pSet, nullptr);
-                    QTest::keyClicks(pSet->GetDeviceCombo()->lineEdit(),
-                                     QString::fromStdString(szTyped));
-                    szInfo = pSet->GetDeviceInfo()->text();
-                    QTest::mouseClick(pSet->GetBuiltDialog().Get<QPushButton>(IDOK),
-                                      Qt::LeftButton);
-                });
-                QTest::mouseClick(about.GetBuiltDialog().Get<QPushButton>(IDC_SETTINGS),
-                                  Qt::LeftButton);
-                EXPECT_TRUE(
-                    QTest::qWaitFor([&] { return about.m_editConnect->text() == "OK"; }, 10000));
-                watcher.seen = testing::Look(about);
-                about.accept();
-            });
-        };
-        Start(dlg);
-        ASSERT_FALSE(dlg.GetPort().IsOpen());
-        nQuestions = 0;
-        if (c.szOther != nullptr) testing::WriteFileBytes(szIni, c.szOther);
-        QTest::mouseClick(testing::Button(dlg, IDC_ABOUT), Qt::LeftButton);
-        EXPECT_EQ(watcher.nDialogs, 2);
-        EXPECT_EQ(szInfo, QStringLiteral("デバイスが見つかりません"));
-        EXPECT_EQ(watcher.seen.szPort, QStringLiteral("COM1:"));
-        EXPECT_EQ(watcher.seen.szConnect, QStringLiteral("OK"));
-        EXPECT_TRUE(dlg.GetPort().IsOpen());
-        EXPECT_EQ(dlg.GetPort().GetDevicePath(), szTyped);
-        EXPECT_EQ(nQuestions, c.szOther != nullptr ? 1 : 0);
-        if (c.bWritable) {
-            EXPECT_EQ(testing::ReadFileBytes(szIni), (c.szOther ? c.szOther : szBefore) +
-                                                         "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
-            EXPECT_TRUE(m_messages.empty());
-        } else {
-            ASSERT_EQ(m_messages.size(), 2u);  // the start-up's and the save's
-            EXPECT_TRUE(m_messages[1].startsWith(QStringLiteral(
-                "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスはペルカムを"
-                "終了するまで使われます。")))
-                << m_messages[1].toStdString();
-            EXPECT_TRUE(std::filesystem::is_directory(szIni));
-        }
-        dlg.reject();
-        // The end of the program keeps the choice; the next start opens COM1 on it.
-        Settings next;
-        LoadSettings(dir.Path(), &next);
-        EXPECT_EQ(next.ports[1], c.bWritable ? szTyped : "");
+    testing::CTempDir dir;
+    const std::string szIni = dir.Path() + "/Pelkam.ini";
+    const std::string szBefore = "; kept\r\n[Pelkam]\r\nCommPort=1\r\nCommSpeed=1\r\n";
+    if (c.bWritable) {
+        testing::WriteFileBytes(szIni, szBefore);
+    } else {
+        std::filesystem::create_directory(szIni);
     }
+    testing::CScopedEnv noVariable("PELKAM_COM1", nullptr);  // COM1 has no device yet
+    CMainDlg dlg(nullptr, MainFiles{dir.Path()});
+    PlugIntoPath(dlg.GetPort(), szTyped);
+    AboutWatcher watcher(-1);
+    QString szInfo;
+    watcher.onOpen = [&](CAboutDlg& about) {
+        if (watcher.nDialogs == 1) {  // the splash, which stays with no device
+            QMetaObject::invokeMethod(&about, &QDialog::reject, Qt::QueuedConnection);
+            return;
+        }
+        QTimer::singleShot(0, &about, [&] {
+            QTimer::singleShot(0, &about, [&] {
+                auto* pSet = qobject_cast<CCommSetDlg*>(QApplication::activeModalWidget());
+                ASSERT_NE(pSet, nullptr);
+                QTest::keyClicks(pSet->GetDeviceCombo()->lineEdit(),
+                                 QString::fromStdString(szTyped));
+                szInfo = pSet->GetDeviceInfo()->text();
+                QTest::mouseClick(pSet->GetBuiltDialog().Get<QPushButton>(IDOK), Qt::LeftButton);
+            });
+            QTest::mouseClick(about.GetBuiltDialog().Get<QPushButton>(IDC_SETTINGS),
+                              Qt::LeftButton);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return about.m_editConnect->text() == "OK"; }, 10000));
+            watcher.seen = testing::Look(about);
+            about.accept();
+        });
+    };
+    Start(dlg);
+    ASSERT_FALSE(dlg.GetPort().IsOpen());
+    nQuestions = 0;
+    if (c.szOther != nullptr) testing::WriteFileBytes(szIni, c.szOther);
+    QTest::mouseClick(testing::Button(dlg, IDC_ABOUT), Qt::LeftButton);
+    EXPECT_EQ(watcher.nDialogs, 2);
+    EXPECT_EQ(szInfo, QStringLiteral("デバイスが見つかりません"));
+    EXPECT_EQ(watcher.seen.szPort, QStringLiteral("COM1:"));
+    EXPECT_EQ(watcher.seen.szConnect, QStringLiteral("OK"));
+    EXPECT_TRUE(dlg.GetPort().IsOpen());
+    EXPECT_EQ(dlg.GetPort().GetDevicePath(), szTyped);
+    EXPECT_EQ(nQuestions, c.szOther != nullptr ? 1 : 0);
+    if (c.bWritable) {
+        EXPECT_EQ(testing::ReadFileBytes(szIni), (c.szOther ? c.szOther : szBefore) +
+                                                     "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
+        EXPECT_TRUE(m_messages.empty());
+    } else {
+        ASSERT_EQ(m_messages.size(), 2u);  // the start-up's and the save's
+        EXPECT_TRUE(m_messages[1].startsWith(QStringLiteral(
+            "ポートのデバイスを設定ファイルに保存できませんでした。選んだデバイスはペルカムを"
+            "終了するまで使われます。")))
+            << m_messages[1].toStdString();
+        EXPECT_TRUE(std::filesystem::is_directory(szIni));
+    }
+    dlg.reject();
     CMainDlg::SetChangedFileBox({});
+    // The end of the program keeps the choice; the next start opens COM1 on it.
+    Settings next;
+    LoadSettings(dir.Path(), &next);
+    EXPECT_EQ(next.ports[1], c.bWritable ? szTyped : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(SettingsFile, DeviceChoiceTest,
+                         ::testing::Values(SettingsFileCase{"writable", true, nullptr},
+                                           SettingsFileCase{"unreadable_at_start_up", false,
+                                                            nullptr},
+                                           SettingsFileCase{"changed_by_another_program", true,
+                                                            "[Pelkam]\r\nCommPort=1\r\n"
+                                                            "DataWait=9\r\n"}),
+                         [](const ::testing::TestParamInfo<SettingsFileCase>& info) {
+                             return std::string(info.param.szName);
+                         });
 
 // For a user in Japan the reason is Japanese: the program's own words, and the system's reason in
 // the user's language.
@@ -337,7 +348,8 @@ TEST_F(AboutDlgTest, TooltipReasonIsJapanese) {
     ASSERT_FALSE(sio.IsOpen());
     EXPECT_EQ(
         CAboutDlg::PortToolTip(sio).toStdString(),
-        QStringLiteral("デバイス: (なし)\n開けませんでした: COM5 に当たるデバイスがありません。"
+        QStringLiteral("デバイス: (なし)\n開けませんでした: COM5 に割り当てられたデバイスがありま"
+                       "せん。"
                        "環境変数 PELKAM_COM5 か、Pelkam.ini の [Ports] の COM5 にデバイスを"
                        "書いてください (PELKAM_NO_SYSTEM_PORTS=1 のため /dev/ttyS4 は使い"
                        "ません)")
@@ -395,15 +407,24 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
         std::function<int()> hold;  // makes the port busy; gives a descriptor to close after
         int nRefused;               // the errno of a device that refuses to open; 0: the real one
         QString szShown;
+        bool bInSettings = false;  // the device from [Ports], not from PELKAM_COM1
     };
     const QString szBusyEnd = QStringLiteral(
-        "。使っているプログラムを終えてから、「設定」の「OK」で開き直してください。");
+        "。使っているプログラムを終了してから、「設定」の「OK」で開き直してください。");
+    const QString szNoSuchDevice =
+        QStringLiteral("デバイスがありません: %1 (%2)。")
+            .arg(QString::fromStdString(szMissing), QString::fromLocal8Bit(std::strerror(ENOENT)));
     const Case cases[] = {
-        {"no such device", szMissing, nullptr, 0,
-         QStringLiteral("デバイスがありません: %1 (%2)。アダプターを差し込むか、「設定」で"
-                        "このポートのデバイスを選んでください。")
-             .arg(QString::fromStdString(szMissing),
-                  QString::fromLocal8Bit(std::strerror(ENOENT)))},
+        {"no such device, chosen in the settings", szMissing, nullptr, 0,
+         szNoSuchDevice +
+             QStringLiteral("アダプターを差し込むか、「設定」でこのポートのデバイスを選んで"
+                            "ください。"),
+         true},
+        // The settings window shows that device locked: the advice is the variable.
+        {"no such device, named by the variable", szMissing, nullptr, 0,
+         szNoSuchDevice +
+             QStringLiteral("アダプターを差し込むか、このポートのデバイスを決めている環境変数 "
+                            "PELKAM_COM1 を変えるか外してから、起動し直してください。")},
         {"busy by a lock file naming a process", szSlave,
          [&] {
              char szPid[16];
@@ -453,9 +474,10 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
-        testing::CScopedEnv device("PELKAM_COM1", c.szDevice.c_str());
+        testing::CScopedEnv device("PELKAM_COM1", c.bInSettings ? nullptr : c.szDevice.c_str());
         const int fdHeld = c.hold ? c.hold() : -1;
         CTcommSio sio;
+        if (c.bInSettings) sio.SetPortMap({{1, c.szDevice}});
         if (c.nRefused != 0) {
             sio.SetDeviceFactory([nRefused = c.nRefused](const std::string&) {
                 return std::make_unique<DeniedLine>(nRefused);
@@ -499,9 +521,10 @@ TEST_F(AboutDlgTest, UnansweredProbeWithCtsOffSaysTheDeviceIsNotReady) {
         for (int i = 0; i <= kProbeAnswerTicks + 1; ++i) dlg.GetProbe().Tick();
         EXPECT_EQ(dlg.m_editConnect->text(), QStringLiteral("エラー"));
         EXPECT_EQ(dlg.m_staticPortProblem->text(),
-                  bCts ? QString()
-                       : QStringLiteral("デバイスから準備完了の信号 (CTS) が来ません。ケーブルと、"
-                                        "デバイスの電源が入っているかを確かめてください。"));
+                  bCts
+                      ? QString()
+                      : QStringLiteral("デバイスから準備完了の信号 (CTS) が来ません。ケーブルの"
+                                       "接続と、デバイスの電源が入っているかを確かめてください。"));
         sio.Close();
     }
 }

@@ -153,17 +153,18 @@ TEST_F(CommSetDeviceTest, OffersTheSystemsDevicesInOrderWithWhatTheyAreOpeningNo
     // by-id name is not listed again under its node.
     EXPECT_EQ(paths, (QStringList{testing::kDesktopFtdiById, "/dev/ttyUSB1", "/dev/ttyACM0",
                                   "/dev/ttyS0", "/dev/ttyS1"}));
-    EXPECT_EQ(shown, (QStringList{
-                         QString(testing::kDesktopFtdiById) +
-                             "  FTDI FT232R USB UART (0403:6001), /dev/ttyUSB0",
-                         "/dev/ttyUSB1  Prolific Technology Inc. USB-Serial Controller (067b:2303)",
-                         "/dev/ttyACM0  Raspberry Pi Pico (2e8a:000a)",
-                         QStringLiteral("/dev/ttyS0  16550A UART, I/O 0x3F8, IRQ 4（コンソール）"),
-                         "/dev/ttyS1  16550A UART, I/O 0x2F8, IRQ 3"}));
+    EXPECT_EQ(
+        shown,
+        (QStringList{QString(testing::kDesktopFtdiById) +
+                         "  FTDI FT232R USB UART（0403:6001）, /dev/ttyUSB0",
+                     "/dev/ttyUSB1  Prolific Technology Inc. USB-Serial Controller（067b:2303）",
+                     "/dev/ttyACM0  Raspberry Pi Pico（2e8a:000a）",
+                     QStringLiteral("/dev/ttyS0  16550A UART, I/O 0x3F8, IRQ 4（コンソール）"),
+                     "/dev/ttyS1  16550A UART, I/O 0x2F8, IRQ 3"}));
     // An item chosen puts its path alone into the box.
     Device()->setCurrentIndex(0);
     EXPECT_EQ(Device()->currentText(), QString(testing::kDesktopFtdiById));
-    EXPECT_EQ(Info(), QStringLiteral("FTDI FT232R USB UART (0403:6001), /dev/ttyUSB0"));
+    EXPECT_EQ(Info(), QStringLiteral("FTDI FT232R USB UART（0403:6001）, /dev/ttyUSB0"));
     Device()->setCurrentIndex(3);
     EXPECT_EQ(Info(), QStringLiteral("16550A UART, I/O 0x3F8, IRQ 4（コンソール）"));
     EXPECT_EQ(watch.TakeOpenedFiles(), std::vector<std::string>{});
@@ -236,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                          IDOK,
                          0,
                          {{1, "/dev/ttyACM0"}, {2, "/dev/ttyUSB1"}},
-                         "Raspberry Pi Pico (2e8a:000a)"},
+                         "Raspberry Pi Pico（2e8a:000a）"},
         DeviceChoiceCase{"TypedPath",
                          1,
                          {},
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                          IDOK,
                          0,
                          {{1, "/dev/ttyUSB1"}},
-                         "Prolific Technology Inc. USB-Serial Controller (067b:2303)"},
+                         "Prolific Technology Inc. USB-Serial Controller（067b:2303）"},
         DeviceChoiceCase{"EmptiedChoiceGoes",
                          2,
                          {{3, "/dev/ttyUSB1"}, {4, "/dev/ttyS1"}},
@@ -286,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                          IDCANCEL,
                          0,
                          {{1, "/dev/ttyS1"}},
-                         "Prolific Technology Inc. USB-Serial Controller (067b:2303)"},
+                         "Prolific Technology Inc. USB-Serial Controller（067b:2303）"},
         DeviceChoiceCase{"NoPortSelectedNoDevice",
                          5,
                          {{6, "/dev/ttyS1"}},
@@ -308,8 +309,8 @@ TEST_F(CommSetDeviceTest, PortNamedByTheEnvironmentIsShownAndNotEditable) {
             EXPECT_FALSE(Device()->isEnabled());
             EXPECT_EQ(Device()->currentText(), QStringLiteral("/dev/ttyUSB1"));
             EXPECT_EQ(Info(), QStringLiteral("環境変数 PELKAM_COM2 で指定\n"
-                                             "Prolific Technology Inc. USB-Serial Controller "
-                                             "(067b:2303)"));
+                                             "Prolific Technology Inc. USB-Serial Controller"
+                                             "（067b:2303）"));
             QTest::keyClicks(Device()->lineEdit(), "/dev/ttyACM0");
             EXPECT_EQ(Device()->currentText(), QStringLiteral("/dev/ttyUSB1"));
             // The other ports stay the user's to choose.
