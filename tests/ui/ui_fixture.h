@@ -11,20 +11,15 @@
 #include <QtWidgets/QPushButton>
 #include <cstdlib>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "res/resource.h"
 #include "tests/support/ports_away.h"
+#include "tests/ui/qt_print.h"
 #include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
-
-// Failures show texts as texts.
-inline void PrintTo(const QString& sz, std::ostream* pOut) {
-    *pOut << '"' << sz.toStdString() << '"';
-}
 
 namespace pelkam::testing {
 
