@@ -192,8 +192,11 @@ MainLayoutInput CMainDlg::ReadLayoutInput(int cx, int cy) const {
     const QRect rcFrame = frameGeometry();
     const QRect rcClient = geometry();
     in.W = ToLayoutRect(rcFrame);
-    auto screenRect = [](const QWidget* p) {
-        return ToLayoutRect(QRect(p->mapToGlobal(QPoint(0, 0)), p->size()));
+    // The controls' places from the same record as the window's: the platform's idea of where
+    // the window is (mapToGlobal) may already be the window manager's newest while this one is
+    // not yet, and the difference would go into the minimum.
+    auto screenRect = [this, ptClient = rcClient.topLeft()](const QWidget* p) {
+        return ToLayoutRect(QRect(p->mapTo(this, QPoint(0, 0)) + ptClient, p->size()));
     };
     in.T = screenRect(m_built.Get(IDC_TAB_VARIANT));
     in.F = screenRect(m_pFrameListBand);

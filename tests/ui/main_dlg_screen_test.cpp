@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <string>
 
@@ -76,6 +77,26 @@ TEST_P(SavedRectOnTheScreen, StartPutsItOnTheScreenAndTheEndSavesThat) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SavedRectOnTheScreen, ::testing::ValuesIn(kSavedCases),
                          [](const auto& info) { return std::string(info.param.szName); });
+
+// The window manager moves the window, and the window hears of it a moment later; a resize in
+// between (the fitting at start makes one) keeps the size it asks for: the move goes into no
+// minimum.
+class WindowMovedTest : public testing::WindowTest {};
+
+TEST_F(WindowMovedTest, ResizeBeforeTheWindowHearsOfAMoveKeepsItsSize) {
+    AboutWatcher splash;
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    Start(dlg);
+    WaitForTheFit(dlg);
+    const QSize sz = dlg.size();
+    QWindow* pWindow = dlg.windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->setPosition(pWindow->x(), pWindow->y() + 300);
+    dlg.resize(sz.width() + 10, sz.height());
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.size(), sz + QSize(10, 0));
+    dlg.reject();
+}
 
 struct ScreenCase {
     const char* szName;

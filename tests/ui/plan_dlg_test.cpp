@@ -9,7 +9,6 @@
 #include <QtWidgets/QApplication>
 
 #include "tests/ui/plan_fixture.h"
-#include "tests/ui/qt_print.h"
 #include "timer/list_file.h"
 #include "timer/list_row.h"
 #include "ui/input_lock.h"

@@ -1,5 +1,5 @@
 // How failures of the window tests show Qt's values: texts as texts, sizes and rectangles in
-// pixels.
+// pixels. Every file of the window tests is compiled with it (tests/ui/CMakeLists.txt).
 #pragma once
 
 #include <QtCore/QRect>

@@ -16,7 +16,6 @@
 
 #include "res/resource.h"
 #include "tests/support/ports_away.h"
-#include "tests/ui/qt_print.h"
 #include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
