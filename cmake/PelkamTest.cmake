@@ -1,3 +1,7 @@
+# The window tests' screen: offscreen, as large as a 4K monitor, so that the main window opens
+# at its designed size at every display scale the tests try (it fits itself into a smaller one).
+set(PELKAM_TEST_QPA "offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/test_screen.json")
+
 # Every test runs with the four COM ports pointed away from real devices and without the
 # system's serial ports (any other port number has no device); a test that needs a line points
 # a port at a pseudo-terminal itself.
@@ -7,7 +11,7 @@ set(PELKAM_TEST_ENV
     PELKAM_COM3=/nonexistent/pelkam-com3
     PELKAM_COM4=/nonexistent/pelkam-com4
     PELKAM_NO_SYSTEM_PORTS=1
-    QT_QPA_PLATFORM=offscreen)
+    QT_QPA_PLATFORM=${PELKAM_TEST_QPA})
 
 # A hung test fails after two minutes instead of holding the whole run; the slowest ones,
 # under ThreadSanitizer on two cores, take a few seconds.

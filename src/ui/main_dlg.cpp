@@ -28,6 +28,7 @@
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
 #include "ui/user_messages.h"
+#include "ui/window_fit.h"
 
 namespace pelkam {
 
@@ -38,8 +39,26 @@ int g_bResizing = 0;
 
 constexpr int kTickMs = 100;
 
+// After the first show the window manager frames the window and tells the frame a little later
+// still; the window looks for it this often, and this long before it takes the window as
+// unframed.
+constexpr int kFrameWatchMs = 20;
+constexpr int kFrameWaitMs = 2000;
+
 LayoutRect ToLayoutRect(const QRect& rc) {
     return {rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
+}
+
+// The frame around a window's client area; none before the window manager has told it.
+QMargins FrameMarginsOf(const QWidget& w) {
+    const QRect rcFrame = w.frameGeometry(), rcClient = w.geometry();
+    return {rcClient.left() - rcFrame.left(), rcClient.top() - rcFrame.top(),
+            rcFrame.right() - rcClient.right(), rcFrame.bottom() - rcClient.bottom()};
+}
+
+// Wayland lets no window place itself or read its place.
+bool PlacesItself() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 }  // namespace
@@ -183,8 +202,11 @@ MainLayoutInput CMainDlg::ReadLayoutInput(int cx, int cy) const {
     const QRect rcFrame = frameGeometry();
     const QRect rcClient = geometry();
     in.W = ToLayoutRect(rcFrame);
-    auto screenRect = [](const QWidget* p) {
-        return ToLayoutRect(QRect(p->mapToGlobal(QPoint(0, 0)), p->size()));
+    // The controls' places from the same record as the window's: the platform's idea of where
+    // the window is (mapToGlobal) may already be the window manager's newest while this one is
+    // not yet, and the difference would go into the minimum.
+    auto screenRect = [this, ptClient = rcClient.topLeft()](const QWidget* p) {
+        return ToLayoutRect(QRect(p->mapTo(this, QPoint(0, 0)) + ptClient, p->size()));
     };
     in.T = screenRect(m_built.Get(IDC_TAB_VARIANT));
     in.F = screenRect(m_pFrameListBand);
@@ -353,7 +375,12 @@ bool CMainDlg::OnInitDialog() {
     StartEditor();
     // From here on a size change is laid out, the restored rectangle's too.
     m_bLayoutReady = 1;
-    if (m_windowSettings.windowRect) RestoreWindowRect(*m_windowSettings.windowRect);
+    if (m_windowSettings.windowRect) {
+        RestoreWindowRect(*m_windowSettings.windowRect);
+    } else {
+        FitToScreen();
+    }
+    m_bFitAtShow = true;
     GetDlgItem(IDC_START_HOUR)->setFocus();
     m_bInitDone = true;
     return true;
@@ -390,15 +417,13 @@ int CMainDlg::DoModal() {
 
 void CMainDlg::showEvent(QShowEvent* pEvent) {
     QDialog::showEvent(pEvent);
-    if (m_bRestorePending) {
-        m_bRestorePending = false;
-        // The window manager's frame is known only now; the saved rectangle is the outer one.
-        const QMargins frame = FrameMargins();
-        if (!frame.isNull()) {
-            move(m_rcRestore.topLeft());
-            resize(m_rcRestore.width() - frame.left() - frame.right(),
-                   m_rcRestore.height() - frame.top() - frame.bottom());
-        }
+    if (m_bFitAtShow) {
+        m_bFitAtShow = false;
+        m_frameWatchAge.start();
+        m_pFrameWatch = new QTimer(this);
+        m_pFrameWatch->setInterval(kFrameWatchMs);
+        connect(m_pFrameWatch, &QTimer::timeout, this, &CMainDlg::WatchFrame);
+        m_pFrameWatch->start();
     }
     if (m_bEndRequested) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
@@ -430,6 +455,8 @@ void CMainDlg::RunAboutDlg(bool bAutoClose) {
         SavePortPathsNow(pParent, changes);
     });
     dlg.DoModal();
+    // The same window manager frames the main window, most likely alike.
+    if (bAutoClose) m_frameGuess = FrameMarginsOf(dlg);
     m_link.m_nCommSpeed = dlg.m_nCommSpeed;
     // Not every window manager hands the keyboard back to the window under a closed dialog;
     // without it typed keys would go nowhere. The control that had the focus gets it again.
@@ -462,21 +489,72 @@ void CMainDlg::SetUpColumns() {
     }
 }
 
-QMargins CMainDlg::FrameMargins() const {
-    return QMargins(geometry().left() - frameGeometry().left(),
-                    geometry().top() - frameGeometry().top(),
-                    frameGeometry().right() - geometry().right(),
-                    frameGeometry().bottom() - geometry().bottom());
+QMargins CMainDlg::FrameMargins() const { return FrameMarginsOf(*this); }
+
+LayoutSize CMainDlg::SmallestKeptSize(const QMargins& frame) const {
+    const QWidget* pTab = m_built.Get(IDC_TAB_VARIANT);
+    const QRect rcTab(pTab->mapTo(this, QPoint(0, 0)) + QPoint(frame.left(), frame.top()),
+                      pTab->size());
+    MainLayoutInput in;
+    in.T = ToLayoutRect(rcTab);
+    const LayoutSize szMin = MainMinimumSize(in);
+    return {szMin.cx + frame.left() + frame.right(), szMin.cy + frame.top() + frame.bottom()};
 }
 
 void CMainDlg::RestoreWindowRect(const WindowRect& rect) {
-    const int nLeft = rect.nLeft, nTop = rect.nTop;
-    m_rcRestore = QRect(nLeft, nTop, rect.nRight - nLeft, rect.nBottom - nTop);
-    const QMargins frame = FrameMargins();
-    move(nLeft, nTop);
-    resize(m_rcRestore.width() - frame.left() - frame.right(),
-           m_rcRestore.height() - frame.top() - frame.bottom());
-    m_bRestorePending = !isVisible();
+    m_rcRestore = QRect(rect.nLeft, rect.nTop, rect.nRight - rect.nLeft, rect.nBottom - rect.nTop);
+    FitToScreen();
+}
+
+void CMainDlg::FitToScreen() {
+    QMargins frame = FrameMargins();
+    if (frame.isNull()) frame = m_frameGuess;
+    const bool bPlaces = PlacesItself();
+    // A window placed by nobody yet (a first start) goes where the platform puts it, and is
+    // fitted once it is there.
+    const bool bPlaced = m_rcRestore.has_value() || isVisible();
+    const QRect rcWanted =
+        m_rcRestore.value_or(QRect(frameGeometry().topLeft(), size().grownBy(frame)));
+
+    const QScreen* pScreen = screen();
+    if (bPlaces) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        std::vector<LayoutRect> rects;
+        for (const QScreen* p : screens) rects.push_back(ToLayoutRect(p->geometry()));
+        const int nPrimary = static_cast<int>(screens.indexOf(QGuiApplication::primaryScreen()));
+        const int n = ChooseScreen(ToLayoutRect(rcWanted), rects, std::max(nPrimary, 0));
+        if (n >= 0 && n < screens.size()) pScreen = screens[n];
+    }
+    if (pScreen == nullptr) return;
+
+    WindowFitInput in;
+    in.rcWanted = ToLayoutRect(rcWanted);
+    in.frame = {frame.left(), frame.top(), frame.right(), frame.bottom()};
+    in.rcArea = ToLayoutRect(pScreen->availableGeometry());
+    in.szMinimum = SmallestKeptSize(frame);
+    in.bCanPlace = bPlaces;
+    const WindowFitResult out = FitWindowRect(in);
+
+    const QPoint ptOuter(out.rcOuter.left, out.rcOuter.top);
+    // A top-level window's move places its frame.
+    if (bPlaces && bPlaced && frameGeometry().topLeft() != ptOuter) move(ptOuter);
+    const QSize szClient(out.szClient.cx, out.szClient.cy);
+    if (size() != szClient) {
+        resize(szClient);
+    } else {
+        ApplyLayout(width(), height());  // the minimum the window manager keeps, for this frame
+    }
+}
+
+void CMainDlg::WatchFrame() {
+    // Once told, the frame stays as it is: the fit with it is the last.
+    if (FrameMargins().isNull()) {
+        if (m_frameWatchAge.elapsed() < kFrameWaitMs) return;
+        m_frameGuess = QMargins();  // no frame came after all
+    }
+    m_pFrameWatch->deleteLater();
+    m_pFrameWatch = nullptr;
+    FitToScreen();
 }
 
 // ---- End
@@ -491,7 +569,11 @@ void CMainDlg::done(int nResult) {
 bool CMainDlg::OnDestroy() {
     if (m_bDestroyed) return true;
     m_bDestroyed = true;
-    const QRect rc = frameGeometry();
+    delete m_pFrameWatch;  // the rectangle saved now is the one the window has
+    m_pFrameWatch = nullptr;
+    QRect rc = frameGeometry();
+    // Where the window cannot read its place, the place it had stays in the file.
+    if (!PlacesItself() && m_rcRestore) rc.moveTopLeft(m_rcRestore->topLeft());
     m_windowSettings.windowRect =
         WindowRect{rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
     for (int i = 0; i < kListColumns; ++i) {

@@ -1,6 +1,8 @@
 // CMainDlg: the main window (dialog 102): start-up, tick, layout, list commands and the end.
 #pragma once
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMargins>
 #include <QtCore/QRect>
 #include <QtGui/QIcon>
 #include <QtWidgets/QDialog>
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     CTransferScheduler& GetScheduler() { return m_scheduler; }
     const QTimer* GetTickTimer() const { return m_nTickTimer; }
     bool IsLayoutReady() const { return m_bLayoutReady != 0; }
+    // Until the window manager has told the frame, or long enough that there is none.
+    bool IsWatchingFrame() const { return m_pFrameWatch != nullptr; }
 
   private:
     QIcon m_hIcon;
@@ -192,9 +197,17 @@ class CMainDlg : public QDialog, public CTransferHost {
     // width for the comment.
     std::array<int, kListColumns> MeasureColumnDefaults() const;
     void SetUpColumns();
+    // The window's place at start: the saved outer rectangle (or where it opened) fitted into
+    // the screen (window_fit.cpp does the arithmetic), once with the frame it is likely to get
+    // and again for a while after the first show, whenever the frame turns out otherwise.
     void RestoreWindowRect(const WindowRect& rect);
+    void FitToScreen();
+    void WatchFrame();
     // The window manager's frame around the client area; none until the window is shown.
     QMargins FrameMargins() const;
+    // The smallest outer size that the resize layout leaves as it is, with that frame: it holds
+    // its minimum, an outer size, against the client size.
+    LayoutSize SmallestKeptSize(const QMargins& frame) const;
 
     // The files (main_dlg_files.cpp).
     void LoadList();
@@ -257,8 +270,11 @@ class CMainDlg : public QDialog, public CTransferHost {
     WindowSettings m_windowSettings;
     std::string m_szListLoadError;
     bool m_bSaveOk = true;
-    QRect m_rcRestore;  // outer rectangle read at start-up, fitted once the frame is known
-    bool m_bRestorePending = false;
+    std::optional<QRect> m_rcRestore;  // the outer rectangle read at start-up
+    QMargins m_frameGuess;             // the splash's frame, ours until the window manager tells it
+    bool m_bFitAtShow = false;         // set by start-up: the first show watches for the frame
+    QTimer* m_pFrameWatch = nullptr;
+    QElapsedTimer m_frameWatchAge;
     std::chrono::steady_clock::time_point m_tickDue{};  // when the tick timer fires next
     CInputLock* m_pInputLock = nullptr;                 // engaged while a batch runs
 };

@@ -5,15 +5,14 @@
 
 #include <QtGui/QImage>
 #include <QtWidgets/QScrollBar>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "tests/support/child_process.h"
 #include "tests/ui/shown_window.h"
 #include "tests/ui/ui_fixture.h"
+#include "tests/ui/window_child.h"
 #include "ui/timer_list_ctrl.h"
 
 namespace pelkam {
@@ -44,22 +43,11 @@ class ListFrameAtScale : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ListFrameAtScale, EveryEdgeOfTheListFrameIsDrawn) {
     const ScaleCase& c = GetParam();
-    std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen"},
+    std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", PELKAM_TEST_QPA},
                                               {c.szVar, c.szValue},
                                               {kRatioVar, QString::number(c.dRatio).toStdString()}};
     if (c.szShot) env[kShotVar] = c.szShot;
-    const testing::ChildResult r =
-        testing::RunChild({"/proc/self/exe", "--gtest_filter=ListFrameChild.*"},
-                          {.env = env,
-                           .unset = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
-                                     "QT_ENABLE_HIGHDPI_SCALING"},
-                           .err = testing::ChildStream::kOut},
-                          std::chrono::seconds(60));
-    ASSERT_TRUE(r.bStarted);
-    ASSERT_FALSE(r.bTimedOut) << "the child did not end:\n" << r.szOut;
-    EXPECT_EQ(r.nSignal, 0);
-    EXPECT_EQ(r.nExit, 0) << r.szOut;
-    EXPECT_NE(r.szOut.find("[  PASSED  ] 1 test"), std::string::npos) << r.szOut;
+    testing::ExpectChildPasses("ListFrameChild.*", env);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ListFrameAtScale, ::testing::ValuesIn(kScaleCases),

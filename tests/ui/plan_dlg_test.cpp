@@ -211,6 +211,29 @@ TEST_F(PlanDlgTest, StaysUsableWhileTheWindowItBelongsToIsLocked) {
     lock.Release();
 }
 
+// The first show makes room for the whole width the timeline asks for; after that the size is
+// the user's, through changes of the plan and a close and a new show.
+TEST_F(PlanDlgTest, FirstOpensWideEnoughForTheTimelineThenKeepsTheUsersSize) {
+    testing::AppendRows(m_list,
+                        {PlanRow("木[毎]", "21:00", "22:54"), PlanRow("土", "7:00", "7:30")});
+    Show();
+    const CPlanTimeline& timeline = m_dlg.GetTimeline();
+    EXPECT_GE(timeline.width(), timeline.sizeHint().width());
+    EXPECT_GT(timeline.sizeHint().width(), 640);  // more than the dialog's layout would give it
+
+    const QSize szUser(640, 420);
+    ASSERT_NE(m_dlg.size(), szUser);
+    m_dlg.resize(szUser);
+    QApplication::processEvents();
+    testing::AppendRows(m_list, {PlanRow("月", "19:00", "20:54", "6", "３倍")});
+    QApplication::processEvents();
+    ASSERT_EQ(timeline.GetPlan()->recordings.size(), 4u);
+    EXPECT_EQ(m_dlg.size(), szUser);
+    m_dlg.close();
+    Show();
+    EXPECT_EQ(m_dlg.size(), szUser);
+}
+
 TEST_F(PlanDlgTest, Screenshot) {
     const ListCells twoWeeksAhead =
         PlanRow("水[二週間後]", "21:00", "22:00", "12", "標準", kVictor2);
@@ -225,7 +248,7 @@ TEST_F(PlanDlgTest, Screenshot) {
                                     twoWeeksAhead,
                                 });
     Show();
-    // Wider than the test screen lets it open, so that the bars have room for their labels.
+    // Wider than it opens, so that the bars have room for their labels.
     m_dlg.resize(1000, m_dlg.height());
     QApplication::processEvents();
     const QString szDir = QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots");

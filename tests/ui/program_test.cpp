@@ -56,7 +56,7 @@ class ProgramTest : public ::testing::Test {
         std::vector<std::string> argv = {PELKAM_BIN_DIR "/pelkam"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::map<std::string, std::string> vars = {{"PELKAM_COM1", m_szSlave},
-                                                   {"QT_QPA_PLATFORM", "offscreen"}};
+                                                   {"QT_QPA_PLATFORM", PELKAM_TEST_QPA}};
         for (const std::string& sz : env) {
             const std::size_t nEq = sz.find('=');
             vars.emplace(sz.substr(0, nEq), sz.substr(nEq + 1));  // the first of a name wins

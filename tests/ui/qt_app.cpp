@@ -11,7 +11,10 @@ class QtAppEnvironment : public ::testing::Environment {
         static int argc = 1;
         static char name[] = "ui_tests";
         static char* argv[] = {name, nullptr};
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Plain offscreen has an 800 x 600 screen, into which the main window would fit itself.
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (platform.isEmpty() || platform == "offscreen")
+            qputenv("QT_QPA_PLATFORM", PELKAM_TEST_QPA);
         if (QApplication::instance() == nullptr) m_pApp = new QApplication(argc, argv);
     }
     void TearDown() override {

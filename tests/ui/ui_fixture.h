@@ -11,7 +11,6 @@
 #include <QtWidgets/QPushButton>
 #include <cstdlib>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,6 @@
 #include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"
-
-// Failures show texts as texts.
-inline void PrintTo(const QString& sz, std::ostream* pOut) {
-    *pOut << '"' << sz.toStdString() << '"';
-}
 
 namespace pelkam::testing {
 
