@@ -20,9 +20,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/serial_device.h"
 #include "platform/text.h"
 #include "res/resource.h"
+#include "serial/serial_ports.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"
@@ -308,8 +308,8 @@ TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
     EXPECT_EQ(dlg.GetPort().GetDevicePath(), szTyped);
     EXPECT_EQ(nQuestions, c.szOther != nullptr ? 1 : 0);
     if (c.bWritable) {
-        EXPECT_EQ(testing::ReadFileBytes(szIni), (c.szOther ? c.szOther : szBefore) +
-                                                     "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
+        EXPECT_EQ(testing::ReadFileBytes(szIni),
+                  (c.szOther ? c.szOther : szBefore) + "\r\n[Ports]\r\nCOM1=" + szTyped + "\r\n");
         EXPECT_TRUE(m_messages.empty());
     } else {
         ASSERT_EQ(m_messages.size(), 2u);  // the start-up's and the save's
