@@ -25,6 +25,8 @@ set(PELKAM_PRIVATE_LOCK_DIR_SOURCE ${CMAKE_SOURCE_DIR}/tests/support/private_loc
 function(pelkam_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PELKAM_PRIVATE_LOCK_DIR_SOURCE})
+  # Tests name their helpers from the top folder ("tests/support/...", "sim/...").
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     PROPERTIES TIMEOUT ${PELKAM_TEST_TIMEOUT}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file of src/, sim/ or tools/ includes a folder its own folder may not use: the
-# arrows below, followed through (ui may use serial, since ui -> device -> serial).
+# arrows below, followed through (ui may use serial, since ui -> device -> serial), and when a
+# file of src/ outside serial/ includes a terminal's system header.
 # usage: scripts/check-layers.sh   (exit 0: every #include "..." follows the arrows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,6 +69,18 @@ while IFS=: read -r file line target; do
   fi
 done < <(grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' $files |
          sed -E 's/^([^:]+):([0-9]+):[^"]*"([^"]+)".*/\1:\2:\3/')
+
+# The terminal's system headers belong to the serial line: in src/ only serial/ talks to a tty.
+while IFS=: read -r file line target; do
+  count=$((count + 1))
+  folder_of "$file"
+  if [ "$folder" != serial ]; then
+    echo "$file:$line: includes <$target>, which only src/serial may use"
+    bad=$((bad + 1))
+  fi
+done < <(grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(termios|asm/termbits|linux/serial|sys/ioctl)\.h>' \
+           $(grep '^src/' <<<"$files") |
+         sed -E 's/^([^:]+):([0-9]+):[^<]*<([^>]+)>.*/\1:\2:\3/')
 
 if [ "$bad" -ne 0 ]; then
   echo "layers: $bad of $count includes go against the arrows"

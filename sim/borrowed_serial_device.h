@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/serial_device.h"
+#include "serial/serial_device.h"
 
 namespace pelkam {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/serial_device.h"
+#include "serial/serial_device.h"
 #include "sim/borrowed_serial_device.h"
 
 namespace pelkam {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix_serial_device.h"
+#include "serial/posix_serial_device.h"
 #include "serial/tcomm_sio.h"
 
 namespace {

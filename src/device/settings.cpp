@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/kept_file.h"
 #include "platform/text.h"
 
 namespace pelkam {

@@ -1,22 +1,15 @@
 // The INI reader and writer: the file's bytes kept as read with a line table and an
-// open-addressing key index over them, and the atomic save.
+// open-addressing key index over them.
 #include "platform/profile.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <ctime>
 
+#include "platform/leading_int.h"
 #include "platform/text.h"
 
 namespace pelkam {
@@ -37,8 +30,6 @@ constexpr std::uint32_t kHeaderSlot = 0xFFFFFFFF;
 constexpr int kBlockShift = 16;
 constexpr std::size_t kTextBlock = std::size_t{1} << kBlockShift;
 constexpr std::size_t kMaxBlocks = std::size_t{1} << 16;
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 31;
-constexpr std::size_t kWriteChunk = 256 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -169,285 +160,7 @@ std::string FindNameNoCase(const std::string& szDir, const std::string& szName) 
     return szFound.empty() ? szName : szFound;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Reads a regular file whole; a file that grows while it is read is read to its end.
-int ReadWhole(int fd, std::size_t nSize, std::string* pBytes) {
-    std::string& bytes = *pBytes;
-    // One byte more than the file, so that seeing its end takes no second buffer.
-    bytes.resize(nSize + 1);
-    std::size_t nHave = 0;
-    for (;;) {
-        if (nHave == bytes.size()) bytes.resize(bytes.size() + 65536);
-        ssize_t n = ::read(fd, bytes.data() + nHave, bytes.size() - nHave);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) break;
-        nHave += static_cast<std::size_t>(n);
-        if (nHave >= kMaxFileBytes) return EFBIG;
-    }
-    bytes.resize(nHave);
-    return 0;
-}
-
-// The temporaries of a save of szName: "." (hidden, as people seldom start a name so), the name,
-// this program's marker, and mkstemp's six letters or digits. A person's own "Pelkam.Dat.backup"
-// or "Pelkam.ini.201226" never has that shape, so the clean-up never takes one for a left-over.
-constexpr std::string_view kTemporaryMarker = ".pelkam-save-";
-constexpr std::size_t kTemporaryRandom = 6;
-
-std::string TemporaryTemplate(std::string_view szName) {
-    return "." + std::string(szName) + std::string(kTemporaryMarker) +
-           std::string(kTemporaryRandom, 'X');
-}
-
-bool IsTemporaryName(std::string_view szEntry, std::string_view szName) {
-    const std::size_t nFixed = 1 + szName.size() + kTemporaryMarker.size();
-    if (szEntry.size() != nFixed + kTemporaryRandom || szEntry[0] != '.' ||
-        szEntry.substr(1, szName.size()) != szName ||
-        szEntry.substr(1 + szName.size(), kTemporaryMarker.size()) != kTemporaryMarker) {
-        return false;
-    }
-    for (char c : szEntry.substr(nFixed)) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
-
-// The folder of a path, with its slash ("" for a name in the working directory).
-std::string FolderOf(const std::string& szPath) {
-    const std::size_t nSlash = szPath.rfind('/');
-    return nSlash == std::string::npos ? std::string() : szPath.substr(0, nSlash + 1);
-}
-
-// As many links as the kernel follows in one path.
-constexpr int kMaxLinks = 40;
-
-// Where a save of szPath writes, into *pszTarget: szPath, or the end of the chain of symbolic
-// links it starts, each relative to the folder of the link that names it. 0, or the errno of a
-// chain that cannot be followed to a place the save can write: too long (ELOOP), or its end in a
-// folder that is not there; *pszTarget then names where it led.
-int FollowLinks(const std::string& szPath, std::string* pszTarget) {
-    std::string& szAt = *pszTarget;
-    szAt = szPath;
-    for (int nLinks = 0;; ++nLinks) {
-        struct stat st {};
-        if (::lstat(szAt.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        if (nLinks == kMaxLinks) return ELOOP;
-        std::string szLink(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(szAt.c_str(), szLink.data(), szLink.size());
-        if (n < 0) return errno;
-        if (static_cast<std::size_t>(n) == szLink.size()) return ENAMETOOLONG;
-        szLink.resize(static_cast<std::size_t>(n));
-        szAt = szLink[0] == '/' ? szLink : FolderOf(szAt) + szLink;
-    }
-    if (szAt == szPath) return 0;
-    // The temporary file goes beside the target, so its folder must be there.
-    const std::string szFolder = FolderOf(szAt);
-    struct stat dir {};
-    if (::stat(szFolder.empty() ? "." : szFolder.c_str(), &dir) != 0) return errno;
-    return S_ISDIR(dir.st_mode) ? 0 : ENOTDIR;
-}
-
-FileStamp StampOf(const struct stat& st) {
-    return {true,
-            static_cast<std::uint64_t>(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec),
-            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Removes what saves of szPath killed before their rename left: regular files of this user
-// with a temporary name of szPath. Links are never followed, and a file whose lock a running
-// save holds is left to it.
-void RemoveStaleTemporaries(const std::string& szPath) {
-    std::size_t nSlash = szPath.rfind('/');
-    std::string szDir = nSlash == std::string::npos ? "." : szPath.substr(0, nSlash + 1);
-    std::string szName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
-    int dirFd = ::open(szDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return;
-    int listFd = ::dup(dirFd);
-    DIR* pDir = listFd < 0 ? nullptr : fdopendir(listFd);
-    if (pDir == nullptr) {
-        if (listFd >= 0) ::close(listFd);
-        ::close(dirFd);
-        return;
-    }
-    while (dirent* pEntry = readdir(pDir)) {
-        const char* szEntry = pEntry->d_name;
-        if (!IsTemporaryName(szEntry, szName)) continue;
-        struct stat st {};
-        if (fstatat(dirFd, szEntry, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != geteuid()) {
-            continue;
-        }
-        int fd = openat(dirFd, szEntry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat opened {};
-        if (fstat(fd, &opened) == 0 && SameFile(opened, st) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            unlinkat(dirFd, szEntry, 0);
-        }
-        ::close(fd);
-    }
-    closedir(pDir);
-    ::close(dirFd);
-}
-
-// Creates the temporary file for a save of szTarget and takes its lock, so that another
-// program's clean-up leaves it alone; gives the descriptor or -1 with errno.
-int CreateTemporary(const std::string& szTarget, std::string* pszTemp) {
-    for (int nTry = 0;; ++nTry) {
-        const std::size_t nSlash = szTarget.rfind('/');
-        const std::size_t nName = nSlash == std::string::npos ? 0 : nSlash + 1;
-        *pszTemp = szTarget.substr(0, nName) + TemporaryTemplate(szTarget.substr(nName));
-        int fd = mkstemp(pszTemp->data());
-        if (fd < 0) return -1;
-        struct stat opened {
-        }, named{};
-        // A clean-up may have taken the new file for a left-over before the lock was taken.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
-            lstat(pszTemp->c_str(), &named) == 0 && SameFile(opened, named)) {
-            return fd;
-        }
-        ::close(fd);
-        if (nTry == 3) {
-            errno = EBUSY;
-            return -1;
-        }
-    }
-}
-
-// Collects the saved text in chunks and writes each to a file; remembers the first failure.
-class CChunkWriter {
-  public:
-    explicit CChunkWriter(int fd) : m_fd(fd) { m_buffer.reserve(kWriteChunk); }
-    void operator()(std::string_view text) {
-        if (m_buffer.size() + text.size() > kWriteChunk) Flush();
-        if (text.size() >= kWriteChunk) {
-            Write(text);
-        } else {
-            m_buffer.append(text);
-        }
-    }
-    // 0 when everything was written, else the errno of the failure.
-    int Finish() {
-        Flush();
-        return m_nErr;
-    }
-
-  private:
-    void Flush() {
-        Write(m_buffer);
-        m_buffer.clear();
-    }
-    void Write(std::string_view text) {
-        if (m_nErr == 0 && !WriteAll(m_fd, text)) m_nErr = errno;
-    }
-    int m_fd;
-    int m_nErr = 0;
-    std::string m_buffer;
-};
-
 }  // namespace
-
-namespace {
-
-std::string Words(const FileResult& r) {
-    const std::string szWhy = FileReasonText(r);
-    switch (r.step) {
-        case FileStep::kNone:
-            return {};
-        case FileStep::kRead:
-            return r.szPath + ": cannot read: " + szWhy;
-        case FileStep::kKeptUnread:
-            return r.szPath + ": not saved, since the existing file could not be read (" + szWhy +
-                   ")";
-        case FileStep::kNotReadAtStart:
-            return r.szPath + ": not saved, since it could not be read at start-up";
-        case FileStep::kNoName:
-            return "no file name to save to";
-        case FileStep::kCreateTemporary:
-            return r.szPath + ": cannot create a temporary file: " + szWhy;
-        case FileStep::kWrite:
-            return r.szPath + ": cannot write: " + szWhy;
-        case FileStep::kReplace:
-            return r.szPath + ": cannot replace the file: " + szWhy;
-        case FileStep::kChanged:
-            return r.szPath + ": not saved, since another program changed it after it was read";
-        case FileStep::kFollowLink:
-            return r.szPath + ": cannot save where the link points (" + r.szTarget + "): " + szWhy;
-        case FileStep::kCharactersReplaced:
-            return r.szPath + ": characters that cp932 cannot hold were saved as '?' in row " +
-                   r.szRows;
-    }
-    return {};
-}
-
-}  // namespace
-
-FileResult FileResult::Failure(FileStep step, std::string szPath, int nErrno, FileReason reason) {
-    FileResult r;
-    r.bOk = false;
-    r.step = step;
-    r.szPath = std::move(szPath);
-    r.nErrno = nErrno;
-    r.reason = reason;
-    r.szError = Words(r);
-    return r;
-}
-
-FileResult FileResult::Caution(FileStep step, std::string szPath, std::string szRows) {
-    FileResult r;
-    r.step = step;
-    r.szPath = std::move(szPath);
-    r.szRows = std::move(szRows);
-    r.szError = Words(r);
-    return r;
-}
-
-std::string FileReasonText(const FileResult& result) {
-    switch (result.reason) {
-        case FileReason::kNotRegularFile:
-            return "not a regular file";
-        case FileReason::kTooLarge:
-            return "2 GiB or more, too large for a settings or list file";
-        case FileReason::kNotCp932:
-            return "a value has characters that cp932 cannot hold";
-        case FileReason::kSystem:
-            break;
-    }
-    return result.nErrno != 0 ? std::strerror(result.nErrno) : std::string();
-}
-
-int LeadingInt(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool bNegative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
-    long long nValue = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        nValue = nValue * 10 + (text[i] - '0');
-        if (nValue > static_cast<long long>(INT_MAX) + 1)
-            nValue = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (bNegative) return static_cast<int>(-nValue);
-    return nValue > INT_MAX ? INT_MAX : static_cast<int>(nValue);
-}
 
 void CProfile::ReserveKeys(std::size_t nKeys) { GrowIndex(nKeys + 16); }
 
@@ -477,38 +190,10 @@ FileResult CProfile::Load(const std::string& szDir, const std::string& szFileNam
     std::string szDirectory = szDir.empty() ? "." : szDir;
     std::string szName = FindNameNoCase(szDirectory, szFileName);
     m_szPath = szDirectory + (szDirectory.back() == '/' ? "" : "/") + szName;
-
-    // O_NONBLOCK: a FIFO in the file's place must not hang the program.
-    int fd = ::open(m_szPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return {};
-        m_unreadable = FileResult::Failure(FileStep::kRead, m_szPath, errno);
-        return m_unreadable;
-    }
-    struct stat st {};
-    std::string bytes;
-    int nErr = 0;
-    FileReason reason = FileReason::kSystem;
-    if (fstat(fd, &st) != 0) {
-        nErr = errno;
-    } else if (m_stamp = StampOf(st); S_ISDIR(st.st_mode)) {
-        nErr = EISDIR;
-    } else if (!S_ISREG(st.st_mode)) {
-        reason = FileReason::kNotRegularFile;
-    } else if (static_cast<std::uint64_t>(st.st_size) >= kMaxFileBytes) {
-        reason = FileReason::kTooLarge;
-    } else {
-        nErr = ReadWhole(fd, static_cast<std::size_t>(st.st_size), &bytes);
-        if (nErr == EFBIG) reason = FileReason::kTooLarge;
-    }
-    ::close(fd);
-    if (nErr != 0 || reason != FileReason::kSystem) {
-        m_unreadable = FileResult::Failure(FileStep::kRead, m_szPath,
-                                           reason == FileReason::kSystem ? nErr : 0, reason);
-        return m_unreadable;
-    }
-    m_szFile = std::move(bytes);
-    ParseText();
+    m_unreadable = ReadWholeFile(m_szPath, &m_szFile, &m_stamp);
+    if (!m_unreadable.bOk) return m_unreadable;
+    // A file that is not there is an empty profile, which the save creates.
+    if (m_stamp.bExists) ParseText();
     return {};
 }
 
@@ -883,21 +568,6 @@ std::string CProfile::Serialize() const {
 
 FileSeen CProfile::GetSeen() const { return {m_stamp, m_bSaved ? Serialize() : m_szFile}; }
 
-bool CProfile::IsFileAsKnown(const std::string& szTarget) const {
-    struct stat st {};
-    if (::stat(szTarget.c_str(), &st) != 0) return !m_stamp.bExists;
-    if (!(StampOf(st) == m_stamp)) return false;
-    // The bytes of a file that this profile wrote are its own (the stamp of a new inode names
-    // them); the ones it read are compared, since a clock's tick may hide a rewrite.
-    if (m_bSaved) return true;
-    const int fd = ::open(szTarget.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    std::string bytes;
-    const int nErr = ReadWhole(fd, static_cast<std::size_t>(st.st_size), &bytes);
-    ::close(fd);
-    return nErr == 0 && bytes == m_szFile;
-}
-
 FileResult CProfile::Save() {
     if (m_szPath.empty()) return FileResult::Failure(FileStep::kNoName, {});
     if (!m_unreadable.bOk) {
@@ -906,106 +576,23 @@ FileResult CProfile::Save() {
     }
     // A file that is a symbolic link is replaced where it points, and the link stays; so is one
     // that points to no file yet, which the save creates there.
-    std::string szTarget;
-    if (const int nErr = FollowLinks(m_szPath, &szTarget); nErr != 0) {
-        FileResult r = FileResult::Failure(FileStep::kFollowLink, m_szPath, nErr);
-        r.szTarget = szTarget;
-        r.szError = Words(r);
+    CAtomicSave save(m_szPath);
+    if (FileResult r = save.Prepare(); !r.bOk) return r;
+    if (!IsChanged()) return {};
+    if (FileResult r = save.WriteTemporary([this](CChunkWriter& writer) { Emit(writer); });
+        !r.bOk) {
         return r;
     }
-    RemoveStaleTemporaries(szTarget);
-    if (!IsChanged()) return {};
-
-    std::string szTemp;
-    int fd = CreateTemporary(szTarget, &szTemp);
-    if (fd < 0) {
-        return FileResult::Failure(FileStep::kCreateTemporary, m_szPath, errno);
-    }
-    struct stat st {};
-    fchmod(fd, ::stat(szTarget.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    auto fail = [&](FileStep step, int nErr) {
-        ::unlink(szTemp.c_str());
-        return FileResult::Failure(step, m_szPath, nErr);
-    };
-    CChunkWriter writer(fd);
-    Emit(writer);
-    int nErr = writer.Finish();
-    if (nErr == 0 && ::fsync(fd) != 0) nErr = errno;
-    if (nErr != 0) {
-        ::close(fd);
-        return fail(FileStep::kWrite, nErr);
-    }
-    struct stat written {};
-    if (::fstat(fd, &written) != 0) nErr = errno;
-    if (::close(fd) != 0 || nErr != 0) return fail(FileStep::kWrite, nErr != 0 ? nErr : errno);
     if (m_beforeReplace) m_beforeReplace();
-    if (!IsFileAsKnown(szTarget)) return fail(FileStep::kChanged, 0);
-    int nRenamed =
-        m_renameStep ? m_renameStep(szTemp, szTarget) : ::rename(szTemp.c_str(), szTarget.c_str());
-    if (nRenamed != 0) return fail(FileStep::kReplace, errno);
-
-    // The rename itself is only durable once the directory is synced.
-    std::size_t nSlash = szTarget.rfind('/');
-    std::string szDir = nSlash == std::string::npos ? "." : szTarget.substr(0, nSlash + 1);
-    int dirFd = ::open(szDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    // The bytes of a file that this profile wrote are its own (the stamp of a new inode names
+    // them); the ones it read are compared.
+    if (!IsFileAsStamped(save.GetTarget(), m_stamp, m_bSaved ? nullptr : &m_szFile)) {
+        return save.Abandon(FileStep::kChanged);
     }
-    m_stamp = StampOf(written);
+    if (FileResult r = save.Replace(m_renameStep); !r.bOk) return r;
+    m_stamp = save.GetWrittenStamp();
     m_bSaved = true;
     return {};
-}
-
-FileResult SaveKeptFileBeside(const std::string& szDir, const std::string& szName,
-                              const FileSeen& seen,
-                              const std::function<FileResult(CProfile&)>& fnWrite, std::time_t now,
-                              std::string* pszPath) {
-    CProfile profile;
-    profile.Parse(seen.szBytes);
-    (void)fnWrite(profile);
-    const std::string szBytes = profile.Serialize();
-    std::tm local{};
-    localtime_r(&now, &local);
-    char szTime[32];
-    std::strftime(szTime, sizeof szTime, "%Y%m%d-%H%M%S", &local);
-    const std::string szBase = (szDir.empty() ? std::string(".") : szDir) +
-                               (!szDir.empty() && szDir.back() == '/' ? "" : "/") + szName +
-                               ".not-saved-" + szTime;
-    int fd = -1;
-    for (int n = 1; fd < 0; ++n) {
-        *pszPath = n == 1 ? szBase : szBase + "-" + std::to_string(n);
-        // Only the user's own: it holds what the window would have saved.
-        fd = ::open(pszPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && (errno != EEXIST || n == 100)) {
-            return FileResult::Failure(FileStep::kWrite, *pszPath, errno);
-        }
-    }
-    int nErr = WriteAll(fd, szBytes) ? 0 : errno;
-    if (nErr == 0 && ::fsync(fd) != 0) nErr = errno;
-    if (::close(fd) != 0 && nErr == 0) nErr = errno;
-    return nErr == 0 ? FileResult{} : FileResult::Failure(FileStep::kWrite, *pszPath, nErr);
-}
-
-FileResult SaveKeptFile(const std::string& szDir, const std::string& szName, FileSeen* pSeen,
-                        const std::function<FileResult(CProfile&)>& fnWrite) {
-    CProfile profile;
-    FileResult result = profile.Load(szDir, szName);
-    if (!result.bOk) return profile.Save();  // names the file and why it is kept as it is
-    if (pSeen != nullptr && !profile.IsAsSeen(*pSeen)) {
-        // Nothing of this program's to save is no reason to disturb the other one's file.
-        CProfile seen;
-        seen.Parse(pSeen->szBytes);
-        (void)fnWrite(seen);
-        if (!seen.IsChanged()) return {};
-        return FileResult::Failure(FileStep::kChanged, profile.GetPath());
-    }
-    const FileResult written = fnWrite(profile);
-    if (!written.bOk) return written;
-    result = profile.Save();
-    if (!result.bOk) return result;
-    if (pSeen != nullptr) *pSeen = profile.GetSeen();
-    return written;
 }
 
 }  // namespace pelkam

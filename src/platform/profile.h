@@ -9,81 +9,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_save.h"
+#include "platform/file_result.h"
+
 namespace pelkam {
-
-// What went wrong with a file, for a caller that words it itself (the window does, in Japanese).
-enum class FileStep {
-    kNone,
-    kRead,                // the file exists but could not be read
-    kKeptUnread,          // not saved, since the file that exists could not be read
-    kNotReadAtStart,      // not saved, since it could not be read when the program started
-    kNoName,              // a profile that was never loaded has no file to save to
-    kCreateTemporary,     // the save's temporary file could not be made
-    kWrite,               // writing or syncing the temporary file failed
-    kReplace,             // it could not be renamed over the file
-    kFollowLink,          // the file is a symbolic link, and where it points cannot be written
-    kChanged,             // not saved, since another program changed the file after it was read
-    kCharactersReplaced,  // saved, but characters that cp932 cannot hold were written as '?'
-};
-
-// Why, where the system gave no error number.
-// kNotCp932: a value to write holds characters that cp932 cannot hold, so nothing was written.
-enum class FileReason { kSystem, kNotRegularFile, kTooLarge, kNotCp932 };
-
-// What a file operation gives back: on failure (or a caution: bOk with a step) a text in English
-// naming the file, what failed and the system's reason, and the same in parts.
-struct FileResult {
-    bool bOk = true;
-    std::string szError;
-    FileStep step = FileStep::kNone;
-    std::string szPath;
-    int nErrno = 0;  // the system's error, 0 for the other reasons
-    FileReason reason = FileReason::kSystem;
-    std::string szRows;    // kCharactersReplaced: the rows, "0, 3"
-    std::string szTarget;  // kFollowLink: where the link led
-
-    static FileResult Failure(FileStep step, std::string szPath, int nErrno = 0,
-                              FileReason reason = FileReason::kSystem);
-    static FileResult Caution(FileStep step, std::string szPath, std::string szRows);
-};
-
-// The reason of a result in English: the system's text for nErrno (in the process's locale),
-// or what the other reasons mean.
-std::string FileReasonText(const FileResult& result);
-
-// What a file was when a profile read or wrote it, to tell whether another program has changed
-// it since: whether it was there, which file it was, its size and modification time (to the
-// nanosecond).
-struct FileStamp {
-    bool bExists = false;
-    std::uint64_t nDevice = 0;
-    std::uint64_t nInode = 0;
-    std::uint64_t nSize = 0;
-    std::int64_t nModifiedSec = 0;
-    std::int64_t nModifiedNsec = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// A file as a program last read or wrote it: its stamp and its bytes, which a change that leaves
-// the stamp as it was (within a coarse clock's tick) still shows in.
-struct FileSeen {
-    FileStamp stamp;
-    std::string szBytes;
-    bool operator==(const FileSeen&) const = default;
-};
 
 class CProfile {
   public:
     // The rename of a finished temporary file over the real one; tests replace it to show that
     // a save that fails at that point leaves the old file as it was.
-    using RenameStep = std::function<int(const std::string& szFrom, const std::string& szTo)>;
+    using RenameStep = CAtomicSave::RenameStep;
 
     CProfile() { Reset(); }
 
@@ -216,9 +157,6 @@ class CProfile {
     mutable std::uint32_t m_nFoundHeader = kNoLine;
     mutable std::uint32_t m_nNextLine = kNoLine;  // the line after the key found last
     mutable std::uint32_t m_nNextSection = kNoLine;
-    // Whether the file at szTarget is still the one this profile read or last wrote.
-    bool IsFileAsKnown(const std::string& szTarget) const;
-
     std::string m_szPath;
     FileResult m_unreadable;  // not bOk: why the existing file could not be read
     bool m_bByteOrderMark = false;
@@ -227,27 +165,5 @@ class CProfile {
     RenameStep m_renameStep;
     std::function<void()> m_beforeReplace;
 };
-
-// The save of a file that a program keeps while it runs: szName of szDir loaded afresh, fnWrite's
-// writes made into it (a result that is not bOk stops the save; a caution is handed on) and saved.
-// With pSeen, the file as the program last read or wrote it: one that another program changed
-// since is not replaced (FileStep::kChanged), unless fnWrite changes nothing of what the program
-// saw, when nothing is written at all; after a save *pSeen is the file as it is now.
-FileResult SaveKeptFile(const std::string& szDir, const std::string& szName, FileSeen* pSeen,
-                        const std::function<FileResult(CProfile&)>& fnWrite);
-
-// Where the program may not replace a file another program changed and cannot ask what to do:
-// what fnWrite makes of the file as seen goes into a new file beside it, named szName, then
-// ".not-saved-" and the local time now (20270102-194253), made only where no file has that name
-// ("-2", "-3", ... added). *pszPath gets its path, also when writing it failed.
-FileResult SaveKeptFileBeside(const std::string& szDir, const std::string& szName,
-                              const FileSeen& seen,
-                              const std::function<FileResult(CProfile&)>& fnWrite, std::time_t now,
-                              std::string* pszPath);
-
-// The leading decimal number of a text, as atoi reads it: leading white space, an optional sign,
-// the digits; 0 when there are none; saturated at the int range. The list rows and the editor's
-// edits are read by the same rule (TextToInt).
-int LeadingInt(std::string_view text);
 
 }  // namespace pelkam

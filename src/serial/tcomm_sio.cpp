@@ -8,8 +8,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/posix_serial_device.h"
-#include "platform/serial_device.h"
+#include "serial/posix_serial_device.h"
+#include "serial/serial_device.h"
+#include "serial/serial_ports.h"
 #include "serial/serial_trace.h"
 
 namespace pelkam {

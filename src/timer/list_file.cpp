@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/kept_file.h"
 #include "platform/text.h"
 #include "timer/list_row.h"
 

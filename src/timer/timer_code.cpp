@@ -284,82 +284,94 @@ bool ReadDayFrame(CCodeReader& r, DecodedTimerCode& code) {
     return true;
 }
 
-bool ReadFrame(CCodeReader& r, int k, DecodedTimerCode& code) {
-    if (!ReadMark(r, k)) return false;
-    TimerCodeFrame& frame = code.frames[k];
+// Frame 0: the BS flag, then the variant and the A/B code in one field.
+bool ReadFlagsFrame(CCodeReader& r, DecodedTimerCode& code) {
+    TimerCodeFrame& frame = code.frames[0];
     int nOffset = r.Pos();
+    if (!r.Field(4, &frame.nField4, "frame 0 BS flag")) return false;
+    if (frame.nField4 != 0 && frame.nField4 != kBsFlagValue) {
+        return r.Fail(nOffset, "frame 0 BS flag: %d is neither 0 nor %d", frame.nField4,
+                      kBsFlagValue);
+    }
+    code.bBs = frame.nField4 == kBsFlagValue;
+    if (!r.Field(3, &frame.nField3, "frame 0 variant and A/B code")) return false;
+    if (frame.nField3 > 3) {
+        return r.Fail(nOffset + 8, "frame 0 variant and A/B code: %d is not 0-3", frame.nField3);
+    }
+    code.nVariant = (frame.nField3 & 2) ? 1 : 0;
+    code.nAbCode = (frame.nField3 & 1) ? 0 : 1;
+    return true;
+}
+
+// Frame 1: the A/B code again, which must agree with frame 0's, and the tape mode.
+bool ReadTapeFrame(CCodeReader& r, DecodedTimerCode& code) {
+    TimerCodeFrame& frame = code.frames[1];
+    int nOffset = r.Pos();
+    if (!r.Field(4, &frame.nField4, "frame 1 A/B code")) return false;
+    int nWant = code.nAbCode != 0 ? 3 : 0;
+    if (frame.nField4 != nWant) {
+        return r.Fail(nOffset, "frame 1 A/B code: %d where frame 0's A/B code gives %d",
+                      frame.nField4, nWant);
+    }
+    if (!r.Field(3, &frame.nField3, "frame 1 tape mode")) return false;
+    if (frame.nField3 != 0 && frame.nField3 != 4) {
+        return r.Fail(nOffset + 8, "frame 1 tape mode: %d is neither 0 nor 4", frame.nField3);
+    }
+    code.bTriple = frame.nField3 == 0;
+    return true;
+}
+
+// Frame 7: a channel number, or a BS channel's value in the table; a channel below 20 reads the
+// same as the one 80 above it, since only three bits of the tens are sent.
+bool ReadChannelFrame(CCodeReader& r, DecodedTimerCode& code) {
+    int nOffset = r.Pos();
+    int nValue = 0;
+    if (!ReadNumber(r, code.frames[7], "frame 7 channel", 79, &nValue)) return false;
+    if (code.bBs) {
+        int nIndex = nValue - kBsChannelValueBase;
+        if (nIndex < 0 || nIndex >= kBsChannelCount) {
+            return r.Fail(nOffset, "frame 7 channel: BS channel value %d is not %d-%d", nValue,
+                          kBsChannelValueBase, kBsChannelValueBase + kBsChannelCount - 1);
+        }
+        code.nChannel = kBsChannels[nIndex];
+        return true;
+    }
+    code.nChannel = nValue;
+    if (nValue <= 19) {
+        code.nChannelAlias = nValue + 80;
+        code.szUndetermined.push_back(
+            "channel " + std::to_string(nValue + 80) +
+            " sends the same code (only three bits of the tens are sent)");
+    }
+    return true;
+}
+
+// The fields between frame k's mark and its trailer; frames 3 to 6 are the start and end times.
+bool ReadFrameFields(CCodeReader& r, int k, DecodedTimerCode& code) {
+    TimerCodeFrame& frame = code.frames[k];
     switch (k) {
         case 0:
-            if (!r.Field(4, &frame.nField4, "frame 0 BS flag")) return false;
-            if (frame.nField4 != 0 && frame.nField4 != kBsFlagValue) {
-                return r.Fail(nOffset, "frame 0 BS flag: %d is neither 0 nor %d", frame.nField4,
-                              kBsFlagValue);
-            }
-            code.bBs = frame.nField4 == kBsFlagValue;
-            if (!r.Field(3, &frame.nField3, "frame 0 variant and A/B code")) return false;
-            if (frame.nField3 > 3) {
-                return r.Fail(nOffset + 8, "frame 0 variant and A/B code: %d is not 0-3",
-                              frame.nField3);
-            }
-            code.nVariant = (frame.nField3 & 2) ? 1 : 0;
-            code.nAbCode = (frame.nField3 & 1) ? 0 : 1;
-            break;
-        case 1: {
-            if (!r.Field(4, &frame.nField4, "frame 1 A/B code")) return false;
-            int nWant = code.nAbCode != 0 ? 3 : 0;
-            if (frame.nField4 != nWant) {
-                return r.Fail(nOffset, "frame 1 A/B code: %d where frame 0's A/B code gives %d",
-                              frame.nField4, nWant);
-            }
-            if (!r.Field(3, &frame.nField3, "frame 1 tape mode")) return false;
-            if (frame.nField3 != 0 && frame.nField3 != 4) {
-                return r.Fail(nOffset + 8, "frame 1 tape mode: %d is neither 0 nor 4",
-                              frame.nField3);
-            }
-            code.bTriple = frame.nField3 == 0;
-            break;
-        }
+            return ReadFlagsFrame(r, code);
+        case 1:
+            return ReadTapeFrame(r, code);
         case 2:
-            if (!ReadDayFrame(r, code)) return false;
-            break;
+            return ReadDayFrame(r, code);
         case 3:
-            if (!ReadNumber(r, frame, "frame 3 start hour", 23, &code.nStartHour)) return false;
-            break;
+            return ReadNumber(r, frame, "frame 3 start hour", 23, &code.nStartHour);
         case 4:
-            if (!ReadNumber(r, frame, "frame 4 start minute", 59, &code.nStartMinute)) {
-                return false;
-            }
-            break;
+            return ReadNumber(r, frame, "frame 4 start minute", 59, &code.nStartMinute);
         case 5:
-            if (!ReadNumber(r, frame, "frame 5 end hour", 24, &code.nEndHour)) return false;
-            break;
+            return ReadNumber(r, frame, "frame 5 end hour", 24, &code.nEndHour);
         case 6:
-            if (!ReadNumber(r, frame, "frame 6 end minute", 59, &code.nEndMinute)) return false;
-            break;
-        default: {
-            int nValue = 0;
-            if (!ReadNumber(r, frame, "frame 7 channel", 79, &nValue)) return false;
-            if (code.bBs) {
-                int nIndex = nValue - kBsChannelValueBase;
-                if (nIndex < 0 || nIndex >= kBsChannelCount) {
-                    return r.Fail(nOffset, "frame 7 channel: BS channel value %d is not %d-%d",
-                                  nValue, kBsChannelValueBase,
-                                  kBsChannelValueBase + kBsChannelCount - 1);
-                }
-                code.nChannel = kBsChannels[nIndex];
-            } else {
-                code.nChannel = nValue;
-                if (nValue <= 19) {
-                    code.nChannelAlias = nValue + 80;
-                    code.szUndetermined.push_back(
-                        "channel " + std::to_string(nValue + 80) +
-                        " sends the same code (only three bits of the tens are sent)");
-                }
-            }
-            break;
-        }
+            return ReadNumber(r, frame, "frame 6 end minute", 59, &code.nEndMinute);
+        default:
+            return ReadChannelFrame(r, code);
     }
-    return ReadTrailer(r, k, &frame.nTrailer);
+}
+
+bool ReadFrame(CCodeReader& r, int k, DecodedTimerCode& code) {
+    return ReadMark(r, k) && ReadFrameFields(r, k, code) &&
+           ReadTrailer(r, k, &code.frames[k].nTrailer);
 }
 
 }  // namespace

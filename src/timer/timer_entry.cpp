@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
-#include "platform/profile.h"
+#include "platform/leading_int.h"
 
 namespace pelkam {
 

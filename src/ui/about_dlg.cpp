@@ -8,8 +8,9 @@
 
 #include "device/settings.h"
 #include "platform/clock.h"
-#include "platform/serial_device.h"
 #include "res/resource.h"
+#include "serial/port_problem.h"
+#include "serial/serial_device.h"
 #include "serial/tcomm_sio.h"
 #include "ui/comm_set_dlg.h"
 #include "ui/user_messages.h"

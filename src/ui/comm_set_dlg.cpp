@@ -13,9 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/serial_device.h"
-#include "platform/serial_ports.h"
 #include "res/resource.h"
+#include "serial/serial_ports.h"
 
 namespace pelkam {
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/clock.h"
+#include "platform/kept_file.h"
 #include "timer/list_file.h"
 #include "ui/main_dlg.h"
 #include "ui/timer_list_ctrl.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/serial_device.h"
+#include "serial/serial_ports.h"
 
 namespace pelkam {
 

@@ -8,7 +8,7 @@
 
 #include "platform/files_dir.h"
 #include "platform/profile.h"
-#include "platform/serial_device.h"
+#include "serial/port_problem.h"
 #include "timer/list_row.h"
 
 namespace pelkam {

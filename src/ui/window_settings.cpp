@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "device/settings.h"
+#include "platform/leading_int.h"
 #include "platform/text.h"
 
 namespace pelkam {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/serial_device.h"
+#include "serial/serial_device.h"
+#include "serial/serial_ports.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix_serial_device.h"
+#include "serial/posix_serial_device.h"
 #include "serial/tcomm_sio.h"
 #include "tests/support/ports_away.h"
 #include "tests/support/pty.h"

@@ -1,5 +1,5 @@
 // PosixSerialDevice on a pseudo-terminal: event waits, timed and aborted writes, hang-up.
-#include "platform/posix_serial_device.h"
+#include "serial/posix_serial_device.h"
 #include "tests/support/pty.h"
 
 #include <fcntl.h>

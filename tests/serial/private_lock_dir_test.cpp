@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/uucp_lock.h"
 #include "serial/tcomm_sio.h"
+#include "serial/uucp_lock.h"
 #include "tests/support/ports_away.h"
 #include "tests/support/pty.h"
 

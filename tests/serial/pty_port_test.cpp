@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix_serial_device.h"
-#include "platform/termios2_line.h"
+#include "serial/posix_serial_device.h"
 #include "serial/tcomm_sio.h"
+#include "serial/termios2_line.h"
 #include "tests/support/child_process.h"
 #include "tests/support/ports_away.h"
 #include "tests/support/pty.h"

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/serial_device.h"
+#include "serial/serial_device.h"
+#include "serial/serial_ports.h"
 #include "serial/tcomm_sio.h"
 #include "sim/simulated_serial_line.h"
 #include "tests/support/ports_away.h"

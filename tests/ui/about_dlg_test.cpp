@@ -20,9 +20,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/serial_device.h"
 #include "platform/text.h"
 #include "res/resource.h"
+#include "serial/serial_ports.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"

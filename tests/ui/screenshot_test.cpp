@@ -12,8 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
-#include "platform/serial_device.h"
 #include "res/resource.h"
+#include "serial/serial_device.h"
 #include "serial/tcomm_sio.h"
 #include "sim/device_model.h"
 #include "sim/simulated_device_adapter.h"

@@ -11,7 +11,7 @@
 #include "device/tick_loop.h"
 #include "device/transfer_scheduler.h"
 #include "platform/files_dir.h"
-#include "platform/serial_device.h"
+#include "serial/port_problem.h"
 #include "serial/tcomm_sio.h"
 #include "timer/list_model.h"
 #include "timer/list_row.h"

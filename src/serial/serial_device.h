@@ -1,9 +1,7 @@
-// SerialDevice: the serial port calls the port object needs, the COMn -> device path rule, and
-// what to tell a person about a port that could not be opened.
+// SerialDevice: the serial port calls the port object needs, and the line settings they take.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 namespace pelkam {
@@ -127,49 +125,5 @@ class SerialDevice {
     // holder); empty otherwise.
     virtual std::string LastErrorDetail() const { return {}; }
 };
-
-// The environment variable that names port nPort's device ("PELKAM_COM1") when it is set and not
-// empty, so that it decides the port's device; empty otherwise.
-std::string PortPathVariable(int nPort);
-
-// The device path of port nPort ("COMn:"): the environment variable PELKAM_COM<n> if set, else
-// ports[n] (the settings file's "Ports" section) if present, else the platform's n-th serial
-// port. Empty when there is none: n below 1 with nothing configured, or the platform's ports
-// switched off (SystemSerialPortsOff).
-std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& ports);
-
-// What a person is told about a port that could not be opened: the device, why, and what the
-// system knows that helps: the group whose members may open a refused device, and what holds a
-// busy one.
-struct PortProblem {
-    enum Kind {
-        kNone,      // the port opened
-        kNoDevice,  // the port leads to no device path
-        kMissing,   // nothing at the path (ENOENT, ENODEV, ENXIO)
-        kBusy,      // another opener holds it (EBUSY)
-        kDenied,    // this user may not open it (EACCES)
-        kOther,
-    };
-    Kind kind = kNone;
-    std::string szPath;    // empty: the port has no device
-    std::string szReason;  // as the open reported it
-    int nErrno = 0;        // the open's error number, 0 when it had none
-    // The device file's group, or "dialout" (which owns the serial ports on Debian) when the
-    // file's group cannot be read; empty unless kDenied.
-    std::string szGroup;
-    // kBusy, where known: the UUCP lock file in the device's way (one that names no live process
-    // only when it cannot be read or is no file), and the process that holds the port (by that
-    // lock file or by the device's own lock), with its name.
-    std::string szLockFile;
-    long nHolderPid = 0;
-    std::string szHolderName;
-};
-// szReason and nErrno as the port object reports its last Open; the lock folder is
-// DefaultLockDir(). Reads the device's group, the lock file and /proc, opening no device.
-PortProblem DescribePortProblem(const std::string& szPath, const std::string& szReason, int nErrno);
-
-// PELKAM_NO_SYSTEM_PORTS set (to anything but "" or "0"): a port without PELKAM_COM<n> or a
-// "Ports" entry has no device, so nothing (a test above all) can reach /dev/ttyS<n-1> by chance.
-bool SystemSerialPortsOff();
 
 }  // namespace pelkam

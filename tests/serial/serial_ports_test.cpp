@@ -1,6 +1,6 @@
 // The serial device listing and path description on fake /dev and /sys trees laid out as the
 // kernel and udev lay them out.
-#include "platform/serial_ports.h"
+#include "serial/serial_ports.h"
 
 #include <gtest/gtest.h>
 

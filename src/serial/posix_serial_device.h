@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/serial_device.h"
-#include "platform/uucp_lock.h"
+#include "serial/serial_device.h"
+#include "serial/uucp_lock.h"
 
 namespace pelkam {
 

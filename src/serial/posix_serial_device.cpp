@@ -1,5 +1,5 @@
 // The serial port on Linux: exclusive open, raw line, event wait by poll, timed writes.
-#include "platform/posix_serial_device.h"
+#include "serial/posix_serial_device.h"
 
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/termios2_line.h"
+#include "serial/termios2_line.h"
 
 namespace pelkam {
 

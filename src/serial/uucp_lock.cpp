@@ -1,5 +1,5 @@
 // The UUCP lock file: made atomically, stale ones replaced, anything else in its place refused.
-#include "platform/uucp_lock.h"
+#include "serial/uucp_lock.h"
 
 #include <fcntl.h>
 #include <signal.h>

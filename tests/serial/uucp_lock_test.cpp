@@ -1,5 +1,5 @@
 // The process number a UUCP lock file holds, in the text forms and in the old binary form.
-#include "platform/uucp_lock.h"
+#include "serial/uucp_lock.h"
 
 #include <gtest/gtest.h>
 

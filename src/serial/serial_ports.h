@@ -1,4 +1,5 @@
-// The serial devices on this machine, found through /dev and sysfs without opening any of them.
+// The serial devices on this machine, found through /dev and sysfs without opening any of them,
+// and the COMn -> device path rule.
 //
 // Order: the stable names of /dev/serial/by-id first, then /dev/ttyUSB*, /dev/ttyACM*, and the
 // /dev/ttyS* that have a UART behind them; each group sorted by name with numbers compared as
@@ -19,6 +20,7 @@
 // Absolute link targets are taken inside szRoot as well.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,5 +63,19 @@ struct SerialPathInfo {
 
 // A relative path is taken from the working directory (when szRoot is empty).
 SerialPathInfo DescribeSerialPath(const std::string& szPath, const std::string& szRoot = "");
+
+// The environment variable that names port nPort's device ("PELKAM_COM1") when it is set and not
+// empty, so that it decides the port's device; empty otherwise.
+std::string PortPathVariable(int nPort);
+
+// The device path of port nPort ("COMn:"): the environment variable PELKAM_COM<n> if set, else
+// ports[n] (the settings file's "Ports" section) if present, else the platform's n-th serial
+// port. Empty when there is none: n below 1 with nothing configured, or the platform's ports
+// switched off (SystemSerialPortsOff).
+std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& ports);
+
+// PELKAM_NO_SYSTEM_PORTS set (to anything but "" or "0"): a port without PELKAM_COM<n> or a
+// "Ports" entry has no device, so nothing (a test above all) can reach /dev/ttyS<n-1> by chance.
+bool SystemSerialPortsOff();
 
 }  // namespace pelkam

@@ -1,7 +1,7 @@
 // Serial device listing from /dev and sysfs: directory reads, lstat/stat, readlink and sysfs
 // attribute files only, so no device is ever opened (opening a tty can raise DTR or take over
-// the console).
-#include "platform/serial_ports.h"
+// the console); and the COMn -> device path rule.
+#include "serial/serial_ports.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -339,6 +339,25 @@ SerialPathInfo DescribeSerialPath(const std::string& szPath, const std::string& 
         result.port.szById = szAbsolute;
     }
     return result;
+}
+
+bool SystemSerialPortsOff() {
+    const char* szOff = std::getenv("PELKAM_NO_SYSTEM_PORTS");
+    return szOff && *szOff && std::string_view(szOff) != "0";
+}
+
+std::string PortPathVariable(int nPort) {
+    std::string szVar = "PELKAM_COM" + std::to_string(nPort);
+    const char* szEnv = std::getenv(szVar.c_str());
+    return szEnv && *szEnv ? szVar : std::string();
+}
+
+std::string ResolveSerialPortPath(int nPort, const std::map<int, std::string>& ports) {
+    if (const std::string szVar = PortPathVariable(nPort); !szVar.empty())
+        return std::getenv(szVar.c_str());
+    if (auto it = ports.find(nPort); it != ports.end() && !it->second.empty()) return it->second;
+    if (nPort < 1 || SystemSerialPortsOff()) return {};
+    return "/dev/ttyS" + std::to_string(nPort - 1);
 }
 
 }  // namespace pelkam

@@ -1,5 +1,5 @@
 // What a person is told about a port that did not open: the group for a refused permission.
-#include "platform/serial_device.h"
+#include "serial/port_problem.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>

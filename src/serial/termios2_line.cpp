@@ -1,6 +1,6 @@
 // termios2 calls. The kernel's <asm/termbits.h> clashes with glibc's <termios.h>, so this file
 // includes only the former and nothing else touches termios2.
-#include "platform/termios2_line.h"
+#include "serial/termios2_line.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
