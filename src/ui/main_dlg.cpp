@@ -6,11 +6,8 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -24,7 +21,6 @@
 #include "ui/app_icon.h"
 #include "ui/input_lock.h"
 #include "ui/plan_dlg.h"
-#include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
 #include "ui/user_messages.h"
@@ -74,7 +70,7 @@ CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
     m_pInputLock = new CInputLock(this, m_pListTimer);
     m_scheduler.SetHost(this);
     m_scheduler.SetList(m_pListTimer);
-    ConnectEditorControls();
+    connect(m_built.Get<QPushButton>(IDOK), &QPushButton::clicked, this, &CMainDlg::OnOK);
     ConnectListControls();
     connect(m_pBtnAbout, &QPushButton::clicked, this, &CMainDlg::OnAbout);
     // "挿入" is there for a valid entry, as "送信" is.
@@ -115,38 +111,6 @@ void CMainDlg::BindControls() {
     m_pBtnInsert = m_built.Get<QPushButton>(IDC_INSERT);
     m_pListTimer = m_built.Get<CTimerListCtrl>(IDC_TIMER_LIST);
     m_pBtnAbout = m_built.Get<QPushButton>(IDC_ABOUT);
-}
-
-void CMainDlg::ConnectEditorControls() {
-    const auto edit = [this](int nId) { return m_built.Get<QLineEdit>(nId); };
-    connect(edit(IDC_START_HOUR), &QLineEdit::textChanged, this, &CMainDlg::OnChangeStartHour);
-    connect(edit(IDC_START_MINUTE), &QLineEdit::textChanged, this, &CMainDlg::OnChangeStartMinute);
-    connect(edit(IDC_END_HOUR), &QLineEdit::textChanged, this, &CMainDlg::OnChangeEndHour);
-    connect(edit(IDC_END_MINUTE), &QLineEdit::textChanged, this, &CMainDlg::OnChangeEndMinute);
-    connect(edit(IDC_CHANNEL), &QLineEdit::textChanged, this, &CMainDlg::OnChangeChannel);
-    connect(m_built.Get<CTabCtrl>(IDC_TAB_VARIANT), &CTabCtrl::SelChange, this,
-            &CMainDlg::OnSelChangeTab);
-    connect(m_built.Get<QComboBox>(IDC_WEEKS_AHEAD), &QComboBox::activated, this,
-            &CMainDlg::OnSelChangeWeeks);
-    const std::pair<int, void (CMainDlg::*)()> clicked[] = {
-        {IDC_BS, &CMainDlg::OnChangeChannel},
-        {IDC_DAY_SUN, &CMainDlg::OnClickedDaySun},
-        {IDC_DAY_MON, &CMainDlg::OnClickedDayMon},
-        {IDC_DAY_TUE, &CMainDlg::OnClickedDayTue},
-        {IDC_DAY_WED, &CMainDlg::OnClickedDayWed},
-        {IDC_DAY_THU, &CMainDlg::OnClickedDayThu},
-        {IDC_DAY_FRI, &CMainDlg::OnClickedDayFri},
-        {IDC_DAY_SAT, &CMainDlg::OnClickedDaySat},
-        {IDC_DAY_SUN_SAT, &CMainDlg::OnClickedDaySunSat},
-        {IDC_DAY_MON_SAT, &CMainDlg::OnClickedDayMonSat},
-        {IDC_DAY_MON_FRI, &CMainDlg::OnClickedDayMonFri},
-        {IDC_WEEKLY, &CMainDlg::OnClickedWeekly},
-        {IDC_CODE_A, &CMainDlg::OnClickedCodeA},
-        {IDC_CODE_B, &CMainDlg::OnClickedCodeB},
-        {IDOK, &CMainDlg::OnOK},
-    };
-    for (const auto& [nId, pHandler] : clicked)
-        connect(m_built.Get<QAbstractButton>(nId), &QAbstractButton::clicked, this, pHandler);
 }
 
 void CMainDlg::OnOK() {

@@ -148,31 +148,9 @@ class CMainDlg : public QDialog, public CTransferHost {
     QWidget* CreateTimerList(QWidget* pParent);
     QWidget* CreateUpDown(QWidget* pParent);
     void BindControls();
-    // The message map: each control's events to the handler below that takes them.
-    void ConnectEditorControls();
+    // The message map of the window's own controls (the editor connects its own): each
+    // control's events to the handler below that takes them.
     void ConnectListControls();
-
-    // The editor's handlers (entry_editor.cpp).
-    void OnChangeStartHour() { m_editor.OnChangeStartHour(); }
-    void OnChangeStartMinute() { m_editor.OnChangeStartMinute(); }
-    void OnChangeEndHour() { m_editor.OnChangeEndHour(); }
-    void OnChangeEndMinute() { m_editor.OnChangeEndMinute(); }
-    void OnChangeChannel() { m_editor.OnChangeChannel(); }  // channel text and the ＢＳ box
-    void OnSelChangeTab(int nIndex) { m_editor.OnSelChangeTab(nIndex); }
-    void OnSelChangeWeeks(int nIndex) { m_editor.OnSelChangeWeeks(nIndex); }
-    void OnClickedDaySun() { m_editor.OnClickedDaySun(); }
-    void OnClickedDayMon() { m_editor.OnClickedDayMon(); }
-    void OnClickedDayTue() { m_editor.OnClickedDayTue(); }
-    void OnClickedDayWed() { m_editor.OnClickedDayWed(); }
-    void OnClickedDayThu() { m_editor.OnClickedDayThu(); }
-    void OnClickedDayFri() { m_editor.OnClickedDayFri(); }
-    void OnClickedDaySat() { m_editor.OnClickedDaySat(); }
-    void OnClickedDaySunSat() { m_editor.OnClickedDaySunSat(); }
-    void OnClickedDayMonSat() { m_editor.OnClickedDayMonSat(); }
-    void OnClickedDayMonFri() { m_editor.OnClickedDayMonFri(); }
-    void OnClickedWeekly() { m_editor.OnClickedWeekly(); }
-    void OnClickedCodeA() { m_editor.OnClickedCodeA(); }
-    void OnClickedCodeB() { m_editor.OnClickedCodeB(); }
 
     // The list commands (main_dlg_list.cpp).
     void OnInsert();
