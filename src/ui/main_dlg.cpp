@@ -1,7 +1,6 @@
-// CMainDlg: building the main window, its start-up, its tick, its layout and its end.
+// CMainDlg: building the main window, its start-up, its layout and its end.
 #include "ui/main_dlg.h"
 
-#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QResizeEvent>
@@ -13,7 +12,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
-#include <cstdio>
 
 #include "res/resource.h"
 #include "timer/list_row.h"
@@ -32,8 +30,6 @@ namespace {
 
 // Set only while the layout resizes the window itself.
 int g_bResizing = 0;
-
-constexpr int kTickMs = 100;
 
 // After the first show the window manager frames the window and tells the frame a little later
 // still; the window looks for it this often, and this long before it takes the window as
@@ -60,12 +56,13 @@ bool PlacesItself() {
 }  // namespace
 
 CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
-    : QDialog(pParent), m_hIcon(AppIcon()), m_files(std::move(files)) {
+    : QDialog(pParent), m_hIcon(AppIcon()), m_files(std::move(files), m_scheduler, m_sio) {
     m_built =
         BuildDialog(this, *FindDialogTemplate(IDD_PELKAM_DIALOG),
                     [this](const DlgItem& item, QWidget* p) { return CreateControl(item, p); });
     BindControls();
     m_editor.Bind(m_built);
+    m_files.Bind(this, m_pListTimer);
     m_progress.Bind(this, m_pListTimer, m_pBtnSendList, m_pBtnInsert);
     m_pInputLock = new CInputLock(this, m_pListTimer);
     m_scheduler.SetHost(this);
@@ -114,7 +111,7 @@ void CMainDlg::BindControls() {
 }
 
 void CMainDlg::OnOK() {
-    WakeTick();
+    m_tick.Wake();
     // The day is the one of this moment: a window left open past the start would send a day that
     // has gone.
     if (!m_editor.RefreshEntry()) return;
@@ -127,36 +124,6 @@ void CMainDlg::OnTransferEnd(bool bAnswered) { m_progress.TransferEnded(bAnswere
 void CMainDlg::OnPortLost() {
     m_progress.PortLost(LostPortReasonText(m_sio.GetPortNo(), m_sio.GetDevicePath(),
                                            m_sio.GetLastErrno(), m_sio.GetLastError()));
-}
-
-void CMainDlg::OnTimer() {
-    using std::chrono::milliseconds;
-    // The next due time as the timer itself reckons it, from the moment it fired: one period on,
-    // or one period from now when this tick came late.
-    const auto now = std::chrono::steady_clock::now();
-    if (m_nTickTimer->interval() != kTickMs) {
-        m_nTickTimer->setInterval(kTickMs);  // the first tick after a wake: the period from now
-        m_tickDue = now + milliseconds(kTickMs);
-    } else {
-        m_tickDue += milliseconds(kTickMs);
-        if (m_tickDue < now) m_tickDue = now + milliseconds(kTickMs);
-    }
-    m_scheduler.Tick();
-    // An idle tick changes nothing, and each costs the process a wake-up: rest until a send.
-    if (!m_scheduler.NeedsTick()) m_nTickTimer->stop();
-}
-
-void CMainDlg::WakeTick() {
-    if (m_nTickTimer == nullptr || m_nTickTimer->isActive()) return;
-    using std::chrono::milliseconds;
-    const auto now = std::chrono::steady_clock::now();
-    // The ticks that fell due while the timer rested would each have found nothing to do.
-    if (m_tickDue <= now) {
-        const auto nPeriods = (now - m_tickDue) / milliseconds(kTickMs) + 1;
-        m_tickDue += nPeriods * milliseconds(kTickMs);
-    }
-    const auto wait = std::chrono::ceil<milliseconds>(m_tickDue - now);
-    m_nTickTimer->start(static_cast<int>(wait.count()));
 }
 
 // ---- Layout on resize
@@ -265,7 +232,7 @@ void CMainDlg::EndFromOutside() {
 }
 
 void CMainDlg::OnEndSignal(bool bHangUp) {
-    if (bHangUp || m_bEndRequested || m_bDestroyed) m_bAskNobody = true;
+    if (bHangUp || m_bEndRequested || m_bDestroyed) m_files.AskNobody();
     m_bEndRequested = true;
 }
 
@@ -277,16 +244,6 @@ namespace pelkam {
 
 namespace {
 
-CMainDlg::MessageBoxFn& MessageBoxHook() {
-    static CMainDlg::MessageBoxFn fn;
-    return fn;
-}
-
-CMainDlg::ChangedFileBoxFn& ChangedFileBoxHook() {
-    static CMainDlg::ChangedFileBoxFn fn;
-    return fn;
-}
-
 // Alignment of the list's columns; their headers are kListHeaders.
 constexpr Qt::Alignment kColumnAlignments[kListColumns] = {
     Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
@@ -295,52 +252,25 @@ constexpr Qt::Alignment kColumnAlignments[kListColumns] = {
 
 }  // namespace
 
-void CMainDlg::SetMessageBox(MessageBoxFn fn) { MessageBoxHook() = std::move(fn); }
-
-bool CMainDlg::ShowMessage(QWidget* pParent, const QString& szText, bool bRetry) {
-    if (MessageBoxHook()) return MessageBoxHook()(pParent, szText, bRetry);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText,
-                    bRetry ? (QMessageBox::Retry | QMessageBox::Cancel) : QMessageBox::Ok, pParent);
-    return box.exec() == QMessageBox::Retry;
-}
-
-void CMainDlg::SetChangedFileBox(ChangedFileBoxFn fn) { ChangedFileBoxHook() = std::move(fn); }
-
-CMainDlg::ChangedFileChoice CMainDlg::AskAboutChangedFile(QWidget* pParent, const QString& szText) {
-    if (ChangedFileBoxHook()) return ChangedFileBoxHook()(pParent, szText);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText, QMessageBox::NoButton,
-                    pParent);
-    QPushButton* pReload = box.addButton(QStringLiteral("再読み込み"), QMessageBox::ActionRole);
-    QPushButton* pOverwrite = box.addButton(QStringLiteral("上書き"), QMessageBox::DestructiveRole);
-    QPushButton* pCancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-    // Nothing is lost by a key pressed by mistake: Enter and Esc both leave the file alone.
-    box.setDefaultButton(pCancel);
-    box.setEscapeButton(pCancel);
-    box.exec();
-    if (box.clickedButton() == pReload) return ChangedFileChoice::kReload;
-    if (box.clickedButton() == pOverwrite) return ChangedFileChoice::kOverwrite;
-    return ChangedFileChoice::kCancel;
-}
-
 bool CMainDlg::OnInitDialog() {
     if (m_bInitDone) return true;
     // The controls were bound and the weeks list got its items when the window was built; the
     // system menu's About item lives in the window's context menu (contextMenuEvent).
     setWindowIcon(m_hIcon);
-    const int nCommPort = ReadSettings();
+    const int nCommPort = m_files.ReadSettings();
     // Day buttons clicked during the splash change nothing.
     m_editor.SetNotReady();
     m_sio.Open(nCommPort, kControlBaud, 'n', 8, 1,
                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this)));
     if (!m_bEndRequested) RunAboutDlg(true);  // the splash, which closes itself after its probe
-    StartTick();
+    m_tick.Start();
     SetUpControls();
-    LoadList();
+    m_files.LoadList();
     StartEditor();
     // From here on a size change is laid out, the restored rectangle's too.
     m_bLayoutReady = 1;
-    if (m_windowSettings.windowRect) {
-        RestoreWindowRect(*m_windowSettings.windowRect);
+    if (m_files.GetWindowSettings().windowRect) {
+        RestoreWindowRect(*m_files.GetWindowSettings().windowRect);
     } else {
         FitToScreen();
     }
@@ -348,20 +278,6 @@ bool CMainDlg::OnInitDialog() {
     GetDlgItem(IDC_START_HOUR)->setFocus();
     m_bInitDone = true;
     return true;
-}
-
-void CMainDlg::StartTick() {
-    m_nTickTimer = new QTimer(this);
-    m_nTickTimer->setTimerType(Qt::PreciseTimer);
-    m_nTickTimer->setInterval(kTickMs);
-    connect(m_nTickTimer, &QTimer::timeout, this, &CMainDlg::OnTimer);
-    m_nTickTimer->start();
-    m_tickDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTickMs);
-    // Whatever else starts a transfer, the tick is running again before the loop sleeps.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] {
-                if (m_scheduler.NeedsTick()) WakeTick();
-            });
 }
 
 void CMainDlg::SetUpControls() {
@@ -391,21 +307,8 @@ void CMainDlg::showEvent(QShowEvent* pEvent) {
     }
     if (m_bEndRequested) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    } else if ((!m_bListLoadOk || !m_bSettingsLoadOk) && !m_bLoadReported) {
-        m_bLoadReported = true;
-        QString szText;
-        // The file's problem says what could not be read; the line after it, what follows.
-        if (!m_bSettingsLoadOk) {
-            szText += QStringLiteral("%1\n設定は既定の値で動きます。\n\n")
-                          .arg(QString::fromStdString(m_szSettingsLoadError));
-        }
-        if (!m_bListLoadOk) {
-            szText += QStringLiteral("%1\nタイマーリストは空で始まります。\n\n")
-                          .arg(QString::fromStdString(m_szListLoadError));
-        }
-        szText += QStringLiteral("読めなかったファイルは、終了するときにも書き換えません。");
-        QMetaObject::invokeMethod(
-            this, [this, szText] { ShowMessage(this, szText, false); }, Qt::QueuedConnection);
+    } else {
+        m_files.ReportLoadProblems();
     }
 }
 
@@ -416,7 +319,7 @@ void CMainDlg::RunAboutDlg(bool bAutoClose) {
     CAboutDlg dlg(&m_sio, bAutoClose, bOverWindow ? this : nullptr);
     dlg.m_nCommSpeed = m_link.m_nCommSpeed;
     dlg.SetPortPathSaver([this](QWidget* pParent, const std::map<int, std::string>& changes) {
-        SavePortPathsNow(pParent, changes);
+        m_files.SavePortPathsNow(pParent, changes);
     });
     dlg.DoModal();
     // The same window manager frames the main window, most likely alike.
@@ -446,7 +349,7 @@ std::array<int, kListColumns> CMainDlg::MeasureColumnDefaults() const {
 
 void CMainDlg::SetUpColumns() {
     const std::array<int, kListColumns> widths =
-        GetColumnWidths(m_windowSettings, MeasureColumnDefaults());
+        GetColumnWidths(m_files.GetWindowSettings(), MeasureColumnDefaults());
     for (int i = 0; i < kListColumns; ++i) {
         m_pListTimer->InsertColumn(i, QString::fromUtf8(kListHeaders[i]), kColumnAlignments[i],
                                    widths[i]);
@@ -538,33 +441,16 @@ bool CMainDlg::OnDestroy() {
     QRect rc = frameGeometry();
     // Where the window cannot read its place, the place it had stays in the file.
     if (!PlacesItself() && m_rcRestore) rc.moveTopLeft(m_rcRestore->topLeft());
-    m_windowSettings.windowRect =
+    WindowSettings window;
+    window.windowRect =
         WindowRect{rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
-    for (int i = 0; i < kListColumns; ++i) {
-        m_windowSettings.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
-    }
-    const SaveOutcome list = SaveListWithRetry();
-    if (list == SaveOutcome::kKeptOpen) {
-        m_bDestroyed = false;
-        return false;
-    }
-    m_settings.nCommPort = m_sio.GetPortNo();
-    m_settings.nCommSpeed = m_link.m_nCommSpeed;
-    m_settings.nCommandWait = m_link.m_nCommandWait;
-    m_settings.nDataWait = m_link.m_nDataWait;
-    m_settings.nTimerSendWait = m_scheduler.m_nTimerSendWait;
+    for (int i = 0; i < kListColumns; ++i) window.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
     // The tick runs on until the window is sure to end: a batch goes on behind a question.
-    const SaveOutcome settings = SaveSettingsWithRetry();
-    if (settings == SaveOutcome::kKeptOpen) {
+    if (!m_files.SaveAtEnd(window)) {
         m_bDestroyed = false;
         return false;
     }
-    m_bSaveOk = list == SaveOutcome::kSaved && settings == SaveOutcome::kSaved;
-    if (m_nTickTimer) {
-        m_nTickTimer->stop();
-        delete m_nTickTimer;
-        m_nTickTimer = nullptr;
-    }
+    m_tick.Stop();
     m_sio.WaitUntilSent();  // the close's purge would cut the end of a transfer
     m_sio.Close();
     return true;

@@ -113,7 +113,7 @@ void CMainDlg::OnDblClkTimerList() {
 }
 
 void CMainDlg::OnSendList() {
-    WakeTick();
+    m_tick.Wake();
     m_scheduler.OnSendList();
 }
 

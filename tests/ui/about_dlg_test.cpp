@@ -256,9 +256,9 @@ TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
     const SettingsFileCase& c = GetParam();
     const std::string szTyped = "/nonexistent/pelkam-typed-port";
     int nQuestions = 0;
-    CMainDlg::SetChangedFileBox([&](QWidget*, const QString&) {
+    CMainFiles::SetChangedFileBox([&](QWidget*, const QString&) {
         ++nQuestions;
-        return CMainDlg::ChangedFileChoice::kOverwrite;
+        return CMainFiles::ChangedFileChoice::kOverwrite;
     });
     testing::CTempDir dir;
     const std::string szIni = dir.Path() + "/Pelkam.ini";
@@ -320,7 +320,7 @@ TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
         EXPECT_TRUE(std::filesystem::is_directory(szIni));
     }
     dlg.reject();
-    CMainDlg::SetChangedFileBox({});
+    CMainFiles::SetChangedFileBox({});
     // The end of the program keeps the choice; the next start opens COM1 on it.
     Settings next;
     LoadSettings(dir.Path(), &next);

@@ -115,12 +115,12 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        CMainDlg::SetMessageBox([this](QWidget*, const QString& szText, bool bRetry) {
+        CMainFiles::SetMessageBox([this](QWidget*, const QString& szText, bool bRetry) {
             m_messages.push_back(szText);
             return bRetry && m_answerRetry ? m_answerRetry() : false;
         });
     }
-    void TearDown() override { CMainDlg::SetMessageBox({}); }
+    void TearDown() override { CMainFiles::SetMessageBox({}); }
 
     std::string Dir() const { return m_dir.path().toStdString(); }
 
