@@ -1,10 +1,8 @@
 // CMainDlg: building the main window, its start-up, its layout and its end.
 #include "ui/main_dlg.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QResizeEvent>
-#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QMenu>
@@ -21,8 +19,6 @@
 #include "ui/plan_dlg.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
-#include "ui/user_messages.h"
-#include "ui/window_fit.h"
 
 namespace pelkam {
 
@@ -31,32 +27,15 @@ namespace {
 // Set only while the layout resizes the window itself.
 int g_bResizing = 0;
 
-// After the first show the window manager frames the window and tells the frame a little later
-// still; the window looks for it this often, and this long before it takes the window as
-// unframed.
-constexpr int kFrameWatchMs = 20;
-constexpr int kFrameWaitMs = 2000;
-
-LayoutRect ToLayoutRect(const QRect& rc) {
-    return {rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
-}
-
-// The frame around a window's client area; none before the window manager has told it.
-QMargins FrameMarginsOf(const QWidget& w) {
-    const QRect rcFrame = w.frameGeometry(), rcClient = w.geometry();
-    return {rcClient.left() - rcFrame.left(), rcClient.top() - rcFrame.top(),
-            rcFrame.right() - rcClient.right(), rcFrame.bottom() - rcClient.bottom()};
-}
-
-// Wayland lets no window place itself or read its place.
-bool PlacesItself() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 }  // namespace
 
 CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
-    : QDialog(pParent), m_hIcon(AppIcon()), m_files(std::move(files), m_scheduler, m_sio) {
+    : QDialog(pParent),
+      m_hIcon(AppIcon()),
+      m_files(std::move(files), m_scheduler, m_sio),
+      m_fitter(
+          this, [this](const QMargins& frame) { return SmallestKeptSize(frame); },
+          [this] { ApplyLayout(width(), height()); }) {
     m_built =
         BuildDialog(this, *FindDialogTemplate(IDD_PELKAM_DIALOG),
                     [this](const DlgItem& item, QWidget* p) { return CreateControl(item, p); });
@@ -117,13 +96,6 @@ void CMainDlg::OnOK() {
     if (!m_editor.RefreshEntry()) return;
     m_progress.BeginEntrySend();
     m_scheduler.SendEntry(ToTimerEntry(m_editor.ReadEntry()));
-}
-
-void CMainDlg::OnTransferEnd(bool bAnswered) { m_progress.TransferEnded(bAnswered); }
-
-void CMainDlg::OnPortLost() {
-    m_progress.PortLost(LostPortReasonText(m_sio.GetPortNo(), m_sio.GetDevicePath(),
-                                           m_sio.GetLastErrno(), m_sio.GetLastError()));
 }
 
 // ---- Layout on resize
@@ -269,12 +241,7 @@ bool CMainDlg::OnInitDialog() {
     StartEditor();
     // From here on a size change is laid out, the restored rectangle's too.
     m_bLayoutReady = 1;
-    if (m_files.GetWindowSettings().windowRect) {
-        RestoreWindowRect(*m_files.GetWindowSettings().windowRect);
-    } else {
-        FitToScreen();
-    }
-    m_bFitAtShow = true;
+    m_fitter.FitAtStart(m_files.GetWindowSettings().windowRect);
     GetDlgItem(IDC_START_HOUR)->setFocus();
     m_bInitDone = true;
     return true;
@@ -297,14 +264,7 @@ int CMainDlg::DoModal() {
 
 void CMainDlg::showEvent(QShowEvent* pEvent) {
     QDialog::showEvent(pEvent);
-    if (m_bFitAtShow) {
-        m_bFitAtShow = false;
-        m_frameWatchAge.start();
-        m_pFrameWatch = new QTimer(this);
-        m_pFrameWatch->setInterval(kFrameWatchMs);
-        connect(m_pFrameWatch, &QTimer::timeout, this, &CMainDlg::WatchFrame);
-        m_pFrameWatch->start();
-    }
+    m_fitter.Shown();
     if (m_bEndRequested) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     } else {
@@ -322,8 +282,7 @@ void CMainDlg::RunAboutDlg(bool bAutoClose) {
         m_files.SavePortPathsNow(pParent, changes);
     });
     dlg.DoModal();
-    // The same window manager frames the main window, most likely alike.
-    if (bAutoClose) m_frameGuess = FrameMarginsOf(dlg);
+    if (bAutoClose) m_fitter.GuessFrameFrom(dlg);
     m_link.m_nCommSpeed = dlg.m_nCommSpeed;
     // Not every window manager hands the keyboard back to the window under a closed dialog;
     // without it typed keys would go nowhere. The control that had the focus gets it again.
@@ -356,8 +315,6 @@ void CMainDlg::SetUpColumns() {
     }
 }
 
-QMargins CMainDlg::FrameMargins() const { return FrameMarginsOf(*this); }
-
 LayoutSize CMainDlg::SmallestKeptSize(const QMargins& frame) const {
     const QWidget* pTab = m_built.Get(IDC_TAB_VARIANT);
     const QRect rcTab(pTab->mapTo(this, QPoint(0, 0)) + QPoint(frame.left(), frame.top()),
@@ -366,62 +323,6 @@ LayoutSize CMainDlg::SmallestKeptSize(const QMargins& frame) const {
     in.T = ToLayoutRect(rcTab);
     const LayoutSize szMin = MainMinimumSize(in);
     return {szMin.cx + frame.left() + frame.right(), szMin.cy + frame.top() + frame.bottom()};
-}
-
-void CMainDlg::RestoreWindowRect(const WindowRect& rect) {
-    m_rcRestore = QRect(rect.nLeft, rect.nTop, rect.nRight - rect.nLeft, rect.nBottom - rect.nTop);
-    FitToScreen();
-}
-
-void CMainDlg::FitToScreen() {
-    QMargins frame = FrameMargins();
-    if (frame.isNull()) frame = m_frameGuess;
-    const bool bPlaces = PlacesItself();
-    // A window placed by nobody yet (a first start) goes where the platform puts it, and is
-    // fitted once it is there.
-    const bool bPlaced = m_rcRestore.has_value() || isVisible();
-    const QRect rcWanted =
-        m_rcRestore.value_or(QRect(frameGeometry().topLeft(), size().grownBy(frame)));
-
-    const QScreen* pScreen = screen();
-    if (bPlaces) {
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        std::vector<LayoutRect> rects;
-        for (const QScreen* p : screens) rects.push_back(ToLayoutRect(p->geometry()));
-        const int nPrimary = static_cast<int>(screens.indexOf(QGuiApplication::primaryScreen()));
-        const int n = ChooseScreen(ToLayoutRect(rcWanted), rects, std::max(nPrimary, 0));
-        if (n >= 0 && n < screens.size()) pScreen = screens[n];
-    }
-    if (pScreen == nullptr) return;
-
-    WindowFitInput in;
-    in.rcWanted = ToLayoutRect(rcWanted);
-    in.frame = {frame.left(), frame.top(), frame.right(), frame.bottom()};
-    in.rcArea = ToLayoutRect(pScreen->availableGeometry());
-    in.szMinimum = SmallestKeptSize(frame);
-    in.bCanPlace = bPlaces;
-    const WindowFitResult out = FitWindowRect(in);
-
-    const QPoint ptOuter(out.rcOuter.left, out.rcOuter.top);
-    // A top-level window's move places its frame.
-    if (bPlaces && bPlaced && frameGeometry().topLeft() != ptOuter) move(ptOuter);
-    const QSize szClient(out.szClient.cx, out.szClient.cy);
-    if (size() != szClient) {
-        resize(szClient);
-    } else {
-        ApplyLayout(width(), height());  // the minimum the window manager keeps, for this frame
-    }
-}
-
-void CMainDlg::WatchFrame() {
-    // Once told, the frame stays as it is: the fit with it is the last.
-    if (FrameMargins().isNull()) {
-        if (m_frameWatchAge.elapsed() < kFrameWaitMs) return;
-        m_frameGuess = QMargins();  // no frame came after all
-    }
-    m_pFrameWatch->deleteLater();
-    m_pFrameWatch = nullptr;
-    FitToScreen();
 }
 
 // ---- End
@@ -436,14 +337,9 @@ void CMainDlg::done(int nResult) {
 bool CMainDlg::OnDestroy() {
     if (m_bDestroyed) return true;
     m_bDestroyed = true;
-    delete m_pFrameWatch;  // the rectangle saved now is the one the window has
-    m_pFrameWatch = nullptr;
-    QRect rc = frameGeometry();
-    // Where the window cannot read its place, the place it had stays in the file.
-    if (!PlacesItself() && m_rcRestore) rc.moveTopLeft(m_rcRestore->topLeft());
+    m_fitter.Stop();
     WindowSettings window;
-    window.windowRect =
-        WindowRect{rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
+    window.windowRect = m_fitter.RectToSave();
     for (int i = 0; i < kListColumns; ++i) window.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
     // The tick runs on until the window is sure to end: a batch goes on behind a question.
     if (!m_files.SaveAtEnd(window)) {

@@ -1,13 +1,10 @@
 // CMainDlg: the main window (dialog 102): start-up, layout, list commands and the end.
 #pragma once
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QMargins>
-#include <QtCore/QRect>
 #include <QtGui/QIcon>
 #include <QtWidgets/QDialog>
 #include <array>
-#include <optional>
 
 #include "device/device_link.h"
 #include "device/transfer_scheduler.h"
@@ -18,7 +15,7 @@
 #include "ui/main_files.h"
 #include "ui/main_layout.h"
 #include "ui/resting_tick.h"
-#include "ui/window_settings.h"
+#include "ui/window_fitter.h"
 
 class QFrame;
 class QPushButton;
@@ -99,11 +96,11 @@ class CMainDlg : public QDialog, public CTransferHost {
     const QTimer* GetTickTimer() const { return m_tick.GetTimer(); }
     bool IsLayoutReady() const { return m_bLayoutReady != 0; }
     // Until the window manager has told the frame, or long enough that there is none.
-    bool IsWatchingFrame() const { return m_pFrameWatch != nullptr; }
+    bool IsWatchingFrame() const { return m_fitter.IsWatchingFrame(); }
 
-    // Private, but declared before the protected and private sections: members are made in the
-    // order they are declared, and the parts below that take the port, the link or the scheduler
-    // (the tick, the files) must be made after them and go before them.
+    // The port, the link and the scheduler come first of all members, in a private section of
+    // their own above the others: members are made in the order they are declared, and the parts
+    // below that take them (the tick, the files) must be made after them and go before them.
   private:
     QIcon m_hIcon;
     CTcommSio m_sio;
@@ -146,14 +143,6 @@ class CMainDlg : public QDialog, public CTransferHost {
     // width for the comment.
     std::array<int, kListColumns> MeasureColumnDefaults() const;
     void SetUpColumns();
-    // The window's place at start: the saved outer rectangle (or where it opened) fitted into
-    // the screen (window_fit.cpp does the arithmetic), once with the frame it is likely to get
-    // and again for a while after the first show, whenever the frame turns out otherwise.
-    void RestoreWindowRect(const WindowRect& rect);
-    void FitToScreen();
-    void WatchFrame();
-    // The window manager's frame around the client area; none until the window is shown.
-    QMargins FrameMargins() const;
     // The smallest outer size that the resize layout leaves as it is, with that frame: it holds
     // its minimum, an outer size, against the client size.
     LayoutSize SmallestKeptSize(const QMargins& frame) const;
@@ -186,11 +175,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     bool m_bInitDone = false;
     bool m_bDestroyed = false;
     bool m_bEndRequested = false;
-    std::optional<QRect> m_rcRestore;  // the outer rectangle read at start-up
-    QMargins m_frameGuess;             // the splash's frame, ours until the window manager tells it
-    bool m_bFitAtShow = false;         // set by start-up: the first show watches for the frame
-    QTimer* m_pFrameWatch = nullptr;
-    QElapsedTimer m_frameWatchAge;
+    // The window's place at start, fitted into the screen with the frame it gets.
+    CWindowFitter m_fitter;
     CInputLock* m_pInputLock = nullptr;  // engaged while a batch runs
 };
 
