@@ -277,13 +277,13 @@ void CMainDlg::RunAboutDlg(bool bAutoClose) {
     // where the window will be.
     const bool bOverWindow = isVisible();
     CAboutDlg dlg(&m_sio, bAutoClose, bOverWindow ? this : nullptr);
-    dlg.m_nCommSpeed = m_link.m_nCommSpeed;
+    dlg.SetCommSpeed(m_link.m_nCommSpeed);
     dlg.SetPortPathSaver([this](QWidget* pParent, const std::map<int, std::string>& changes) {
         m_files.SavePortPathsNow(pParent, changes);
     });
     dlg.DoModal();
     if (bAutoClose) m_fitter.GuessFrameFrom(dlg);
-    m_link.m_nCommSpeed = dlg.m_nCommSpeed;
+    m_link.m_nCommSpeed = dlg.GetCommSpeed();
     // Not every window manager hands the keyboard back to the window under a closed dialog;
     // without it typed keys would go nowhere. The control that had the focus gets it again.
     if (bOverWindow && isVisible()) activateWindow();
