@@ -232,6 +232,8 @@ bool CMainDlg::OnInitDialog() {
     const int nCommPort = m_files.ReadSettings();
     // Day buttons clicked during the splash change nothing.
     m_editor.SetNotReady();
+    // The port object keeps its owner only for the device dialog's reopen to hand on, in 32
+    // bits: the window's address cut to them names the window well enough for that.
     m_sio.Open(nCommPort, kControlBaud, 'n', 8, 1,
                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this)));
     if (!m_bEndRequested) RunAboutDlg(true);  // the splash, which closes itself after its probe
