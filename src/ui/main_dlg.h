@@ -98,9 +98,10 @@ class CMainDlg : public QDialog, public CTransferHost {
     // Until the window manager has told the frame, or long enough that there is none.
     bool IsWatchingFrame() const { return m_fitter.IsWatchingFrame(); }
 
-    // The port, the link and the scheduler come first of all members, in a private section of
-    // their own above the others: members are made in the order they are declared, and the parts
-    // below that take them (the tick, the files) must be made after them and go before them.
+    // These come first of all members, in a private section of their own between the public and
+    // the protected ones: members are made in the order they are declared, and the parts below
+    // that take the port, the link or the scheduler (the tick, the files) must be made after them
+    // and go before them.
   private:
     QIcon m_hIcon;
     CTcommSio m_sio;
@@ -166,7 +167,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     // The recordings of the list: its tooltips, its clashes, and the plan dialog.
     CListPlan* m_pListPlan = nullptr;
     CPlanDlg* m_pPlanDlg = nullptr;
-    // The 100 ms tick, none until the splash has closed.
+    // The 100 ms tick; its timer starts once the splash has closed.
     CRestingTick m_tick{m_scheduler};
     int m_bLayoutReady = 0;
 

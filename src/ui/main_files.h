@@ -17,7 +17,6 @@ namespace pelkam {
 class CTcommSio;
 class CTimerListCtrl;
 class CTransferScheduler;
-struct KeptFileWords;
 
 // Where the settings file and the list file live: the working directory unless a test moves them.
 struct MainFiles {
