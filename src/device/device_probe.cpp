@@ -15,7 +15,7 @@ const CDeviceProbe::PhaseStep CDeviceProbe::kPhaseSteps[3] = {
 };
 
 CDeviceProbe::CDeviceProbe(CTcommSio* pSio, bool bAutoClose, CProbeHost* pHost)
-    : m_bAutoClose(bAutoClose), m_pSio(pSio), m_pHost(pHost) {}
+    : m_pSio(pSio), m_bAutoClose(bAutoClose), m_pHost(pHost) {}
 
 const std::string& CDeviceProbe::GetFieldText(ProbeField field) const {
     return m_szFields[static_cast<int>(field)];

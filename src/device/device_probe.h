@@ -68,19 +68,18 @@ class CDeviceProbe {
     // Close requests posted so far.
     int GetCloseRequests() const { return m_nCloseRequests; }
     bool IsRunning() const { return m_nProbePhase != ProbePhase::kNone; }
+    ProbePhase GetProbePhase() const { return m_nProbePhase; }
+    ReplyPhase GetReplyPhase() const { return m_nReplyPhase; }
+    // Ticks left for the current answer.
+    int GetProbeCountdown() const { return m_nProbeCountdown; }
 
-    // Copy of "CommSpeed": written by the window before the dialog runs, read back after it.
-    int m_nCommSpeed = 2;
-
-    bool m_bAutoClose;
-    ProbePhase m_nProbePhase = ProbePhase::kNone;
-    ReplyPhase m_nReplyPhase = ReplyPhase::kNone;
-    std::uint8_t m_replyBuf[CTcommSio::kBufferSize] = {};
-    int m_nReplyPos = 0;
-    int m_nProbeCountdown = -1;
-    // After a reopen onto the same device: the answer owed to the request before it is still to
-    // end (a silent tick after its bytes, or its tick limit) before 0x01 goes.
-    bool m_bOwedAnswerDue = false;
+    // Copy of "CommSpeed": written by the window before the dialog runs, read back after it;
+    // Reopen takes the speed chosen in the port settings.
+    int GetCommSpeed() const { return m_nCommSpeed; }
+    void SetCommSpeed(int nSpeed) { m_nCommSpeed = nSpeed; }
+    // Whether the end of the probe closes the dialog (the splash).
+    bool IsAutoClose() const { return m_bAutoClose; }
+    void SetAutoClose(bool bAutoClose) { m_bAutoClose = bAutoClose; }
 
   private:
     // One phase of the probe: the field its answer goes to (and "エラー" when none comes in
@@ -109,7 +108,17 @@ class CDeviceProbe {
     // The answer up to the first zero byte, with a zero stored at the write position.
     std::string TakeAnswer();
 
+    int m_nCommSpeed = 2;
     CTcommSio* m_pSio;
+    bool m_bAutoClose;
+    ProbePhase m_nProbePhase = ProbePhase::kNone;
+    ReplyPhase m_nReplyPhase = ReplyPhase::kNone;
+    std::uint8_t m_replyBuf[CTcommSio::kBufferSize] = {};
+    int m_nReplyPos = 0;
+    int m_nProbeCountdown = -1;
+    // After a reopen onto the same device: the answer owed to the request before it is still to
+    // end (a silent tick after its bytes, or its tick limit) before 0x01 goes.
+    bool m_bOwedAnswerDue = false;
     CProbeHost* m_pHost;
     std::string m_szFields[4];
     int m_nCloseRequests = 0;

@@ -106,7 +106,7 @@ void CAboutDlg::done(int nResult) {
 void CAboutDlg::OnSettings() {
     CCommSetDlg dlg(this);
     dlg.m_nPort = m_pSio->GetPortNo() - 1;
-    dlg.m_nSpeed = m_nCommSpeed;
+    dlg.m_nSpeed = GetCommSpeed();
     dlg.m_ports = m_pSio->GetPortMap();
     // This dialog's timer runs under the settings: the splash must not go while they are open.
     const bool bHeld = m_closeDue.has_value();
@@ -115,7 +115,7 @@ void CAboutDlg::OnSettings() {
         if (bHeld) HoldClose();  // "エラー" is shown for its time again
         return;
     }
-    m_nCommSpeed = dlg.m_nSpeed;
+    SetCommSpeed(dlg.m_nSpeed);
     const std::map<int, std::string> changes = ChangedPortPaths(m_pSio->GetPortMap(), dlg.m_ports);
     if (!changes.empty()) {
         m_pSio->SetPortMap(dlg.m_ports);

@@ -53,29 +53,21 @@ class CAboutDlg : public QDialog, public CProbeHost {
     void RequestClose() override;
 
     CDeviceProbe& GetProbe() { return m_probe; }
+    // The controls by their dialog ids: the four fields, the port's problem (IDC_PORT_PROBLEM).
     const BuiltDialog& GetBuiltDialog() const { return m_built; }
+
+    // Copy of "CommSpeed", kept by the probe: written by the caller before the dialog runs, read
+    // back after it; the port settings may change it.
+    int GetCommSpeed() const { return m_probe.GetCommSpeed(); }
+    void SetCommSpeed(int nSpeed) { m_probe.SetCommSpeed(nSpeed); }
+    // The start-up splash, which closes itself when the probe ends.
+    bool IsAutoClose() const { return m_bAutoClose; }
 
     // How long the splash of a failed probe shows "エラー" before it closes itself.
     static constexpr int kFailedSplashMs = 3000;
 
     // Tooltip of the port field: the device path, and why it could not be opened.
     static QString PortToolTip(const CTcommSio& sio);
-
-  private:
-    CDeviceProbe m_probe;
-
-  public:
-    int& m_nCommSpeed = m_probe.m_nCommSpeed;  // copied in before and out after the dialog
-    CTcommSio* m_pSio;
-    bool m_bAutoClose;
-    QTimer* m_nProbeTimer = nullptr;
-    QLineEdit* m_editPort;
-    QLineEdit* m_editConnect;
-    QLineEdit* m_editProduct;
-    QLineEdit* m_editRomVersion;
-    // Why the port cannot be used (it did not open, or the device does not signal ready), in
-    // words under the port field; hidden while there is nothing to say.
-    QLabel* m_staticPortProblem;
 
   protected:
     void done(int nResult) override;
@@ -89,6 +81,17 @@ class CAboutDlg : public QDialog, public CProbeHost {
     // The splash's close after a failed probe: due then on the program's clock.
     void HoldClose();
 
+    CDeviceProbe m_probe;
+    CTcommSio* m_pSio;
+    bool m_bAutoClose;
+    QTimer* m_nProbeTimer = nullptr;
+    QLineEdit* m_editPort;
+    QLineEdit* m_editConnect;
+    QLineEdit* m_editProduct;
+    QLineEdit* m_editRomVersion;
+    // Why the port cannot be used (it did not open, or the device does not signal ready), in
+    // words under the port field; hidden while there is nothing to say.
+    QLabel* m_staticPortProblem;
     BuiltDialog m_built;
     PortPathSaver m_savePortPaths;
     std::optional<Clock::MonoTime> m_closeDue;

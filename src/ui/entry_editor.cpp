@@ -38,16 +38,6 @@ void ApplyTimeEditRule(QLineEdit* pEdit, int nLimit, QLineEdit* pNext) {
     }
 }
 
-// The click handlers of the day buttons by DayCode 0 to 9.
-using DayHandler = void (CEntryEditor::*)();
-constexpr DayHandler kDayClicked[10] = {
-    &CEntryEditor::OnClickedDaySun,    &CEntryEditor::OnClickedDayMon,
-    &CEntryEditor::OnClickedDayTue,    &CEntryEditor::OnClickedDayWed,
-    &CEntryEditor::OnClickedDayThu,    &CEntryEditor::OnClickedDayFri,
-    &CEntryEditor::OnClickedDaySat,    &CEntryEditor::OnClickedDaySunSat,
-    &CEntryEditor::OnClickedDayMonSat, &CEntryEditor::OnClickedDayMonFri,
-};
-
 // Marks what ReadListRowForEditor leaves alone: no cell text is a lone NUL.
 const std::string kNotRead(1, '\0');
 constexpr int kNoDay = -100;
@@ -83,6 +73,32 @@ void CEntryEditor::Bind(const BuiltDialog& built) {
     // The comment may take what the row Insert writes leaves of a list-file value.
     InstallCommentFilter(m_pEditComment,
                          [this] { return FormatListValue(FormatRowWith(std::string())).size(); });
+
+    connect(m_pEditStartHour, &QLineEdit::textChanged, this, &CEntryEditor::OnChangeStartHour);
+    connect(m_pEditStartMinute, &QLineEdit::textChanged, this, &CEntryEditor::OnChangeStartMinute);
+    connect(m_pEditEndHour, &QLineEdit::textChanged, this, &CEntryEditor::OnChangeEndHour);
+    connect(m_pEditEndMinute, &QLineEdit::textChanged, this, &CEntryEditor::OnChangeEndMinute);
+    connect(m_pEditChannel, &QLineEdit::textChanged, this, &CEntryEditor::OnChangeChannel);
+    connect(m_pTabVariant, &CTabCtrl::SelChange, this, &CEntryEditor::OnSelChangeTab);
+    connect(m_pComboWeeks, &QComboBox::activated, this, &CEntryEditor::OnSelChangeWeeks);
+    const std::pair<QAbstractButton*, void (CEntryEditor::*)()> clicked[] = {
+        {m_pCheckBs, &CEntryEditor::OnChangeChannel},
+        {m_pBtnSun, &CEntryEditor::OnClickedDaySun},
+        {m_pBtnMon, &CEntryEditor::OnClickedDayMon},
+        {m_pBtnTue, &CEntryEditor::OnClickedDayTue},
+        {m_pBtnWed, &CEntryEditor::OnClickedDayWed},
+        {m_pBtnThu, &CEntryEditor::OnClickedDayThu},
+        {m_pBtnFri, &CEntryEditor::OnClickedDayFri},
+        {m_pBtnSat, &CEntryEditor::OnClickedDaySat},
+        {m_pBtnSunSat, &CEntryEditor::OnClickedDaySunSat},
+        {m_pBtnMonSat, &CEntryEditor::OnClickedDayMonSat},
+        {m_pBtnMonFri, &CEntryEditor::OnClickedDayMonFri},
+        {m_pCheckWeekly, &CEntryEditor::OnClickedWeekly},
+        {m_pBtnCodeA, &CEntryEditor::OnClickedCodeA},
+        {m_pBtnCodeB, &CEntryEditor::OnClickedCodeB},
+    };
+    for (const auto& [pButton, pHandler] : clicked)
+        connect(pButton, &QAbstractButton::clicked, this, pHandler);
 }
 
 void CEntryEditor::SetNotReady() { m_nDay = DayCode::kNotReady; }
@@ -300,6 +316,14 @@ bool CEntryEditor::LoadEntry(const ListCells& cells) {
     if (!ReadListRowForEditor(cells, &row, &szComment)) return false;
 
     // A day button runs as if clicked; the weekly box and the weeks list are only set.
+    using DayHandler = void (CEntryEditor::*)();
+    static constexpr DayHandler kDayClicked[10] = {
+        &CEntryEditor::OnClickedDaySun,    &CEntryEditor::OnClickedDayMon,
+        &CEntryEditor::OnClickedDayTue,    &CEntryEditor::OnClickedDayWed,
+        &CEntryEditor::OnClickedDayThu,    &CEntryEditor::OnClickedDayFri,
+        &CEntryEditor::OnClickedDaySat,    &CEntryEditor::OnClickedDaySunSat,
+        &CEntryEditor::OnClickedDayMonSat, &CEntryEditor::OnClickedDayMonFri,
+    };  // by DayCode 0 to 9
     if (row.nDay >= 0 && row.nDay <= DayCode::kMonToFri) (this->*kDayClicked[row.nDay])();
     m_pCheckWeekly->setChecked(row.bWeekly);
     m_nWeeksAhead = row.nWeeksAhead;

@@ -27,7 +27,8 @@ class CEntryEditor : public QObject {
     Q_OBJECT
 
   public:
-    // Binds the editor's controls of the main window's template.
+    // Binds the editor's controls of the main window's template and connects each to its
+    // handler, as a widget does with its children; "送信" is the window's to connect.
     void Bind(const BuiltDialog& built);
 
     // While the window starts (the splash): day buttons are ignored until SetUp.
@@ -47,12 +48,28 @@ class CEntryEditor : public QObject {
     bool LoadEntry(const ListCells& cells);
 
     // Checks the entry now: its target date (from the clock), the date shown, "送信"; true when it
-    // is valid.
+    // is valid. The window calls it before a send and when the minute changes.
     bool RefreshEntry();
+
+    int GetVariant() const { return m_nVariant; }
+    int GetDay() const { return m_nDay; }
+    const QAbstractButton* GetDayButton() const { return m_pDayButton; }
+    int GetWeeksAhead() const { return m_nWeeksAhead; }
+    int GetAbCode() const { return m_nAbCode; }
+    int GetTargetMonth() const { return m_nTargetMonth; }
+    int GetTargetDay() const { return m_nTargetDay; }
+
+  signals:
+    // The check's verdict or the target date differs from the last refresh's (the first refresh
+    // always tells).
+    void EntryChanged(bool bValid, int nTargetMonth, int nTargetDay);
+
+  private:
     void SelectVariant(int nIndex);
     void SelectDay(int nDay, QAbstractButton* pButton);
     void SelectAbCode(int nCode);
 
+    // The controls' handlers, connected by Bind; each ends in RefreshEntry.
     void OnChangeStartHour();
     void OnChangeStartMinute();
     void OnChangeEndHour();
@@ -74,20 +91,6 @@ class CEntryEditor : public QObject {
     void OnClickedCodeA();
     void OnClickedCodeB();
 
-    int GetVariant() const { return m_nVariant; }
-    int GetDay() const { return m_nDay; }
-    const QAbstractButton* GetDayButton() const { return m_pDayButton; }
-    int GetWeeksAhead() const { return m_nWeeksAhead; }
-    int GetAbCode() const { return m_nAbCode; }
-    int GetTargetMonth() const { return m_nTargetMonth; }
-    int GetTargetDay() const { return m_nTargetDay; }
-
-  signals:
-    // The check's verdict or the target date differs from the last refresh's (the first refresh
-    // always tells).
-    void EntryChanged(bool bValid, int nTargetMonth, int nTargetDay);
-
-  private:
     ListCells FormatRowWith(const std::string& szComment) const;
     // A loaded text longer than the keyboard may type; the limit comes back once it is shorter.
     void AllowLongText(QLineEdit* pEdit, int nLength);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/files_dir.h"
-#include "ui/main_dlg.h"
+#include "ui/main_files.h"
 #include "ui/user_messages.h"
 
 namespace pelkam {
@@ -16,7 +16,7 @@ namespace {
 
 void Refuse(const std::string& szLine, const QString& szBox) {
     std::fprintf(stderr, "pelkam: %s\n", szLine.c_str());
-    CMainDlg::ShowMessage(nullptr, szBox + QStringLiteral("\n\nペルカムを終了します。"), false);
+    CMainFiles::ShowMessage(nullptr, szBox + QStringLiteral("\n\nペルカムを終了します。"), false);
 }
 
 }  // namespace

@@ -1,22 +1,15 @@
-// CMainDlg: building the main window, its start-up, its tick, its layout and its end.
+// CMainDlg: building the main window, its start-up, its layout and its end.
 #include "ui/main_dlg.h"
 
-#include <QtCore/QAbstractEventDispatcher>
-#include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QResizeEvent>
-#include <QtGui/QScreen>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
-#include <cstdio>
 
 #include "res/resource.h"
 #include "timer/list_row.h"
@@ -24,11 +17,8 @@
 #include "ui/app_icon.h"
 #include "ui/input_lock.h"
 #include "ui/plan_dlg.h"
-#include "ui/tab_ctrl.h"
 #include "ui/timer_list_ctrl.h"
 #include "ui/up_down_ctrl.h"
-#include "ui/user_messages.h"
-#include "ui/window_fit.h"
 
 namespace pelkam {
 
@@ -37,44 +27,26 @@ namespace {
 // Set only while the layout resizes the window itself.
 int g_bResizing = 0;
 
-constexpr int kTickMs = 100;
-
-// After the first show the window manager frames the window and tells the frame a little later
-// still; the window looks for it this often, and this long before it takes the window as
-// unframed.
-constexpr int kFrameWatchMs = 20;
-constexpr int kFrameWaitMs = 2000;
-
-LayoutRect ToLayoutRect(const QRect& rc) {
-    return {rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
-}
-
-// The frame around a window's client area; none before the window manager has told it.
-QMargins FrameMarginsOf(const QWidget& w) {
-    const QRect rcFrame = w.frameGeometry(), rcClient = w.geometry();
-    return {rcClient.left() - rcFrame.left(), rcClient.top() - rcFrame.top(),
-            rcFrame.right() - rcClient.right(), rcFrame.bottom() - rcClient.bottom()};
-}
-
-// Wayland lets no window place itself or read its place.
-bool PlacesItself() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 }  // namespace
 
 CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
-    : QDialog(pParent), m_hIcon(AppIcon()), m_files(std::move(files)) {
+    : QDialog(pParent),
+      m_hIcon(AppIcon()),
+      m_files(std::move(files), m_scheduler, m_sio),
+      m_fitter(
+          this, [this](const QMargins& frame) { return SmallestKeptSize(frame); },
+          [this] { ApplyLayout(width(), height()); }) {
     m_built =
         BuildDialog(this, *FindDialogTemplate(IDD_PELKAM_DIALOG),
                     [this](const DlgItem& item, QWidget* p) { return CreateControl(item, p); });
     BindControls();
     m_editor.Bind(m_built);
+    m_files.Bind(this, m_pListTimer);
     m_progress.Bind(this, m_pListTimer, m_pBtnSendList, m_pBtnInsert);
     m_pInputLock = new CInputLock(this, m_pListTimer);
     m_scheduler.SetHost(this);
     m_scheduler.SetList(m_pListTimer);
-    ConnectEditorControls();
+    connect(m_built.Get<QPushButton>(IDOK), &QPushButton::clicked, this, &CMainDlg::OnOK);
     ConnectListControls();
     connect(m_pBtnAbout, &QPushButton::clicked, this, &CMainDlg::OnAbout);
     // "挿入" is there for a valid entry, as "送信" is.
@@ -117,82 +89,13 @@ void CMainDlg::BindControls() {
     m_pBtnAbout = m_built.Get<QPushButton>(IDC_ABOUT);
 }
 
-void CMainDlg::ConnectEditorControls() {
-    const auto edit = [this](int nId) { return m_built.Get<QLineEdit>(nId); };
-    connect(edit(IDC_START_HOUR), &QLineEdit::textChanged, this, &CMainDlg::OnChangeStartHour);
-    connect(edit(IDC_START_MINUTE), &QLineEdit::textChanged, this, &CMainDlg::OnChangeStartMinute);
-    connect(edit(IDC_END_HOUR), &QLineEdit::textChanged, this, &CMainDlg::OnChangeEndHour);
-    connect(edit(IDC_END_MINUTE), &QLineEdit::textChanged, this, &CMainDlg::OnChangeEndMinute);
-    connect(edit(IDC_CHANNEL), &QLineEdit::textChanged, this, &CMainDlg::OnChangeChannel);
-    connect(m_built.Get<CTabCtrl>(IDC_TAB_VARIANT), &CTabCtrl::SelChange, this,
-            &CMainDlg::OnSelChangeTab);
-    connect(m_built.Get<QComboBox>(IDC_WEEKS_AHEAD), &QComboBox::activated, this,
-            &CMainDlg::OnSelChangeWeeks);
-    const std::pair<int, void (CMainDlg::*)()> clicked[] = {
-        {IDC_BS, &CMainDlg::OnChangeChannel},
-        {IDC_DAY_SUN, &CMainDlg::OnClickedDaySun},
-        {IDC_DAY_MON, &CMainDlg::OnClickedDayMon},
-        {IDC_DAY_TUE, &CMainDlg::OnClickedDayTue},
-        {IDC_DAY_WED, &CMainDlg::OnClickedDayWed},
-        {IDC_DAY_THU, &CMainDlg::OnClickedDayThu},
-        {IDC_DAY_FRI, &CMainDlg::OnClickedDayFri},
-        {IDC_DAY_SAT, &CMainDlg::OnClickedDaySat},
-        {IDC_DAY_SUN_SAT, &CMainDlg::OnClickedDaySunSat},
-        {IDC_DAY_MON_SAT, &CMainDlg::OnClickedDayMonSat},
-        {IDC_DAY_MON_FRI, &CMainDlg::OnClickedDayMonFri},
-        {IDC_WEEKLY, &CMainDlg::OnClickedWeekly},
-        {IDC_CODE_A, &CMainDlg::OnClickedCodeA},
-        {IDC_CODE_B, &CMainDlg::OnClickedCodeB},
-        {IDOK, &CMainDlg::OnOK},
-    };
-    for (const auto& [nId, pHandler] : clicked)
-        connect(m_built.Get<QAbstractButton>(nId), &QAbstractButton::clicked, this, pHandler);
-}
-
 void CMainDlg::OnOK() {
-    WakeTick();
+    m_tick.Wake();
     // The day is the one of this moment: a window left open past the start would send a day that
     // has gone.
     if (!m_editor.RefreshEntry()) return;
     m_progress.BeginEntrySend();
     m_scheduler.SendEntry(ToTimerEntry(m_editor.ReadEntry()));
-}
-
-void CMainDlg::OnTransferEnd(bool bAnswered) { m_progress.TransferEnded(bAnswered); }
-
-void CMainDlg::OnPortLost() {
-    m_progress.PortLost(LostPortReasonText(m_sio.GetPortNo(), m_sio.GetDevicePath(),
-                                           m_sio.GetLastErrno(), m_sio.GetLastError()));
-}
-
-void CMainDlg::OnTimer() {
-    using std::chrono::milliseconds;
-    // The next due time as the timer itself reckons it, from the moment it fired: one period on,
-    // or one period from now when this tick came late.
-    const auto now = std::chrono::steady_clock::now();
-    if (m_nTickTimer->interval() != kTickMs) {
-        m_nTickTimer->setInterval(kTickMs);  // the first tick after a wake: the period from now
-        m_tickDue = now + milliseconds(kTickMs);
-    } else {
-        m_tickDue += milliseconds(kTickMs);
-        if (m_tickDue < now) m_tickDue = now + milliseconds(kTickMs);
-    }
-    m_scheduler.Tick();
-    // An idle tick changes nothing, and each costs the process a wake-up: rest until a send.
-    if (!m_scheduler.NeedsTick()) m_nTickTimer->stop();
-}
-
-void CMainDlg::WakeTick() {
-    if (m_nTickTimer == nullptr || m_nTickTimer->isActive()) return;
-    using std::chrono::milliseconds;
-    const auto now = std::chrono::steady_clock::now();
-    // The ticks that fell due while the timer rested would each have found nothing to do.
-    if (m_tickDue <= now) {
-        const auto nPeriods = (now - m_tickDue) / milliseconds(kTickMs) + 1;
-        m_tickDue += nPeriods * milliseconds(kTickMs);
-    }
-    const auto wait = std::chrono::ceil<milliseconds>(m_tickDue - now);
-    m_nTickTimer->start(static_cast<int>(wait.count()));
 }
 
 // ---- Layout on resize
@@ -301,7 +204,7 @@ void CMainDlg::EndFromOutside() {
 }
 
 void CMainDlg::OnEndSignal(bool bHangUp) {
-    if (bHangUp || m_bEndRequested || m_bDestroyed) m_bAskNobody = true;
+    if (bHangUp || m_bEndRequested || m_bDestroyed) m_files.AskNobody();
     m_bEndRequested = true;
 }
 
@@ -313,16 +216,6 @@ namespace pelkam {
 
 namespace {
 
-CMainDlg::MessageBoxFn& MessageBoxHook() {
-    static CMainDlg::MessageBoxFn fn;
-    return fn;
-}
-
-CMainDlg::ChangedFileBoxFn& ChangedFileBoxHook() {
-    static CMainDlg::ChangedFileBoxFn fn;
-    return fn;
-}
-
 // Alignment of the list's columns; their headers are kListHeaders.
 constexpr Qt::Alignment kColumnAlignments[kListColumns] = {
     Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
@@ -331,73 +224,29 @@ constexpr Qt::Alignment kColumnAlignments[kListColumns] = {
 
 }  // namespace
 
-void CMainDlg::SetMessageBox(MessageBoxFn fn) { MessageBoxHook() = std::move(fn); }
-
-bool CMainDlg::ShowMessage(QWidget* pParent, const QString& szText, bool bRetry) {
-    if (MessageBoxHook()) return MessageBoxHook()(pParent, szText, bRetry);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText,
-                    bRetry ? (QMessageBox::Retry | QMessageBox::Cancel) : QMessageBox::Ok, pParent);
-    return box.exec() == QMessageBox::Retry;
-}
-
-void CMainDlg::SetChangedFileBox(ChangedFileBoxFn fn) { ChangedFileBoxHook() = std::move(fn); }
-
-CMainDlg::ChangedFileChoice CMainDlg::AskAboutChangedFile(QWidget* pParent, const QString& szText) {
-    if (ChangedFileBoxHook()) return ChangedFileBoxHook()(pParent, szText);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText, QMessageBox::NoButton,
-                    pParent);
-    QPushButton* pReload = box.addButton(QStringLiteral("再読み込み"), QMessageBox::ActionRole);
-    QPushButton* pOverwrite = box.addButton(QStringLiteral("上書き"), QMessageBox::DestructiveRole);
-    QPushButton* pCancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-    // Nothing is lost by a key pressed by mistake: Enter and Esc both leave the file alone.
-    box.setDefaultButton(pCancel);
-    box.setEscapeButton(pCancel);
-    box.exec();
-    if (box.clickedButton() == pReload) return ChangedFileChoice::kReload;
-    if (box.clickedButton() == pOverwrite) return ChangedFileChoice::kOverwrite;
-    return ChangedFileChoice::kCancel;
-}
-
 bool CMainDlg::OnInitDialog() {
     if (m_bInitDone) return true;
     // The controls were bound and the weeks list got its items when the window was built; the
     // system menu's About item lives in the window's context menu (contextMenuEvent).
     setWindowIcon(m_hIcon);
-    const int nCommPort = ReadSettings();
+    const int nCommPort = m_files.ReadSettings();
     // Day buttons clicked during the splash change nothing.
     m_editor.SetNotReady();
+    // The port object keeps its owner only for the device dialog's reopen to hand on, in 32
+    // bits: the window's address cut to them names the window well enough for that.
     m_sio.Open(nCommPort, kControlBaud, 'n', 8, 1,
                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this)));
     if (!m_bEndRequested) RunAboutDlg(true);  // the splash, which closes itself after its probe
-    StartTick();
+    m_tick.Start();
     SetUpControls();
-    LoadList();
+    m_files.LoadList();
     StartEditor();
     // From here on a size change is laid out, the restored rectangle's too.
     m_bLayoutReady = 1;
-    if (m_windowSettings.windowRect) {
-        RestoreWindowRect(*m_windowSettings.windowRect);
-    } else {
-        FitToScreen();
-    }
-    m_bFitAtShow = true;
+    m_fitter.FitAtStart(m_files.GetWindowSettings().windowRect);
     GetDlgItem(IDC_START_HOUR)->setFocus();
     m_bInitDone = true;
     return true;
-}
-
-void CMainDlg::StartTick() {
-    m_nTickTimer = new QTimer(this);
-    m_nTickTimer->setTimerType(Qt::PreciseTimer);
-    m_nTickTimer->setInterval(kTickMs);
-    connect(m_nTickTimer, &QTimer::timeout, this, &CMainDlg::OnTimer);
-    m_nTickTimer->start();
-    m_tickDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTickMs);
-    // Whatever else starts a transfer, the tick is running again before the loop sleeps.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] {
-                if (m_scheduler.NeedsTick()) WakeTick();
-            });
 }
 
 void CMainDlg::SetUpControls() {
@@ -417,31 +266,11 @@ int CMainDlg::DoModal() {
 
 void CMainDlg::showEvent(QShowEvent* pEvent) {
     QDialog::showEvent(pEvent);
-    if (m_bFitAtShow) {
-        m_bFitAtShow = false;
-        m_frameWatchAge.start();
-        m_pFrameWatch = new QTimer(this);
-        m_pFrameWatch->setInterval(kFrameWatchMs);
-        connect(m_pFrameWatch, &QTimer::timeout, this, &CMainDlg::WatchFrame);
-        m_pFrameWatch->start();
-    }
+    m_fitter.Shown();
     if (m_bEndRequested) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    } else if ((!m_bListLoadOk || !m_bSettingsLoadOk) && !m_bLoadReported) {
-        m_bLoadReported = true;
-        QString szText;
-        // The file's problem says what could not be read; the line after it, what follows.
-        if (!m_bSettingsLoadOk) {
-            szText += QStringLiteral("%1\n設定は既定の値で動きます。\n\n")
-                          .arg(QString::fromStdString(m_szSettingsLoadError));
-        }
-        if (!m_bListLoadOk) {
-            szText += QStringLiteral("%1\nタイマーリストは空で始まります。\n\n")
-                          .arg(QString::fromStdString(m_szListLoadError));
-        }
-        szText += QStringLiteral("読めなかったファイルは、終了するときにも書き換えません。");
-        QMetaObject::invokeMethod(
-            this, [this, szText] { ShowMessage(this, szText, false); }, Qt::QueuedConnection);
+    } else {
+        m_files.ReportLoadProblems();
     }
 }
 
@@ -450,14 +279,13 @@ void CMainDlg::RunAboutDlg(bool bAutoClose) {
     // where the window will be.
     const bool bOverWindow = isVisible();
     CAboutDlg dlg(&m_sio, bAutoClose, bOverWindow ? this : nullptr);
-    dlg.m_nCommSpeed = m_link.m_nCommSpeed;
+    dlg.SetCommSpeed(m_link.m_nCommSpeed);
     dlg.SetPortPathSaver([this](QWidget* pParent, const std::map<int, std::string>& changes) {
-        SavePortPathsNow(pParent, changes);
+        m_files.SavePortPathsNow(pParent, changes);
     });
     dlg.DoModal();
-    // The same window manager frames the main window, most likely alike.
-    if (bAutoClose) m_frameGuess = FrameMarginsOf(dlg);
-    m_link.m_nCommSpeed = dlg.m_nCommSpeed;
+    if (bAutoClose) m_fitter.GuessFrameFrom(dlg);
+    m_link.m_nCommSpeed = dlg.GetCommSpeed();
     // Not every window manager hands the keyboard back to the window under a closed dialog;
     // without it typed keys would go nowhere. The control that had the focus gets it again.
     if (bOverWindow && isVisible()) activateWindow();
@@ -482,14 +310,12 @@ std::array<int, kListColumns> CMainDlg::MeasureColumnDefaults() const {
 
 void CMainDlg::SetUpColumns() {
     const std::array<int, kListColumns> widths =
-        GetColumnWidths(m_windowSettings, MeasureColumnDefaults());
+        GetColumnWidths(m_files.GetWindowSettings(), MeasureColumnDefaults());
     for (int i = 0; i < kListColumns; ++i) {
         m_pListTimer->InsertColumn(i, QString::fromUtf8(kListHeaders[i]), kColumnAlignments[i],
                                    widths[i]);
     }
 }
-
-QMargins CMainDlg::FrameMargins() const { return FrameMarginsOf(*this); }
 
 LayoutSize CMainDlg::SmallestKeptSize(const QMargins& frame) const {
     const QWidget* pTab = m_built.Get(IDC_TAB_VARIANT);
@@ -499,62 +325,6 @@ LayoutSize CMainDlg::SmallestKeptSize(const QMargins& frame) const {
     in.T = ToLayoutRect(rcTab);
     const LayoutSize szMin = MainMinimumSize(in);
     return {szMin.cx + frame.left() + frame.right(), szMin.cy + frame.top() + frame.bottom()};
-}
-
-void CMainDlg::RestoreWindowRect(const WindowRect& rect) {
-    m_rcRestore = QRect(rect.nLeft, rect.nTop, rect.nRight - rect.nLeft, rect.nBottom - rect.nTop);
-    FitToScreen();
-}
-
-void CMainDlg::FitToScreen() {
-    QMargins frame = FrameMargins();
-    if (frame.isNull()) frame = m_frameGuess;
-    const bool bPlaces = PlacesItself();
-    // A window placed by nobody yet (a first start) goes where the platform puts it, and is
-    // fitted once it is there.
-    const bool bPlaced = m_rcRestore.has_value() || isVisible();
-    const QRect rcWanted =
-        m_rcRestore.value_or(QRect(frameGeometry().topLeft(), size().grownBy(frame)));
-
-    const QScreen* pScreen = screen();
-    if (bPlaces) {
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        std::vector<LayoutRect> rects;
-        for (const QScreen* p : screens) rects.push_back(ToLayoutRect(p->geometry()));
-        const int nPrimary = static_cast<int>(screens.indexOf(QGuiApplication::primaryScreen()));
-        const int n = ChooseScreen(ToLayoutRect(rcWanted), rects, std::max(nPrimary, 0));
-        if (n >= 0 && n < screens.size()) pScreen = screens[n];
-    }
-    if (pScreen == nullptr) return;
-
-    WindowFitInput in;
-    in.rcWanted = ToLayoutRect(rcWanted);
-    in.frame = {frame.left(), frame.top(), frame.right(), frame.bottom()};
-    in.rcArea = ToLayoutRect(pScreen->availableGeometry());
-    in.szMinimum = SmallestKeptSize(frame);
-    in.bCanPlace = bPlaces;
-    const WindowFitResult out = FitWindowRect(in);
-
-    const QPoint ptOuter(out.rcOuter.left, out.rcOuter.top);
-    // A top-level window's move places its frame.
-    if (bPlaces && bPlaced && frameGeometry().topLeft() != ptOuter) move(ptOuter);
-    const QSize szClient(out.szClient.cx, out.szClient.cy);
-    if (size() != szClient) {
-        resize(szClient);
-    } else {
-        ApplyLayout(width(), height());  // the minimum the window manager keeps, for this frame
-    }
-}
-
-void CMainDlg::WatchFrame() {
-    // Once told, the frame stays as it is: the fit with it is the last.
-    if (FrameMargins().isNull()) {
-        if (m_frameWatchAge.elapsed() < kFrameWaitMs) return;
-        m_frameGuess = QMargins();  // no frame came after all
-    }
-    m_pFrameWatch->deleteLater();
-    m_pFrameWatch = nullptr;
-    FitToScreen();
 }
 
 // ---- End
@@ -569,38 +339,16 @@ void CMainDlg::done(int nResult) {
 bool CMainDlg::OnDestroy() {
     if (m_bDestroyed) return true;
     m_bDestroyed = true;
-    delete m_pFrameWatch;  // the rectangle saved now is the one the window has
-    m_pFrameWatch = nullptr;
-    QRect rc = frameGeometry();
-    // Where the window cannot read its place, the place it had stays in the file.
-    if (!PlacesItself() && m_rcRestore) rc.moveTopLeft(m_rcRestore->topLeft());
-    m_windowSettings.windowRect =
-        WindowRect{rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
-    for (int i = 0; i < kListColumns; ++i) {
-        m_windowSettings.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
-    }
-    const SaveOutcome list = SaveListWithRetry();
-    if (list == SaveOutcome::kKeptOpen) {
-        m_bDestroyed = false;
-        return false;
-    }
-    m_settings.nCommPort = m_sio.GetPortNo();
-    m_settings.nCommSpeed = m_link.m_nCommSpeed;
-    m_settings.nCommandWait = m_link.m_nCommandWait;
-    m_settings.nDataWait = m_link.m_nDataWait;
-    m_settings.nTimerSendWait = m_scheduler.m_nTimerSendWait;
+    m_fitter.Stop();
+    WindowSettings window;
+    window.windowRect = m_fitter.RectToSave();
+    for (int i = 0; i < kListColumns; ++i) window.columnWidths[i] = m_pListTimer->GetColumnWidth(i);
     // The tick runs on until the window is sure to end: a batch goes on behind a question.
-    const SaveOutcome settings = SaveSettingsWithRetry();
-    if (settings == SaveOutcome::kKeptOpen) {
+    if (!m_files.SaveAtEnd(window)) {
         m_bDestroyed = false;
         return false;
     }
-    m_bSaveOk = list == SaveOutcome::kSaved && settings == SaveOutcome::kSaved;
-    if (m_nTickTimer) {
-        m_nTickTimer->stop();
-        delete m_nTickTimer;
-        m_nTickTimer = nullptr;
-    }
+    m_tick.Stop();
     m_sio.WaitUntilSent();  // the close's purge would cut the end of a transfer
     m_sio.Close();
     return true;

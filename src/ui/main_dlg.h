@@ -1,28 +1,21 @@
-// CMainDlg: the main window (dialog 102): start-up, tick, layout, list commands and the end.
+// CMainDlg: the main window (dialog 102): start-up, layout, list commands and the end.
 #pragma once
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QMargins>
-#include <QtCore/QRect>
 #include <QtGui/QIcon>
 #include <QtWidgets/QDialog>
 #include <array>
-#include <chrono>
-#include <functional>
-#include <map>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "device/device_link.h"
-#include "device/settings.h"
 #include "device/transfer_scheduler.h"
 #include "serial/tcomm_sio.h"
 #include "ui/batch_progress.h"
 #include "ui/dialog_builder.h"
 #include "ui/entry_editor.h"
+#include "ui/main_files.h"
 #include "ui/main_layout.h"
-#include "ui/window_settings.h"
+#include "ui/resting_tick.h"
+#include "ui/window_fitter.h"
 
 class QFrame;
 class QPushButton;
@@ -35,30 +28,10 @@ class CListPlan;
 class CPlanDlg;
 class CTimerListCtrl;
 
-// Where the settings file and the list file live: the working directory unless a test moves them.
-struct MainFiles {
-    std::string szDir = ".";
-};
-
 class CMainDlg : public QDialog, public CTransferHost {
     Q_OBJECT
 
   public:
-    // Shows a warning over pParent; with bRetry the user chooses Retry (true) or Cancel (false).
-    // Tests replace it to answer without a person.
-    using MessageBoxFn = std::function<bool(QWidget* pParent, const QString& szText, bool bRetry)>;
-    static void SetMessageBox(MessageBoxFn fn);
-    static bool ShowMessage(QWidget* pParent, const QString& szText, bool bRetry);
-
-    // What to do with a file that another program changed since the window read it: read it
-    // again (the window's changes to it are dropped), write over it, or leave it and keep the
-    // window open. Tests replace the box to answer without a person.
-    enum class ChangedFileChoice { kReload, kOverwrite, kCancel };
-    using ChangedFileBoxFn =
-        std::function<ChangedFileChoice(QWidget* pParent, const QString& szText)>;
-    static void SetChangedFileBox(ChangedFileBoxFn fn);
-    static ChangedFileChoice AskAboutChangedFile(QWidget* pParent, const QString& szText);
-
     explicit CMainDlg(QWidget* pParent = nullptr, MainFiles files = {});
     ~CMainDlg() override;
 
@@ -92,15 +65,13 @@ class CMainDlg : public QDialog, public CTransferHost {
     // the window was already ending, nobody is asked any more: a save that fails is reported on
     // standard error and the program ends with status 1.
     void OnEndSignal(bool bHangUp);
-    // Whether failed saves are reported on standard error instead of asked about.
-    bool IsAskingNobody() const { return m_bAskNobody; }
 
     // The end: window rectangle, column widths, list file, settings, tick, port. Save failures
     // are shown with Retry and Cancel. Runs once; false, with the window still running, when the
     // user chose to keep it open rather than write over a file another program changed.
     bool OnDestroy();
     // Whether the last save of each file succeeded (for callers that want an exit status).
-    bool IsSaveOk() const { return m_bSaveOk; }
+    bool IsSaveOk() const { return m_files.IsSaveOk(); }
 
     // CTransferHost. While a batch runs the window takes no input and only the list's Send
     // button is greyed; everything else keeps its look.
@@ -122,11 +93,15 @@ class CMainDlg : public QDialog, public CTransferHost {
     CListPlan& GetListPlan() { return *m_pListPlan; }
     CTcommSio& GetPort() { return m_sio; }
     CTransferScheduler& GetScheduler() { return m_scheduler; }
-    const QTimer* GetTickTimer() const { return m_nTickTimer; }
+    const QTimer* GetTickTimer() const { return m_tick.GetTimer(); }
     bool IsLayoutReady() const { return m_bLayoutReady != 0; }
     // Until the window manager has told the frame, or long enough that there is none.
-    bool IsWatchingFrame() const { return m_pFrameWatch != nullptr; }
+    bool IsWatchingFrame() const { return m_fitter.IsWatchingFrame(); }
 
+    // These come first of all members, in a private section of their own between the public and
+    // the protected ones: members are made in the order they are declared, and the parts below
+    // that take the port, the link or the scheduler (the tick, the files) must be made after them
+    // and go before them.
   private:
     QIcon m_hIcon;
     CTcommSio m_sio;
@@ -148,31 +123,9 @@ class CMainDlg : public QDialog, public CTransferHost {
     QWidget* CreateTimerList(QWidget* pParent);
     QWidget* CreateUpDown(QWidget* pParent);
     void BindControls();
-    // The message map: each control's events to the handler below that takes them.
-    void ConnectEditorControls();
+    // The message map of the window's own controls (the editor connects its own): each
+    // control's events to the handler below that takes them.
     void ConnectListControls();
-
-    // The editor's handlers (entry_editor.cpp).
-    void OnChangeStartHour() { m_editor.OnChangeStartHour(); }
-    void OnChangeStartMinute() { m_editor.OnChangeStartMinute(); }
-    void OnChangeEndHour() { m_editor.OnChangeEndHour(); }
-    void OnChangeEndMinute() { m_editor.OnChangeEndMinute(); }
-    void OnChangeChannel() { m_editor.OnChangeChannel(); }  // channel text and the ＢＳ box
-    void OnSelChangeTab(int nIndex) { m_editor.OnSelChangeTab(nIndex); }
-    void OnSelChangeWeeks(int nIndex) { m_editor.OnSelChangeWeeks(nIndex); }
-    void OnClickedDaySun() { m_editor.OnClickedDaySun(); }
-    void OnClickedDayMon() { m_editor.OnClickedDayMon(); }
-    void OnClickedDayTue() { m_editor.OnClickedDayTue(); }
-    void OnClickedDayWed() { m_editor.OnClickedDayWed(); }
-    void OnClickedDayThu() { m_editor.OnClickedDayThu(); }
-    void OnClickedDayFri() { m_editor.OnClickedDayFri(); }
-    void OnClickedDaySat() { m_editor.OnClickedDaySat(); }
-    void OnClickedDaySunSat() { m_editor.OnClickedDaySunSat(); }
-    void OnClickedDayMonSat() { m_editor.OnClickedDayMonSat(); }
-    void OnClickedDayMonFri() { m_editor.OnClickedDayMonFri(); }
-    void OnClickedWeekly() { m_editor.OnClickedWeekly(); }
-    void OnClickedCodeA() { m_editor.OnClickedCodeA(); }
-    void OnClickedCodeB() { m_editor.OnClickedCodeB(); }
 
     // The list commands (main_dlg_list.cpp).
     void OnInsert();
@@ -184,12 +137,6 @@ class CMainDlg : public QDialog, public CTransferHost {
     // The list's clashes beside its "送信", whenever the plan has changed.
     void ShowClashes();
 
-    void OnTimer();
-    // Before anything that may start a transfer: a resting tick runs again, its next tick due
-    // where it would have come had it never stopped.
-    void WakeTick();
-    void StartTick();
-
     // The layout on resize (main_layout.cpp does the arithmetic).
     MainLayoutInput ReadLayoutInput(int cx, int cy) const;
     void ApplyLayout(int cx, int cy);
@@ -197,35 +144,11 @@ class CMainDlg : public QDialog, public CTransferHost {
     // width for the comment.
     std::array<int, kListColumns> MeasureColumnDefaults() const;
     void SetUpColumns();
-    // The window's place at start: the saved outer rectangle (or where it opened) fitted into
-    // the screen (window_fit.cpp does the arithmetic), once with the frame it is likely to get
-    // and again for a while after the first show, whenever the frame turns out otherwise.
-    void RestoreWindowRect(const WindowRect& rect);
-    void FitToScreen();
-    void WatchFrame();
-    // The window manager's frame around the client area; none until the window is shown.
-    QMargins FrameMargins() const;
     // The smallest outer size that the resize layout leaves as it is, with that frame: it holds
     // its minimum, an outer size, against the client size.
     LayoutSize SmallestKeptSize(const QMargins& frame) const;
 
-    // The files (main_dlg_files.cpp).
-    void LoadList();
-    // What became of a save: done, given up (or written beside the file), or left for the
-    // window to go on with.
-    enum class SaveOutcome { kSaved, kNotSaved, kKeptOpen };
-    struct KeptFile;
-    SaveOutcome SaveKeptFileAsking(QWidget* pParent, const KeptFile& file, bool bRetry);
-    SaveOutcome SaveListWithRetry();
-    SaveOutcome SaveSettingsWithRetry();
-    // The devices chosen in the port settings, into the settings file at once; a failure is
-    // told (over pParent), and the choice still holds until the program ends.
-    void SavePortPathsNow(QWidget* pParent, const std::map<int, std::string>& changes);
     void RunAboutDlg(bool bAutoClose);
-    // The settings file: section "Pelkam" into the members (gives CommPort), the window's
-    // rectangle and column widths into m_windowSettings.
-    int ReadSettings();
-
     // Where the up-down control rests, so that both arrows always have a step to go.
     static constexpr int kUpDownHome = 50;
 
@@ -244,39 +167,18 @@ class CMainDlg : public QDialog, public CTransferHost {
     // The recordings of the list: its tooltips, its clashes, and the plan dialog.
     CListPlan* m_pListPlan = nullptr;
     CPlanDlg* m_pPlanDlg = nullptr;
-    // The 100 ms tick, none until the splash has closed. It rests while a tick would have nothing
-    // to do and wakes on the same 100 ms grid when a send starts.
-    QTimer* m_nTickTimer = nullptr;
-    int m_nLoadedKeys = 0;
+    // The 100 ms tick; its timer starts once the splash has closed.
+    CRestingTick m_tick{m_scheduler};
     int m_bLayoutReady = 0;
-    // Each file as the window read it or last saved it: a save over a file that another program
-    // changed since asks first.
-    FileSeen m_listSeen;
-    FileSeen m_settingsSeen;
 
-    MainFiles m_files;
+    CMainFiles m_files;
     BuiltDialog m_built;
     bool m_bInitDone = false;
     bool m_bDestroyed = false;
     bool m_bEndRequested = false;
-    bool m_bAskNobody = false;
-    bool m_bListLoadOk = true;
-    bool m_bSettingsLoadOk = true;
-    std::string m_szSettingsLoadError;
-    bool m_bLoadReported = false;
-    // As read at start-up, written back at exit: the port and timing values, and the window's
-    // rectangle and column widths.
-    Settings m_settings;
-    WindowSettings m_windowSettings;
-    std::string m_szListLoadError;
-    bool m_bSaveOk = true;
-    std::optional<QRect> m_rcRestore;  // the outer rectangle read at start-up
-    QMargins m_frameGuess;             // the splash's frame, ours until the window manager tells it
-    bool m_bFitAtShow = false;         // set by start-up: the first show watches for the frame
-    QTimer* m_pFrameWatch = nullptr;
-    QElapsedTimer m_frameWatchAge;
-    std::chrono::steady_clock::time_point m_tickDue{};  // when the tick timer fires next
-    CInputLock* m_pInputLock = nullptr;                 // engaged while a batch runs
+    // The window's place at start, fitted into the screen with the frame it gets.
+    CWindowFitter m_fitter;
+    CInputLock* m_pInputLock = nullptr;  // engaged while a batch runs
 };
 
 }  // namespace pelkam

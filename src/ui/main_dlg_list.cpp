@@ -1,4 +1,4 @@
-// The timer list commands of the main window, and the batch's rows shown in it.
+// The main window's timer list commands, and the batch and the end of each send shown in it.
 #include <QtWidgets/QPushButton>
 
 #include "timer/list_row.h"
@@ -113,7 +113,7 @@ void CMainDlg::OnDblClkTimerList() {
 }
 
 void CMainDlg::OnSendList() {
-    WakeTick();
+    m_tick.Wake();
     m_scheduler.OnSendList();
 }
 
@@ -139,6 +139,13 @@ void CMainDlg::OnBatchRow(int nRow, bool bSent, int nRowsLeft) {
     m_progress.ShowRow(nRow, bSent, nRowsLeft, szWhyNot);
     // The transfer holds this thread for its pauses; show the row before it starts.
     repaint();
+}
+
+void CMainDlg::OnTransferEnd(bool bAnswered) { m_progress.TransferEnded(bAnswered); }
+
+void CMainDlg::OnPortLost() {
+    m_progress.PortLost(LostPortReasonText(m_sio.GetPortNo(), m_sio.GetDevicePath(),
+                                           m_sio.GetLastErrno(), m_sio.GetLastError()));
 }
 
 }  // namespace pelkam

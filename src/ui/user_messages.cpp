@@ -197,4 +197,93 @@ QString FolderInUseText(const std::string& szFolder, const FolderHoldProblem& pr
         .arg(Path(szFolder), szHolder);
 }
 
+namespace {
+
+// A port's device not saved is still used: the port object holds it.
+QString PortPathNotSaved() {
+    return QStringLiteral(
+        "ポートのデバイスを設定ファイルに保存できませんでした。"
+        "選んだデバイスはペルカムを終了するまで使われます。");
+}
+
+// What "キャンセル" does at the end of the window.
+QString KeepsTheWindowOpen() { return QStringLiteral("保存しません。ウィンドウは閉じません。"); }
+
+}  // namespace
+
+KeptFileWords ListFileWords() {
+    return {.szFile = QStringLiteral("タイマーリストのファイル"),
+            .szWhat = QStringLiteral("タイマーリスト"),
+            .szContent = QStringLiteral("タイマーリスト"),
+            .szCancel = KeepsTheWindowOpen(),
+            .szFailed = {}};
+}
+
+KeptFileWords SettingsFileWords() {
+    return {.szFile = QStringLiteral("設定ファイル"),
+            .szWhat = QStringLiteral("設定ファイル"),
+            .szContent = QStringLiteral("設定"),
+            .szCancel = KeepsTheWindowOpen(),
+            .szFailed = {}};
+}
+
+KeptFileWords PortPathsWords() {
+    return {
+        .szFile = QStringLiteral("設定ファイル"),
+        .szWhat = QStringLiteral("ポートのデバイス"),
+        .szContent = QStringLiteral("設定"),
+        .szCancel =
+            QStringLiteral("保存しません。選んだデバイスはペルカムを終了するまで使われます。"),
+        .szFailed = PortPathNotSaved(),
+    };
+}
+
+QString ChangedFileQuestionText(const KeptFileWords& words, const FileResult& result) {
+    return QStringLiteral(
+               "%1 %2 を、ペルカムが読み込んだあとでほかのプログラムが書き換えました。\n\n"
+               "「再読み込み」: そのファイルを読み込み直します。このウィンドウの%3の変更は保存"
+               "しません。\n"
+               "「上書き」: このウィンドウの%3でファイルを書き換えます。\n"
+               "「キャンセル」: %4")
+        .arg(words.szFile, Path(result.szPath), words.szContent, words.szCancel);
+}
+
+QString ReloadingFileText(const KeptFileWords& words, const FileResult& result) {
+    return QStringLiteral("このウィンドウの%1の変更は保存せずに、%2 を読み込み直します。")
+        .arg(words.szContent, Path(result.szPath));
+}
+
+QString SavedWithCautionText(const KeptFileWords& words, const FileResult& result) {
+    return QStringLiteral("%1を保存しましたが、次の点に注意してください。\n%2")
+        .arg(words.szWhat, FileProblemText(result));
+}
+
+QString SaveRetryText(const KeptFileWords& words, const FileResult& result) {
+    return QStringLiteral(
+               "%1を保存できませんでした。\n%2\n\n"
+               "「再試行」でもう一度保存します。「キャンセル」で保存せずに終了します。")
+        .arg(words.szWhat, FileProblemText(result));
+}
+
+QString SaveFailedText(const KeptFileWords& words, const FileResult& result) {
+    return words.szFailed + QStringLiteral("\n") + FileProblemText(result);
+}
+
+QString PortPathNotSavedText(const FileResult& result) {
+    return SaveFailedText(PortPathsWords(), result);
+}
+
+QString FilesNotReadText(const std::optional<QString>& szSettingsProblem,
+                         const std::optional<QString>& szListProblem) {
+    QString szText;
+    // The file's problem says what could not be read; the line after it, what follows.
+    if (szSettingsProblem) {
+        szText += QStringLiteral("%1\n設定は既定の値で動きます。\n\n").arg(*szSettingsProblem);
+    }
+    if (szListProblem) {
+        szText += QStringLiteral("%1\nタイマーリストは空で始まります。\n\n").arg(*szListProblem);
+    }
+    return szText + QStringLiteral("読めなかったファイルは、終了するときにも書き換えません。");
+}
+
 }  // namespace pelkam

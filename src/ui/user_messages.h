@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <optional>
 #include <string>
 
 #include "platform/files_dir.h"
@@ -45,5 +46,36 @@ QString BatchSkipText(BatchSkip skip);
 
 // The system's text for an error number, in the user's language where it has one.
 QString SystemReasonText(int nErrno);
+
+// How the messages about a file that the window keeps from its start to its end word it.
+struct KeptFileWords {
+    QString szFile;     // "タイマーリストのファイル": the file in words
+    QString szWhat;     // "タイマーリスト": what is saved, or not
+    QString szContent;  // "タイマーリスト", "設定": what the window changes in it
+    QString szCancel;   // what "キャンセル" does
+    QString szFailed;   // without a retry: what a failed save says before the file's problem
+};
+KeptFileWords ListFileWords();
+KeptFileWords SettingsFileWords();
+// The devices chosen in the port settings, saved into the settings file at once.
+KeptFileWords PortPathsWords();
+
+// The question about a file that another program changed since the window read it (the
+// result's path): reload, overwrite or cancel.
+QString ChangedFileQuestionText(const KeptFileWords& words, const FileResult& result);
+// Before the reload that the user chose: the window's changes are not saved.
+QString ReloadingFileText(const KeptFileWords& words, const FileResult& result);
+// A save that worked, with a caution (characters that cp932 cannot hold).
+QString SavedWithCautionText(const KeptFileWords& words, const FileResult& result);
+// A save that failed, with Retry and Cancel to choose from; and one without a retry.
+QString SaveRetryText(const KeptFileWords& words, const FileResult& result);
+QString SaveFailedText(const KeptFileWords& words, const FileResult& result);
+// A port's device that could not be saved: the choice still holds until the program ends.
+QString PortPathNotSavedText(const FileResult& result);
+
+// The files that could not be read at start-up (each its problem, none for a file that was
+// read), and what the window does without them.
+QString FilesNotReadText(const std::optional<QString>& szSettingsProblem,
+                         const std::optional<QString>& szListProblem);
 
 }  // namespace pelkam

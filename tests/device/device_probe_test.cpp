@@ -118,7 +118,8 @@ TEST_F(DeviceProbeTest, TimeoutAndCompleteAnswerOnOneTickBothAct) {
         m_probe.Tick();
     }
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kConnect), "OK");
-    EXPECT_EQ(m_probe.m_nProbePhase, ProbePhase::kProduct);  // the answer still moves the probe on
+    EXPECT_EQ(m_probe.GetProbePhase(),
+              ProbePhase::kProduct);  // the answer still moves the probe on
     EXPECT_EQ(m_host.m_nCloses, 1);
     ASSERT_GE(m_host.m_changes.size(), 3u);
     EXPECT_EQ(m_host.m_changes[1].second, "エラー");
@@ -126,7 +127,7 @@ TEST_F(DeviceProbeTest, TimeoutAndCompleteAnswerOnOneTickBothAct) {
 }
 
 TEST_F(DeviceProbeTest, LongAnswerWrapsInTheBuffer) {
-    m_probe.m_bAutoClose = false;
+    m_probe.SetAutoClose(false);
     m_probe.Start();
     NextTick();
     m_probe.Tick();  // 0x40
@@ -154,16 +155,16 @@ TEST_F(DeviceProbeTest, ReopenToAPortThatCannotBeOpenedLeavesThePhaseToTimeOut) 
         NextTick();
         m_probe.Tick();
     }
-    ASSERT_EQ(m_probe.m_nProbePhase, ProbePhase::kProduct);
+    ASSERT_EQ(m_probe.GetProbePhase(), ProbePhase::kProduct);
     m_probe.Reopen(1, 0);
     EXPECT_FALSE(m_sio.IsOpen());
     EXPECT_EQ(m_sio.GetPortNo(), 2);
     EXPECT_EQ(m_sio.GetOwner(), 7u);
-    EXPECT_EQ(m_probe.m_nCommSpeed, 0);
+    EXPECT_EQ(m_probe.GetCommSpeed(), 0);
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kPort), "COM2:");
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kConnect), "未接続");
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kProduct), "");
-    EXPECT_EQ(m_probe.m_nProbePhase, ProbePhase::kProduct);
+    EXPECT_EQ(m_probe.GetProbePhase(), ProbePhase::kProduct);
     // Nothing answers on a closed port: the product's limit runs out (0x20 went on tick 3).
     int nTicks = 3;
     while (m_probe.IsRunning() && nTicks < 100) {
@@ -178,7 +179,7 @@ TEST_F(DeviceProbeTest, ReopenToAPortThatCannotBeOpenedLeavesThePhaseToTimeOut) 
 
 TEST_F(DeviceProbeTest, ReopenWithoutChangeClosesOpensAndProbesAgain) {
     UseModel({});
-    m_probe.m_bAutoClose = false;
+    m_probe.SetAutoClose(false);
     m_probe.Start();
     RunProbe();
     m_line.ClearLog();
@@ -194,7 +195,7 @@ TEST_F(DeviceProbeTest, ReopenWithoutChangeClosesOpensAndProbesAgain) {
     EXPECT_EQ(closing, (std::vector<std::string>{"WaitUntilSent", "Purge", "Close"}));
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kConnect), "");
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kRomVersion), "");
-    EXPECT_EQ(m_probe.m_nProbePhase, ProbePhase::kConnect);
+    EXPECT_EQ(m_probe.GetProbePhase(), ProbePhase::kConnect);
     m_fieldsAt.clear();
     EXPECT_EQ(RunProbe(), 7);
     EXPECT_EQ(m_probe.GetFieldText(ProbeField::kRomVersion), "ROM 1.02");
@@ -215,11 +216,11 @@ TEST_F(DeviceProbeTest, ReopenOntoTheSameDeviceLetsTheOwedAnswerEndBeforeProbing
         SCOPED_TRACE(c.szName);
         const DeviceConfig config = DeviceConfig::ForBehaviour(c.behaviour);
         UseModel(config);
-        m_probe.m_bAutoClose = false;
+        m_probe.SetAutoClose(false);
         m_probe.Start();
         int nTicks = 0;
-        while (nTicks < 100 && !(m_probe.m_nProbePhase == ProbePhase::kProduct &&
-                                 m_probe.m_nReplyPhase == c.reopenAt)) {
+        while (nTicks < 100 && !(m_probe.GetProbePhase() == ProbePhase::kProduct &&
+                                 m_probe.GetReplyPhase() == c.reopenAt)) {
             NextTick();
             m_probe.Tick();
             ++nTicks;
@@ -251,7 +252,7 @@ TEST_F(DeviceProbeTest, ReopenOntoAnotherDeviceProbesAtOnce) {
     m_probe.Reopen(1, 2);
     ASSERT_TRUE(m_sio.IsOpen());
     EXPECT_EQ(other.Written(), (std::vector<std::uint8_t>{0x01}));
-    EXPECT_EQ(m_probe.m_nProbeCountdown, kProbeAnswerTicks);
+    EXPECT_EQ(m_probe.GetProbeCountdown(), kProbeAnswerTicks);
     m_sio.Close();
 }
 

@@ -39,6 +39,8 @@
 namespace pelkam {
 namespace {
 
+using testing::AboutField;
+using testing::AboutPortProblem;
 using testing::AboutWatcher;
 using testing::DeniedLine;
 using testing::WindowTest;
@@ -156,7 +158,7 @@ TEST_F(AboutDlgTest, SplashOfAFailedProbeStaysOnErrorForThreeSeconds) {
             };
             for (int i = 0; i < 2 * kProbeAnswerTicks && dlg.GetProbe().IsRunning(); ++i) tick();
             ASSERT_FALSE(dlg.GetProbe().IsRunning());
-            EXPECT_EQ(dlg.m_editConnect->text(), QString::fromUtf8(c.szConnect));
+            EXPECT_EQ(AboutField(dlg, IDC_CONNECT)->text(), QString::fromUtf8(c.szConnect));
             EXPECT_EQ(dlg.isVisible(), c.bHeld);
             if (c.bSettingsMeanwhile) {
                 bool bShownUnder = false;
@@ -187,7 +189,7 @@ TEST_F(AboutDlgTest, PortChangeReopensAndProbesAgain) {
     PlugInto(sio, 2);
     sio.Open(1, 9600, 'n', 8, 1, 1);
     CAboutDlg dlg(&sio, false);
-    dlg.m_nCommSpeed = 2;
+    dlg.SetCommSpeed(2);
     int nPortShown = -9;
     // Once the first probe has found nothing, the user picks COM2 and 19200 in the settings.
     QTimer::singleShot(300, &dlg, [&] {
@@ -205,19 +207,21 @@ TEST_F(AboutDlgTest, PortChangeReopensAndProbesAgain) {
         // Wait for the ROM version (the last answer), at most 10 s.
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000 && dlg.m_editRomVersion->text().isEmpty()) QTest::qWait(20);
+        while (t.elapsed() < 10000 && AboutField(dlg, IDC_ROMVERSION)->text().isEmpty())
+            QTest::qWait(20);
         dlg.accept();
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(nPortShown, 0);
     EXPECT_EQ(sio.GetPortNo(), 2);
     EXPECT_TRUE(sio.IsOpen());
-    EXPECT_EQ(dlg.m_editPort->text(), QStringLiteral("COM2:"));
-    EXPECT_EQ(dlg.m_editConnect->text(), QStringLiteral("OK"));
-    EXPECT_EQ(dlg.m_editProduct->text(), QString::fromStdString(m_model.GetConfig().szProduct));
-    EXPECT_EQ(dlg.m_editRomVersion->text(),
+    EXPECT_EQ(AboutField(dlg, IDC_PORTNAME)->text(), QStringLiteral("COM2:"));
+    EXPECT_EQ(AboutField(dlg, IDC_CONNECT)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(AboutField(dlg, IDC_PRODUCT)->text(),
+              QString::fromStdString(m_model.GetConfig().szProduct));
+    EXPECT_EQ(AboutField(dlg, IDC_ROMVERSION)->text(),
               QString::fromStdString(m_model.GetConfig().szRomVersion));
-    EXPECT_EQ(dlg.m_nCommSpeed, 0);
+    EXPECT_EQ(dlg.GetCommSpeed(), 0);
     sio.Close();
 }
 
@@ -256,9 +260,9 @@ TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
     const SettingsFileCase& c = GetParam();
     const std::string szTyped = "/nonexistent/pelkam-typed-port";
     int nQuestions = 0;
-    CMainDlg::SetChangedFileBox([&](QWidget*, const QString&) {
+    CMainFiles::SetChangedFileBox([&](QWidget*, const QString&) {
         ++nQuestions;
-        return CMainDlg::ChangedFileChoice::kOverwrite;
+        return CMainFiles::ChangedFileChoice::kOverwrite;
     });
     testing::CTempDir dir;
     const std::string szIni = dir.Path() + "/Pelkam.ini";
@@ -289,8 +293,8 @@ TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
             });
             QTest::mouseClick(about.GetBuiltDialog().Get<QPushButton>(IDC_SETTINGS),
                               Qt::LeftButton);
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return about.m_editConnect->text() == "OK"; }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return AboutField(about, IDC_CONNECT)->text() == "OK"; }, 10000));
             watcher.seen = testing::Look(about);
             about.accept();
         });
@@ -320,7 +324,7 @@ TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
         EXPECT_TRUE(std::filesystem::is_directory(szIni));
     }
     dlg.reject();
-    CMainDlg::SetChangedFileBox({});
+    CMainFiles::SetChangedFileBox({});
     // The end of the program keeps the choice; the next start opens COM1 on it.
     Settings next;
     LoadSettings(dir.Path(), &next);
@@ -379,8 +383,9 @@ std::string ProcessName(long nPid) {
 QString PortProblemShown(CTcommSio& sio) {
     CAboutDlg dlg(&sio, false);
     dlg.GetProbe().Start();
-    EXPECT_EQ(dlg.m_staticPortProblem->isHidden(), dlg.m_staticPortProblem->text().isEmpty());
-    return dlg.m_staticPortProblem->text();
+    const QLabel* pProblem = AboutPortProblem(dlg);
+    EXPECT_EQ(pProblem->isHidden(), pProblem->text().isEmpty());
+    return pProblem->text();
 }
 
 // A port that does not open: the dialog says why next to the port field, in words, with what to
@@ -517,10 +522,10 @@ TEST_F(AboutDlgTest, UnansweredProbeWithCtsOffSaysTheDeviceIsNotReady) {
         ASSERT_TRUE(sio.IsOpen());
         CAboutDlg dlg(&sio, false);
         dlg.GetProbe().Start();
-        EXPECT_EQ(dlg.m_staticPortProblem->text(), QString());  // not before the probe ends
+        EXPECT_EQ(AboutPortProblem(dlg)->text(), QString());  // not before the probe ends
         for (int i = 0; i <= kProbeAnswerTicks + 1; ++i) dlg.GetProbe().Tick();
-        EXPECT_EQ(dlg.m_editConnect->text(), QStringLiteral("エラー"));
-        EXPECT_EQ(dlg.m_staticPortProblem->text(),
+        EXPECT_EQ(AboutField(dlg, IDC_CONNECT)->text(), QStringLiteral("エラー"));
+        EXPECT_EQ(AboutPortProblem(dlg)->text(),
                   bCts
                       ? QString()
                       : QStringLiteral("デバイスから準備完了の信号 (CTS) が来ません。ケーブルの"
@@ -564,9 +569,9 @@ TEST_F(AboutDlgTest, AnswersThatAreNoCp932AreShownByteForByte) {
             dlg.accept();
         });
         dlg.DoModal();
-        EXPECT_EQ(dlg.m_editConnect->text(), QStringLiteral("OK"));
-        EXPECT_EQ(dlg.m_editProduct->text(), c.szShown);
-        EXPECT_EQ(dlg.m_editRomVersion->text(), c.szShown);
+        EXPECT_EQ(AboutField(dlg, IDC_CONNECT)->text(), QStringLiteral("OK"));
+        EXPECT_EQ(AboutField(dlg, IDC_PRODUCT)->text(), c.szShown);
+        EXPECT_EQ(AboutField(dlg, IDC_ROMVERSION)->text(), c.szShown);
         // The list shows such a cell with the same characters.
         EXPECT_EQ(QString::fromStdString(Cp932ToUtf8(c.szBytes)), c.szShown);
         sio.Close();

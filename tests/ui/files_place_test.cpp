@@ -32,12 +32,12 @@ class FilesPlaceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(m_tmp.isValid());
-        CMainDlg::SetMessageBox([this](QWidget*, const QString& szText, bool) {
+        CMainFiles::SetMessageBox([this](QWidget*, const QString& szText, bool) {
             m_boxes.push_back(szText);
             return false;
         });
     }
-    void TearDown() override { CMainDlg::SetMessageBox({}); }
+    void TearDown() override { CMainFiles::SetMessageBox({}); }
 
     // ChooseFilesDir with standard error caught.
     std::optional<std::string> Choose(const std::optional<std::string>& szDir, bool bConfigHome) {
@@ -146,7 +146,7 @@ TEST_F(FilesPlaceTest, FileInTheWayIsToldAndNoFolderIsChosen) {
 
 // The box as the user sees it, over no window yet.
 TEST_F(FilesPlaceTest, FolderBoxIsShownOnItsOwn) {
-    CMainDlg::SetMessageBox({});
+    CMainFiles::SetMessageBox({});
     const fs::path file = m_root / "plain";
     testing::WriteFileBytes(file, "x");
     QString szText;
@@ -185,7 +185,7 @@ TEST_F(FilesPlaceTest, FolderThatAnotherWindowHoldsIsRefused) {
         EXPECT_TRUE(m_boxes[0].contains(QString::fromStdString(path.string())));
         EXPECT_TRUE(m_boxes[0].endsWith(QStringLiteral("ペルカムを終了します。")));
     }
-    CMainDlg::SetMessageBox({});
+    CMainFiles::SetMessageBox({});
     CFolderHold third;
     const int nBoxes = testing::WhileShown<QMessageBox>(
         [&] { EXPECT_FALSE(HoldFilesDir(dir.string(), &third)); },

@@ -560,11 +560,11 @@ TEST_P(MainAppSignalTest, SignalSavesLikeEsc) {
         splash.onOpen = [&](CAboutDlg& about) {
             if (c.where == SignalCase::kSplash) {
                 ::raise(c.nSignal);
-            } else if (about.m_bAutoClose) {
+            } else if (about.IsAutoClose()) {
                 QTimer::singleShot(0, &about, [&about] { about.reject(); });
             } else {
                 // The speed chosen in the dialog that the signal closes is saved too.
-                about.m_nCommSpeed = 0;
+                about.SetCommSpeed(0);
                 ::raise(c.nSignal);
             }
         };

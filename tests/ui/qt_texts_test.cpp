@@ -76,7 +76,7 @@ TEST_F(QtTextsTest, EditMenuIsJapanese) {
 TEST_F(QtTextsTest, SaveQuestionIsJapaneseWithTheReasonInTheUsersLanguage) {
     testing::CScopedLocale japanese("ja_JP.UTF-8");
     ASSERT_TRUE(japanese.IsActive()) << "localedef could not build ja_JP.UTF-8 (package locales)";
-    CMainDlg::SetMessageBox({});
+    CMainFiles::SetMessageBox({});
     const std::string szDir = Dir() + "/gone";
     testing::AboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{szDir});

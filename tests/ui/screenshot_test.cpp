@@ -30,6 +30,9 @@
 namespace pelkam {
 namespace {
 
+using testing::AboutField;
+using testing::AboutPortProblem;
+
 void Save(QWidget& w, const char* szName) {
     w.show();
     QApplication::processEvents();
@@ -88,8 +91,9 @@ TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
     dlg.show();
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000 && dlg.m_editRomVersion->text().isEmpty()) QTest::qWait(20);
-    EXPECT_FALSE(dlg.m_editRomVersion->text().isEmpty());
+    while (t.elapsed() < 10000 && AboutField(dlg, IDC_ROMVERSION)->text().isEmpty())
+        QTest::qWait(20);
+    EXPECT_FALSE(AboutField(dlg, IDC_ROMVERSION)->text().isEmpty());
     Save(dlg, "about_dlg.png");
     dlg.reject();
     sio.Close();
@@ -106,7 +110,7 @@ TEST_F(ScreenshotTest, DeviceInformationDialogWithAPortProblem) {
     ASSERT_FALSE(sio.IsOpen());
     CAboutDlg dlg(&sio, false);
     dlg.OnInitDialog();
-    EXPECT_FALSE(dlg.m_staticPortProblem->isHidden());
+    EXPECT_FALSE(AboutPortProblem(dlg)->isHidden());
     Save(dlg, "about_dlg_port_problem.png");
     dlg.reject();
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <cstdlib>
@@ -44,14 +45,29 @@ struct AboutSeen {
     QString szPort, szConnect, szProduct, szRomVersion, szPortTip;
 };
 
+// A field of a device information dialog by its dialog id (IDC_PORTNAME, IDC_CONNECT,
+// IDC_PRODUCT, IDC_ROMVERSION); fails the test when the template has no such edit.
+inline QLineEdit* AboutField(const CAboutDlg& dlg, int nId) {
+    QLineEdit* p = dlg.GetBuiltDialog().Get<QLineEdit>(nId);
+    EXPECT_NE(p, nullptr) << "field " << nId;
+    return p;
+}
+
+// The text under the port field of a device information dialog: why the port cannot be used.
+inline QLabel* AboutPortProblem(const CAboutDlg& dlg) {
+    QLabel* p = dlg.GetBuiltDialog().Get<QLabel>(IDC_PORT_PROBLEM);
+    EXPECT_NE(p, nullptr);
+    return p;
+}
+
 inline AboutSeen Look(const CAboutDlg& dlg) {
     return {true,
-            dlg.m_bAutoClose,
-            dlg.m_editPort->text(),
-            dlg.m_editConnect->text(),
-            dlg.m_editProduct->text(),
-            dlg.m_editRomVersion->text(),
-            dlg.m_editPort->toolTip()};
+            dlg.IsAutoClose(),
+            AboutField(dlg, IDC_PORTNAME)->text(),
+            AboutField(dlg, IDC_CONNECT)->text(),
+            AboutField(dlg, IDC_PRODUCT)->text(),
+            AboutField(dlg, IDC_ROMVERSION)->text(),
+            AboutField(dlg, IDC_PORTNAME)->toolTip()};
 }
 
 // Watches for a device information dialog and closes it after nCloseAfterMs (0: at once; -1:
@@ -79,8 +95,8 @@ class AboutWatcher : public QObject {
             ++nDialogs;
             m_openedAt.start();
             // A field written just before the dialog closes itself would slip between two polls.
-            for (QLineEdit* pEdit : {pDlg->m_editPort, pDlg->m_editConnect, pDlg->m_editProduct,
-                                     pDlg->m_editRomVersion}) {
+            for (int nId : {IDC_PORTNAME, IDC_CONNECT, IDC_PRODUCT, IDC_ROMVERSION}) {
+                QLineEdit* pEdit = AboutField(*pDlg, nId);
                 connect(pEdit, &QLineEdit::textChanged, this, [this, pDlg] { seen = Look(*pDlg); });
             }
             if (onOpen) onOpen(*pDlg);
@@ -115,12 +131,12 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        CMainDlg::SetMessageBox([this](QWidget*, const QString& szText, bool bRetry) {
+        CMainFiles::SetMessageBox([this](QWidget*, const QString& szText, bool bRetry) {
             m_messages.push_back(szText);
             return bRetry && m_answerRetry ? m_answerRetry() : false;
         });
     }
-    void TearDown() override { CMainDlg::SetMessageBox({}); }
+    void TearDown() override { CMainFiles::SetMessageBox({}); }
 
     std::string Dir() const { return m_dir.path().toStdString(); }
 

@@ -1,5 +1,7 @@
 // The timer entry editor driven by keystrokes and clicks.
+#include "ui/entry_editor.h"
 #include "editor_fixture.h"
+#include "ui/dialog_builder.h"
 #include "ui/list_plan.h"
 
 namespace pelkam {
@@ -280,6 +282,37 @@ TEST_F(EditorTest, EnterOnAFocusedPushButtonClicksThatButtonNotSend) {
     QTest::keyClick(Button(IDC_DAY_TUE), Qt::Key_Return);
     EXPECT_EQ(Dlg().GetScheduler().GetCodeLength(), 290);
     EXPECT_EQ(TimerList()->GetRowCount(), 1);
+}
+
+// The editor needs no window to work: bound to the controls of the template alone, clicks and
+// typing reach its handlers, and "送信" follows the check.
+TEST(EditorAloneTest, BindConnectsTheControlsItTakes) {
+    FakeClock clock;
+    clock.SetNow(TestNow());
+    SetClock(&clock);
+    QWidget window;
+    const BuiltDialog built = BuildDialog(&window, *FindDialogTemplate(IDD_PELKAM_DIALOG));
+    CEntryEditor editor;
+    editor.Bind(built);
+    editor.SetUp();
+    editor.Start();
+    window.show();
+    const auto edit = [&built](int nId) { return built.Get<QLineEdit>(nId); };
+    QTest::mouseClick(built.Get<QPushButton>(IDC_DAY_MON), Qt::LeftButton);
+    QTest::mouseClick(built.Get<QPushButton>(IDC_CODE_B), Qt::LeftButton);
+    QTest::keyClicks(edit(IDC_START_HOUR), "21");
+    QTest::keyClicks(edit(IDC_START_MINUTE), "00");
+    QTest::keyClicks(edit(IDC_END_HOUR), "22");
+    QTest::keyClicks(edit(IDC_END_MINUTE), "54");
+    EXPECT_FALSE(built.Get<QPushButton>(IDOK)->isEnabled());
+    QTest::keyClicks(edit(IDC_CHANNEL), "12");
+    EXPECT_EQ(editor.GetDay(), 1);
+    EXPECT_EQ(editor.GetAbCode(), 1);
+    EXPECT_TRUE(built.Get<QPushButton>(IDOK)->isEnabled());
+    EXPECT_EQ(built.Get<QLabel>(IDC_TARGET_DATE)->text(), QStringLiteral("日時(03/09)"));
+    QTest::mouseClick(built.Get<QCheckBox>(IDC_BS), Qt::LeftButton);
+    EXPECT_FALSE(built.Get<QPushButton>(IDOK)->isEnabled());  // 12 is no BS channel
+    SetClock(nullptr);
 }
 
 }  // namespace

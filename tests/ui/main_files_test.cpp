@@ -20,7 +20,7 @@
 namespace pelkam {
 namespace {
 
-using Choice = CMainDlg::ChangedFileChoice;
+using Choice = CMainFiles::ChangedFileChoice;
 using testing::AboutWatcher;
 using testing::AddSampleRows;
 using testing::TimerList;
@@ -42,7 +42,7 @@ class ChangedFileTest : public testing::WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        CMainDlg::SetChangedFileBox([this](QWidget*, const QString& szText) {
+        CMainFiles::SetChangedFileBox([this](QWidget*, const QString& szText) {
             m_questions.push_back(szText);
             const Choice choice = m_answers.empty() ? Choice::kCancel : m_answers.front();
             if (!m_answers.empty()) m_answers.erase(m_answers.begin());
@@ -50,7 +50,7 @@ class ChangedFileTest : public testing::WindowTest {
         });
     }
     void TearDown() override {
-        CMainDlg::SetChangedFileBox({});
+        CMainFiles::SetChangedFileBox({});
         WindowTest::TearDown();
     }
     std::string Path(const char* szName) const { return Dir() + "/" + szName; }
@@ -238,7 +238,7 @@ TEST_F(ChangedFileTest, WithNobodyToAskTheListIsWrittenBeside) {
 TEST_F(ChangedFileTest, QuestionBoxOffersThreeAnswers) {
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     StartAndLetAnotherProgramWrite(dlg);
-    CMainDlg::SetChangedFileBox({});
+    CMainFiles::SetChangedFileBox({});
     QStringList buttons;
     const int nBoxes =
         testing::WhileShown<QMessageBox>([&] { dlg.reject(); },
@@ -257,7 +257,7 @@ TEST_F(ChangedFileTest, QuestionBoxOffersThreeAnswers) {
     EXPECT_EQ(buttons, expected);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(Read("Pelkam.Dat"), kOtherList);
-    CMainDlg::SetChangedFileBox([](QWidget*, const QString&) { return Choice::kOverwrite; });
+    CMainFiles::SetChangedFileBox([](QWidget*, const QString&) { return Choice::kOverwrite; });
     dlg.reject();
     EXPECT_FALSE(dlg.isVisible());
 }
