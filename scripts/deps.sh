@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-noto-cjk xvfb xauth openbox xdotool x11-utils
   clang libclang-rt-14-dev clang-format
   dpkg-dev file tzdata desktop-file-utils lintian

@@ -102,8 +102,10 @@ void CMainDlg::OnOK() {
 
 MainLayoutInput CMainDlg::ReadLayoutInput(int cx, int cy) const {
     MainLayoutInput in;
-    const QRect rcFrame = frameGeometry();
+    // The frame as the fitter knows it: Qt's own copy may still be none, or a reading made while
+    // the window manager took the window in, and would go into the minimum.
     const QRect rcClient = geometry();
+    const QRect rcFrame = rcClient.marginsAdded(m_fitter.Frame());
     in.W = ToLayoutRect(rcFrame);
     // The controls' places from the same record as the window's: the platform's idea of where
     // the window is (mapToGlobal) may already be the window manager's newest while this one is
@@ -143,7 +145,9 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
         setMinimumSize(szClientMin);
         g_bResizing = 0;
     }
-    if (out.bResizeWindow) {
+    // A size the window manager reports from before the fit's own (which keeps the minimum) is
+    // on its way; pulling the window to the minimum now would undo the fit.
+    if (out.bResizeWindow && !m_fitter.IsResizePending()) {
         g_bResizing = 1;
         resize(out.szWindow.cx - frame.left() - frame.right(),
                out.szWindow.cy - frame.top() - frame.bottom());
@@ -165,6 +169,7 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
 
 void CMainDlg::resizeEvent(QResizeEvent* pEvent) {
     QDialog::resizeEvent(pEvent);
+    m_fitter.Resized(pEvent->size());
     ApplyLayout(pEvent->size().width(), pEvent->size().height());
 }
 

@@ -10,22 +10,42 @@
 #include <vector>
 
 #include "ui/window_fit.h"
+#include "ui/x11_frame.h"
 
 namespace pelkam {
 
 namespace {
 
 // After the first show the window manager frames the window and tells the frame a little later
-// still; the window looks for it this often, and this long before it takes the window as
-// unframed.
-constexpr int kFrameWatchMs = 20;
-constexpr int kFrameWaitMs = 2000;
+// still, and on a busy machine much later. Besides the window manager's word on X11, the window
+// looks for it, first often, then less so, and for this long before it takes the frame it
+// guessed as the frame.
+constexpr int kFrameWatchFirstMs = 20;
+constexpr int kFrameWatchLastMs = 640;
+constexpr int kFrameWaitMs = 10000;
+// A window manager that has not given the size a fit asked for after this long has refused it.
+constexpr int kResizeAnswerMs = 3000;
 
-// The frame around a window's client area; none before the window manager has told it.
-QMargins FrameMarginsOf(const QWidget& w) {
+// The frame around a window's client area as Qt has it; none before the window manager has
+// told it.
+QMargins QtFrameOf(const QWidget& w) {
     const QRect rcFrame = w.frameGeometry(), rcClient = w.geometry();
     return {rcClient.left() - rcFrame.left(), rcClient.top() - rcFrame.top(),
             rcFrame.right() - rcClient.right(), rcFrame.bottom() - rcClient.bottom()};
+}
+
+// Qt's reading of a window that is being hidden or taken in can be anything; a frame is one
+// whose sides are none negative and leave the window a client area.
+bool IsPlausibleFrame(const QMargins& frame, const QSize& szWindow) {
+    return frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0 &&
+           frame.left() + frame.right() < szWindow.width() &&
+           frame.top() + frame.bottom() < szWindow.height();
+}
+
+// Only a window manager frames a window, and there is one only on a desktop's platform.
+bool GetsAFrame() {
+    const QString szPlatform = QGuiApplication::platformName();
+    return szPlatform != QLatin1String("offscreen") && szPlatform != QLatin1String("minimal");
 }
 
 // Wayland lets no window place itself or read its place.
@@ -45,7 +65,21 @@ CWindowFitter::CWindowFitter(QWidget* pWindow, SmallestSizeFn smallestKept,
       m_smallestKept(std::move(smallestKept)),
       m_relayout(std::move(relayout)) {}
 
-void CWindowFitter::GuessFrameFrom(const QWidget& other) { m_frameGuess = FrameMarginsOf(other); }
+CWindowFitter::~CWindowFitter() = default;
+
+void CWindowFitter::GuessFrameFrom(const QWidget& other) {
+    const QMargins frame = ReadX11Frame(other).value_or(QtFrameOf(other));
+    m_frameGuess = IsPlausibleFrame(frame, other.size()) ? frame : QMargins();
+}
+
+std::optional<QMargins> CWindowFitter::ToldFrame() const {
+    if (std::optional<QMargins> frame = ReadX11Frame(*m_pWindow)) return frame;
+    const QMargins frame = QtFrameOf(*m_pWindow);
+    if (frame.isNull() || !IsPlausibleFrame(frame, m_pWindow->size())) return {};
+    return frame;
+}
+
+QMargins CWindowFitter::Frame() const { return ToldFrame().value_or(m_frameGuess); }
 
 void CWindowFitter::FitAtStart(const std::optional<WindowRect>& rect) {
     if (rect) {
@@ -57,37 +91,49 @@ void CWindowFitter::FitAtStart(const std::optional<WindowRect>& rect) {
 }
 
 void CWindowFitter::Shown() {
+    m_bShown = true;
     if (!m_bFitAtShow) return;
     m_bFitAtShow = false;
+    if (!GetsAFrame()) return;
     m_frameWatchAge.start();
     m_pFrameWatch = new QTimer(this);
-    m_pFrameWatch->setInterval(kFrameWatchMs);
+    m_pFrameWatch->setSingleShot(true);
+    m_pFrameWatch->setInterval(kFrameWatchFirstMs);
     connect(m_pFrameWatch, &QTimer::timeout, this, &CWindowFitter::WatchFrame);
     m_pFrameWatch->start();
+    // The word comes while Qt reads the window manager's events: the fit waits until they are
+    // read.
+    m_pFrameEvents = std::make_unique<CX11FrameEvents>(*m_pWindow, [this] {
+        QMetaObject::invokeMethod(this, &CWindowFitter::WatchFrame, Qt::QueuedConnection);
+    });
 }
 
 void CWindowFitter::Stop() {
-    delete m_pFrameWatch;
+    m_pFrameEvents.reset();
+    // The watch may be what calls this.
+    if (m_pFrameWatch) m_pFrameWatch->deleteLater();
     m_pFrameWatch = nullptr;
 }
 
-WindowRect CWindowFitter::RectToSave() const {
-    QRect rc = m_pWindow->frameGeometry();
+std::optional<WindowRect> CWindowFitter::RectToSave() const {
+    // A window that never showed has no place of its own: what the file said stays.
+    if (!m_bShown) return {};
+    // The client rectangle is the window's own; the frame is added as far as it is known, so that
+    // a frame not told yet saves what the next start restores alike.
+    QRect rc = m_pWindow->geometry().marginsAdded(Frame());
     // Where the window cannot read its place, the place it had stays in the file.
     if (!PlacesItself() && m_rcRestore) rc.moveTopLeft(m_rcRestore->topLeft());
-    return {rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
+    return WindowRect{rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
 }
 
 void CWindowFitter::FitToScreen() {
     QWidget& w = *m_pWindow;
-    QMargins frame = FrameMarginsOf(w);
-    if (frame.isNull()) frame = m_frameGuess;
+    const QMargins frame = Frame();
     const bool bPlaces = PlacesItself();
     // A window placed by nobody yet (a first start) goes where the platform puts it, and is
     // fitted once it is there.
     const bool bPlaced = m_rcRestore.has_value() || w.isVisible();
-    const QRect rcWanted =
-        m_rcRestore.value_or(QRect(w.frameGeometry().topLeft(), w.size().grownBy(frame)));
+    const QRect rcWanted = m_rcRestore.value_or(w.geometry().marginsAdded(frame));
 
     const QScreen* pScreen = w.screen();
     if (bPlaces) {
@@ -108,25 +154,47 @@ void CWindowFitter::FitToScreen() {
     in.bCanPlace = bPlaces;
     const WindowFitResult out = FitWindowRect(in);
 
-    const QPoint ptOuter(out.rcOuter.left, out.rcOuter.top);
-    // A top-level window's move places its frame.
-    if (bPlaces && bPlaced && w.frameGeometry().topLeft() != ptOuter) w.move(ptOuter);
     const QSize szClient(out.szClient.cx, out.szClient.cy);
-    if (w.size() != szClient) {
+    // The client rectangle is placed, not the frame: a move of the frame is taken by the window
+    // manager by the frame Qt knows at that moment, none before the window is framed, so the
+    // same start could put the frame or the client there.
+    const QRect rcClient(QPoint(out.rcOuter.left + frame.left(), out.rcOuter.top + frame.top()),
+                         szClient);
+    // The minimum for this frame first: the one of another frame could hold the window larger
+    // than the size it is given here. The layout leaves the size to the fit meanwhile.
+    if (w.isVisible() && w.size() != szClient) {
+        m_szPending = szClient;
+        m_pendingAge.start();
+    }
+    m_relayout();
+    if (bPlaces && bPlaced && w.geometry() != rcClient) {
+        w.setGeometry(rcClient);
+    } else if (w.size() != szClient) {
         w.resize(szClient);
-    } else {
-        m_relayout();  // the minimum the window manager keeps, for this frame
     }
 }
 
+void CWindowFitter::Resized(const QSize& size) {
+    if (m_szPending == size) m_szPending.reset();
+}
+
+bool CWindowFitter::IsResizePending() const {
+    return m_szPending && m_pendingAge.elapsed() < kResizeAnswerMs;
+}
+
 void CWindowFitter::WatchFrame() {
-    // Once told, the frame stays as it is: the fit with it is the last.
-    if (FrameMarginsOf(*m_pWindow).isNull()) {
-        if (m_frameWatchAge.elapsed() < kFrameWaitMs) return;
-        m_frameGuess = QMargins();  // no frame came after all
+    if (m_pFrameWatch == nullptr) return;  // the fit with the told frame was made
+    // Once told, the frame stays as it is: the fit with it is the last. Without a word the
+    // guess stays, which is what the window has been fitted for.
+    const std::optional<QMargins> told = ToldFrame();
+    if (!told) {
+        const qint64 nAge = m_frameWatchAge.elapsed();
+        if (nAge < kFrameWaitMs) {
+            m_pFrameWatch->start(std::min(2 * m_pFrameWatch->interval(), kFrameWatchLastMs));
+            return;
+        }
     }
-    m_pFrameWatch->deleteLater();
-    m_pFrameWatch = nullptr;
+    Stop();
     FitToScreen();
 }
 

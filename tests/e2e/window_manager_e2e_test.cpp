@@ -199,6 +199,34 @@ class WindowManagerTest : public ::testing::Test {
         return frame;
     }
 
+    // Starts pelkam on a port without a device, so that its splash stays up, and ends it with
+    // SIGTERM while the splash is still there, before the main window has been in its frame.
+    void RunEndedAtTheSplash() {
+        EXPECT_TRUE(m_app.Start({ProgramDir() + "/pelkam", "--dir", m_szFiles},
+                                {.env = {{"DISPLAY", m_szDisplay},
+                                         {"QT_QPA_PLATFORM", "xcb"},
+                                         {"XDG_RUNTIME_DIR", m_szRuntime},
+                                         {"PELKAM_COM1", "/nonexistent/pelkam-wm-port"}},
+                                 .unset = {"WAYLAND_DISPLAY"},
+                                 .out = ChildStream::kInherit,
+                                 .err = ChildStream::kInherit}));
+        bool bSplash = false;
+        for (auto end = std::chrono::steady_clock::now() + 20s;
+             !bSplash && std::chrono::steady_clock::now() < end;) {
+            bSplash = !X({"xdotool", "search", "--onlyvisible", "--pid",
+                          std::to_string(m_app.Pid()), "--name", "^ペルカム$"})
+                           .szOut.empty();
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(bSplash) << "no splash of pelkam on " << m_szDisplay;
+        std::this_thread::sleep_for(300ms);  // framed by now
+        m_app.Signal(SIGTERM);
+        const testing::ChildExit end = m_app.Wait(30s);
+        EXPECT_TRUE(end.bEnded) << "pelkam did not end";
+        EXPECT_EQ(end.nExit, 0);
+        if (!end.bEnded) m_app.Kill();
+    }
+
     // The program's window that can be resized: the splash and the message boxes cannot.
     std::string FindMainWindow() {
         for (auto end = std::chrono::steady_clock::now() + 20s;
@@ -280,6 +308,19 @@ TEST_F(WindowManagerTest, FourStartsKeepTheSize) {
     StartScreen(1920, 1080);
     ASSERT_FALSE(HasFatalFailure());
     ExpectStartsAlike(4, 1920, 1080, true);
+}
+
+// A start that the session ends while the splash is still up (here: no device, so the splash
+// waits for the user) leaves the window's rectangle as the file had it: the window never had a
+// place of its own.
+TEST_F(WindowManagerTest, StartsEndedAtTheSplashLeaveTheRectangleAsItWas) {
+    StartScreen(1920, 1080);
+    ASSERT_FALSE(HasFatalFailure());
+    WriteSettings("[Pelkam]\r\nWindowRect=100,200,935,822\r\n");
+    for (int i = 1; i <= 3; ++i) {
+        RunEndedAtTheSplash();
+        EXPECT_EQ(SavedFrame(), (Frame{200, 100, 622, 835})) << "start " << i;
+    }
 }
 
 TEST_F(WindowManagerTest, OnALaptopScreenTheWholeFrameIsOnIt) {
