@@ -25,8 +25,8 @@
 #include <string>
 
 #include "timer/list_file.h"
-#include "ui/about_dlg.h"
 #include "ui/batch_progress.h"
+#include "ui/dialogs/about_dlg.h"
 #include "ui/main_dlg.h"
 
 namespace {

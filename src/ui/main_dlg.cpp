@@ -13,12 +13,12 @@
 
 #include "res/resource.h"
 #include "timer/list_row.h"
-#include "ui/about_dlg.h"
-#include "ui/app_icon.h"
+#include "ui/dialogs/about_dlg.h"
+#include "ui/dialogs/plan_dlg.h"
 #include "ui/input_lock.h"
-#include "ui/plan_dlg.h"
-#include "ui/timer_list_ctrl.h"
-#include "ui/up_down_ctrl.h"
+#include "ui/widgets/app_icon.h"
+#include "ui/widgets/timer_list_ctrl.h"
+#include "ui/widgets/up_down_ctrl.h"
 
 namespace pelkam {
 

@@ -10,11 +10,11 @@
 #include "device/transfer_scheduler.h"
 #include "serial/tcomm_sio.h"
 #include "ui/batch_progress.h"
-#include "ui/dialog_builder.h"
 #include "ui/entry_editor.h"
 #include "ui/main_files.h"
 #include "ui/main_layout.h"
 #include "ui/resting_tick.h"
+#include "ui/widgets/dialog_builder.h"
 #include "ui/window_fitter.h"
 
 class QFrame;

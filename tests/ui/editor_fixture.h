@@ -23,9 +23,9 @@
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_dlg.h"
-#include "ui/tab_ctrl.h"
-#include "ui/timer_list_ctrl.h"
-#include "ui/up_down_ctrl.h"
+#include "ui/widgets/tab_ctrl.h"
+#include "ui/widgets/timer_list_ctrl.h"
+#include "ui/widgets/up_down_ctrl.h"
 
 namespace pelkam {
 

@@ -1,8 +1,8 @@
 // The timer entry editor driven by keystrokes and clicks.
 #include "ui/entry_editor.h"
 #include "editor_fixture.h"
-#include "ui/dialog_builder.h"
-#include "ui/list_plan.h"
+#include "ui/dialogs/list_plan.h"
+#include "ui/widgets/dialog_builder.h"
 
 namespace pelkam {
 namespace {

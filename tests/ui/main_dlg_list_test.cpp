@@ -9,7 +9,7 @@
 
 #include "platform/text.h"
 #include "timer/list_file.h"
-#include "ui/up_down_ctrl.h"
+#include "ui/widgets/up_down_ctrl.h"
 
 namespace pelkam {
 namespace {

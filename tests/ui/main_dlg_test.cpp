@@ -23,9 +23,9 @@
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "timer/list_file.h"
-#include "ui/main_app.h"
-#include "ui/tab_ctrl.h"
-#include "ui/timer_list_ctrl.h"
+#include "ui/app/main_app.h"
+#include "ui/widgets/tab_ctrl.h"
+#include "ui/widgets/timer_list_ctrl.h"
 
 namespace pelkam {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "res/resource.h"
 #include "tests/support/ports_away.h"
-#include "ui/about_dlg.h"
+#include "ui/dialogs/about_dlg.h"
 #include "ui/main_dlg.h"
-#include "ui/timer_list_ctrl.h"
+#include "ui/widgets/timer_list_ctrl.h"
 
 namespace pelkam::testing {
 
