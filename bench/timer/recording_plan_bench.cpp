@@ -109,7 +109,7 @@ int RunCrowdedList(std::time_t now) {
     std::printf("%-32s %10.0f ms\n", "the plan in this process", planMs);
 
     const pelkam::testing::CTempDir dir("pelkam-bench-plan");
-    pelkam::MemoryListModel list;
+    pelkam::CMemoryListModel list;
     for (int i = 0; i < kRows; ++i) {
         list.InsertRow(i);
         list.SetRow(i, rows[i]);
@@ -154,7 +154,7 @@ int main() {
                 "read ms", "plan ms", "total ms", "budget");
     for (const auto& shape : kShapes) {
         std::vector<ListCells> rows = MakeRows(kRows, shape.nSpacing, shape.nLength);
-        pelkam::MemoryListModel list;
+        pelkam::CMemoryListModel list;
         for (int i = 0; i < kRows; ++i) {
             list.InsertRow(i);
             list.SetRow(i, rows[i]);

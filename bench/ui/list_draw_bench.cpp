@@ -5,7 +5,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
-#include "ui/widgets/cell_text.h"
+#include "ui/widgets/cell_ellipsis.h"
 #include "ui/widgets/timer_list_ctrl.h"
 
 namespace pelkam {

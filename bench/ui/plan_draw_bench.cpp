@@ -10,8 +10,8 @@
 
 #include "ui/dialogs/list_plan.h"
 #include "ui/dialogs/plan_dlg.h"
-#include "ui/dialogs/plan_text.h"
 #include "ui/dialogs/plan_timeline.h"
+#include "ui/dialogs/plan_wording.h"
 #include "ui/widgets/timer_list_ctrl.h"
 
 namespace pelkam {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/cp932.h"
 #include "platform/kept_file.h"
-#include "platform/text.h"
 
 namespace pelkam {
 

@@ -6,32 +6,32 @@
 
 namespace pelkam {
 
-std::time_t SystemClock::Now() const { return std::time(nullptr); }
+std::time_t CSystemClock::Now() const { return std::time(nullptr); }
 
-Clock::MonoTime SystemClock::Monotonic() const { return std::chrono::steady_clock::now(); }
+Clock::MonoTime CSystemClock::Monotonic() const { return std::chrono::steady_clock::now(); }
 
-void SystemClock::SleepMs(int nMs) {
+void CSystemClock::SleepMs(int nMs) {
     if (nMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
 }
 
-void SystemClock::SleepUntil(MonoTime t) { std::this_thread::sleep_until(t); }
+void CSystemClock::SleepUntil(MonoTime t) { std::this_thread::sleep_until(t); }
 
-std::time_t FakeClock::Now() const {
+std::time_t CFakeClock::Now() const {
     return m_now + std::chrono::duration_cast<std::chrono::seconds>(m_wallOffset).count();
 }
 
-void FakeClock::Advance(std::chrono::nanoseconds d) {
+void CFakeClock::Advance(std::chrono::nanoseconds d) {
     m_mono += d;
     m_wallOffset += d;
 }
 
-void FakeClock::SleepMs(int nMs) {
+void CFakeClock::SleepMs(int nMs) {
     if (nMs <= 0) return;
     Advance(std::chrono::milliseconds(nMs));
     m_nSleptNs += static_cast<long long>(nMs) * 1000000;
 }
 
-void FakeClock::SleepUntil(MonoTime t) {
+void CFakeClock::SleepUntil(MonoTime t) {
     if (t <= m_mono) return;
     auto d = t - m_mono;
     Advance(d);
@@ -39,7 +39,7 @@ void FakeClock::SleepUntil(MonoTime t) {
 }
 
 namespace {
-SystemClock g_systemClock;
+CSystemClock g_systemClock;
 std::atomic<Clock*> g_pClock{&g_systemClock};
 }  // namespace
 

@@ -32,7 +32,7 @@ class ListModel {
 };
 
 // A plain in-memory list for tests and tools.
-class MemoryListModel : public ListModel {
+class CMemoryListModel : public ListModel {
   public:
     int GetRowCount() const override { return static_cast<int>(m_rows.size()); }
     std::string GetCell(int nRow, int nColumn) const override;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 
 namespace pelkam {
 

@@ -135,23 +135,23 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
     const QMargins frame(in.nFrameX, in.nCaption + in.nFrameY, in.nFrameX, in.nFrameY);
     // The window manager stops a drag at the same minimum, so the window does not jump back
     // after the drag has ended.
-    const LayoutSize szMin = MainMinimumSize(in);
-    const QSize szClientMin(szMin.cx - frame.left() - frame.right(),
-                            szMin.cy - frame.top() - frame.bottom());
-    if (minimumSize() != szClientMin) {
+    const LayoutSize sizeMin = MainMinimumSize(in);
+    const QSize sizeClientMin(sizeMin.cx - frame.left() - frame.right(),
+                              sizeMin.cy - frame.top() - frame.bottom());
+    if (minimumSize() != sizeClientMin) {
         g_bResizing = 1;
-        setMinimumSize(szClientMin);
+        setMinimumSize(sizeClientMin);
         g_bResizing = 0;
     }
     if (out.bResizeWindow) {
         g_bResizing = 1;
-        resize(out.szWindow.cx - frame.left() - frame.right(),
-               out.szWindow.cy - frame.top() - frame.bottom());
+        resize(out.sizeWindow.cx - frame.left() - frame.right(),
+               out.sizeWindow.cy - frame.top() - frame.bottom());
         g_bResizing = 0;
     }
-    m_pFrameListBand->resize(out.szBand.cx, out.szBand.cy);
+    m_pFrameListBand->resize(out.sizeBand.cx, out.sizeBand.cy);
     QWidget* pList = m_built.Get(IDC_TIMER_LIST);
-    pList->resize(out.szList.cx, out.szList.cy);
+    pList->resize(out.sizeList.cx, out.sizeList.cy);
     QWidget* buttons[] = {m_pBtnInsert, m_pBtnDelete, m_pBtnSeparator, m_pUpDown};
     const LayoutPoint points[] = {out.ptInsert, out.ptDelete, out.ptSeparator, out.ptUpDown};
     // Hiding a button that has the focus would pass the focus on; it comes back afterwards.
@@ -323,8 +323,8 @@ LayoutSize CMainDlg::SmallestKeptSize(const QMargins& frame) const {
                       pTab->size());
     MainLayoutInput in;
     in.T = ToLayoutRect(rcTab);
-    const LayoutSize szMin = MainMinimumSize(in);
-    return {szMin.cx + frame.left() + frame.right(), szMin.cy + frame.top() + frame.bottom()};
+    const LayoutSize sizeMin = MainMinimumSize(in);
+    return {sizeMin.cx + frame.left() + frame.right(), sizeMin.cy + frame.top() + frame.bottom()};
 }
 
 // ---- End

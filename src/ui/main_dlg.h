@@ -28,7 +28,7 @@ class CListPlan;
 class CPlanDlg;
 class CTimerListCtrl;
 
-class CMainDlg : public QDialog, public CTransferHost {
+class CMainDlg : public QDialog, public TransferHost {
     Q_OBJECT
 
   public:
@@ -73,7 +73,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     // Whether the last save of each file succeeded (for callers that want an exit status).
     bool IsSaveOk() const { return m_files.IsSaveOk(); }
 
-    // CTransferHost. While a batch runs the window takes no input and only the list's Send
+    // TransferHost. While a batch runs the window takes no input and only the list's Send
     // button is greyed; everything else keeps its look.
     void EnableBatchWindow(bool bEnable) override;
     void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override;

@@ -3,7 +3,7 @@
 
 #include "timer/list_row.h"
 #include "ui/dialogs/list_plan.h"
-#include "ui/dialogs/plan_text.h"
+#include "ui/dialogs/plan_wording.h"
 #include "ui/input_lock.h"
 #include "ui/main_dlg.h"
 #include "ui/widgets/timer_list_ctrl.h"

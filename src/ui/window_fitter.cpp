@@ -104,16 +104,16 @@ void CWindowFitter::FitToScreen() {
     in.rcWanted = ToLayoutRect(rcWanted);
     in.frame = {frame.left(), frame.top(), frame.right(), frame.bottom()};
     in.rcArea = ToLayoutRect(pScreen->availableGeometry());
-    in.szMinimum = m_smallestKept(frame);
+    in.sizeMinimum = m_smallestKept(frame);
     in.bCanPlace = bPlaces;
     const WindowFitResult out = FitWindowRect(in);
 
     const QPoint ptOuter(out.rcOuter.left, out.rcOuter.top);
     // A top-level window's move places its frame.
     if (bPlaces && bPlaced && w.frameGeometry().topLeft() != ptOuter) w.move(ptOuter);
-    const QSize szClient(out.szClient.cx, out.szClient.cy);
-    if (w.size() != szClient) {
-        w.resize(szClient);
+    const QSize sizeClient(out.sizeClient.cx, out.sizeClient.cy);
+    if (w.size() != sizeClient) {
+        w.resize(sizeClient);
     } else {
         m_relayout();  // the minimum the window manager keeps, for this frame
     }

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 

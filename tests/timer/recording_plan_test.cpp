@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "tests/support/scoped_tz.h"
 #include "timer/list_row.h"
 
@@ -444,7 +444,7 @@ TEST(RecordingPlanClashTest, EveryCountAndNameIsThatOfThePairsOneByOne) {
 TEST(RecordingPlanTargetTest, FirstRecordingIsOnTheRowChecksTargetDay) {
     CScopedTz tz("Asia/Tokyo");
     const int kNow[5] = {2026, 12, 30, 22, 15};  // Wednesday
-    FakeClock clock(LocalMoment(kNow));
+    CFakeClock clock(LocalMoment(kNow));
     SetClock(&clock);
     std::vector<ListCells> rows;
     for (const char* szDay : {"日", "月", "火", "水", "木", "金", "土", "水[一週間後]",

@@ -26,7 +26,7 @@ class TimerEntryTest : public ::testing::Test {
         SetClock(&m_clock);
     }
 
-    FakeClock m_clock;
+    CFakeClock m_clock;
 };
 
 struct TargetCase {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "tests/tools/pelkam_code_run.h"
 
 namespace {

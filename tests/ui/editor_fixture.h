@@ -48,7 +48,7 @@ inline std::time_t TestNow() { return MarchTime(4, 10); }
 class EditorFixture : public ::testing::Test {
   protected:
     // A test that needs a clock of its own makes it here; it must start at TestNow().
-    virtual FakeClock& TestClock() { return m_clock; }
+    virtual CFakeClock& TestClock() { return m_clock; }
 
     void SetUp() override {
         TestClock().SetNow(TestNow());
@@ -120,7 +120,7 @@ class EditorFixture : public ::testing::Test {
         return Button(IDOK)->isEnabled();
     }
 
-    FakeClock m_clock;
+    CFakeClock m_clock;
     std::unique_ptr<CMainDlg> m_pDlg;
 };
 

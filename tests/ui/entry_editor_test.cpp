@@ -287,7 +287,7 @@ TEST_F(EditorTest, EnterOnAFocusedPushButtonClicksThatButtonNotSend) {
 // The editor needs no window to work: bound to the controls of the template alone, clicks and
 // typing reach its handlers, and "送信" follows the check.
 TEST(EditorAloneTest, BindConnectsTheControlsItTakes) {
-    FakeClock clock;
+    CFakeClock clock;
     clock.SetNow(TestNow());
     SetClock(&clock);
     QWidget window;

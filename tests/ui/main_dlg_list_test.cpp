@@ -7,7 +7,7 @@
 #include <QtWidgets/QToolButton>
 #include "editor_fixture.h"
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "timer/list_file.h"
 #include "ui/widgets/up_down_ctrl.h"
 
@@ -280,7 +280,7 @@ TEST_F(DoubleClick, TypedCommentSurvivesSaveAndRestartWhole) {
     ASSERT_TRUE(dir.isValid());
     const std::string szDir = dir.path().toStdString();
     ASSERT_TRUE(SaveListFile(szDir, *TimerList(), 0).bOk);
-    MemoryListModel loaded;
+    CMemoryListModel loaded;
     int nKeys = 0;
     ASSERT_TRUE(LoadListFile(szDir, loaded, &nKeys).bOk);
     ASSERT_EQ(loaded.GetRowCount(), 1);
@@ -312,7 +312,7 @@ TEST_F(DoubleClick, LongCommentOfAFileComesBackWholeAndIsInsertedWhole) {
     const std::string szFile = "[Pelkam List]\r\nTimer0=" + FormatListValue(cells) + "\r\n";
     file.write(szFile.data(), static_cast<qint64>(szFile.size()));
     file.close();
-    MemoryListModel loaded;
+    CMemoryListModel loaded;
     int nKeys = 0;
     ASSERT_TRUE(LoadListFile(dir.path().toStdString(), loaded, &nKeys).bOk);
     ASSERT_EQ(loaded.GetRowCount(), 1);

@@ -11,7 +11,7 @@ namespace {
 class PortWarning : public EditorFixture {};
 
 TEST_F(PortWarning, WorkerThatCannotWaitShowsCommunicationWarning) {
-    SimulatedSerialLine line;
+    CSimulatedSerialLine line;
     line.FailNextBeginWaits();
     Dlg().GetPort().SetDeviceFactory([&line](const std::string&) { return line.NewHandle(); });
 

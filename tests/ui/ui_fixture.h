@@ -72,9 +72,9 @@ inline AboutSeen Look(const CAboutDlg& dlg) {
 
 // Watches for a device information dialog and closes it after nCloseAfterMs (0: at once; -1:
 // never, it closes itself); records what it showed until then.
-class AboutWatcher : public QObject {
+class CAboutWatcher : public QObject {
   public:
-    explicit AboutWatcher(int nCloseAfterMs = 0) : m_nCloseAfterMs(nCloseAfterMs) {
+    explicit CAboutWatcher(int nCloseAfterMs = 0) : m_nCloseAfterMs(nCloseAfterMs) {
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
         m_timer.start();

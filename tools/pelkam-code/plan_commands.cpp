@@ -58,7 +58,7 @@ int RunPlan(int argc, char** argv) {
     const std::optional<std::time_t> now = line.Time("--now");
     const int nDays = line.Number("--days").value_or(kPlanDefaultDays);
 
-    MemoryListModel list;
+    CMemoryListModel list;
     std::string szError;
     if (!LoadNamedListFile(szFile, &list, &szError)) return ReportFailure("plan", szError);
 

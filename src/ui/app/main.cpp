@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/arg_parser.h"
-#include "ui/app/files_place.h"
+#include "ui/app/choose_files_dir.h"
 #include "ui/app/main_app.h"
 #include "ui/app/qt_options.h"
-#include "ui/app/qt_texts.h"
+#include "ui/app/qt_translations.h"
 
 namespace {
 

@@ -51,12 +51,12 @@ CAboutDlg::CAboutDlg(CTcommSio* pSio, bool bAutoClose, QWidget* pParent)
     m_editConnect = m_built.Get<QLineEdit>(IDC_CONNECT);
     m_editProduct = m_built.Get<QLineEdit>(IDC_PRODUCT);
     m_editRomVersion = m_built.Get<QLineEdit>(IDC_ROMVERSION);
-    m_staticPortProblem = m_built.Get<QLabel>(IDC_PORT_PROBLEM);
-    m_staticPortProblem->setWordWrap(true);
-    m_staticPortProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the command
-    m_staticPortProblem->hide();
+    m_pStaticPortProblem = m_built.Get<QLabel>(IDC_PORT_PROBLEM);
+    m_pStaticPortProblem->setWordWrap(true);
+    m_pStaticPortProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the command
+    m_pStaticPortProblem->hide();
     m_nBaseHeight = height();
-    const int nProblemTop = m_staticPortProblem->y();
+    const int nProblemTop = m_pStaticPortProblem->y();
     for (const DlgControl& control : m_built.controls) {
         if (control.pWidget->y() > nProblemTop)
             m_below.push_back({control.pWidget, control.pWidget->pos()});
@@ -164,15 +164,15 @@ QString CAboutDlg::PortProblemNow(const PortProblem& problem) {
 
 void CAboutDlg::ShowPortProblem(const PortProblem& problem) {
     const QString szText = PortProblemNow(problem);
-    if (szText == m_staticPortProblem->text() &&
-        szText.isEmpty() == m_staticPortProblem->isHidden())
+    if (szText == m_pStaticPortProblem->text() &&
+        szText.isEmpty() == m_pStaticPortProblem->isHidden())
         return;
-    m_staticPortProblem->setText(szText);
-    m_staticPortProblem->setHidden(szText.isEmpty());
+    m_pStaticPortProblem->setText(szText);
+    m_pStaticPortProblem->setHidden(szText.isEmpty());
     int nShift = 0;
     if (!szText.isEmpty()) {
-        const int nHeight = m_staticPortProblem->heightForWidth(m_staticPortProblem->width());
-        m_staticPortProblem->resize(m_staticPortProblem->width(), nHeight);
+        const int nHeight = m_pStaticPortProblem->heightForWidth(m_pStaticPortProblem->width());
+        m_pStaticPortProblem->resize(m_pStaticPortProblem->width(), nHeight);
         nShift = nHeight + m_built.units.Y(2);
     }
     for (const PlacedControl& control : m_below)

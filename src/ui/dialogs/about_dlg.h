@@ -22,7 +22,7 @@ namespace pelkam {
 class CTcommSio;
 struct PortProblem;
 
-class CAboutDlg : public QDialog, public CProbeHost {
+class CAboutDlg : public QDialog, public ProbeHost {
     Q_OBJECT
 
   public:
@@ -48,7 +48,7 @@ class CAboutDlg : public QDialog, public CProbeHost {
     void SetPortPathSaver(PortPathSaver saver) { m_savePortPaths = std::move(saver); }
     void OnTimer();
 
-    // CProbeHost.
+    // ProbeHost.
     void SetFieldText(ProbeField field, const std::string& szText) override;
     void RequestClose() override;
 
@@ -73,7 +73,7 @@ class CAboutDlg : public QDialog, public CProbeHost {
     void done(int nResult) override;
 
   private:
-    // Says in m_staticPortProblem why the port cannot be used, if it cannot: the rows below the
+    // Says in m_pStaticPortProblem why the port cannot be used, if it cannot: the rows below the
     // port field make way for the text.
     void ShowPortProblem(const PortProblem& problem);
     QString PortProblemNow(const PortProblem& problem);
@@ -91,7 +91,7 @@ class CAboutDlg : public QDialog, public CProbeHost {
     QLineEdit* m_editRomVersion;
     // Why the port cannot be used (it did not open, or the device does not signal ready), in
     // words under the port field; hidden while there is nothing to say.
-    QLabel* m_staticPortProblem;
+    QLabel* m_pStaticPortProblem;
     BuiltDialog m_built;
     PortPathSaver m_savePortPaths;
     std::optional<Clock::MonoTime> m_closeDue;

@@ -13,8 +13,8 @@
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 #include "ui/dialogs/list_plan.h"
-#include "ui/dialogs/plan_text.h"
 #include "ui/dialogs/plan_timeline.h"
+#include "ui/dialogs/plan_wording.h"
 #include "ui/widgets/dialog_builder.h"
 
 namespace pelkam {
@@ -140,18 +140,18 @@ void CPlanDlg::FitToPlan() {
     // The scroll area asks for a part of the timeline only; the dialog opens with room for all
     // of it and a whole day at the width the timeline asks for, as far as the screen allows.
     layout()->activate();
-    const QSize szTimeline = m_pTimeline->sizeHint();
-    const QSize szScroll = m_pScroll->sizeHint();
+    const QSize sizeTimeline = m_pTimeline->sizeHint();
+    const QSize sizeScroll = m_pScroll->sizeHint();
     const int nFrame = 2 * m_pScroll->frameWidth();
     const int nBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pScroll);
-    QSize sz = sizeHint();
-    sz.rwidth() += std::max(0, szTimeline.width() + nFrame + nBar - szScroll.width());
-    sz.rheight() += std::max(
-        0, std::max(szTimeline.height(), m_pTimeline->height()) + nFrame - szScroll.height());
+    QSize sizeWanted = sizeHint();
+    sizeWanted.rwidth() += std::max(0, sizeTimeline.width() + nFrame + nBar - sizeScroll.width());
+    sizeWanted.rheight() += std::max(
+        0, std::max(sizeTimeline.height(), m_pTimeline->height()) + nFrame - sizeScroll.height());
     if (const QScreen* pScreen = screen()) {
-        sz = sz.boundedTo(pScreen->availableGeometry().size() * 9 / 10);
+        sizeWanted = sizeWanted.boundedTo(pScreen->availableGeometry().size() * 9 / 10);
     }
-    resize(sz);
+    resize(sizeWanted);
 }
 
 }  // namespace pelkam

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/dialogs/plan_text.h"
+#include "ui/dialogs/plan_wording.h"
 
 namespace pelkam {
 

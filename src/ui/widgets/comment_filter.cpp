@@ -4,7 +4,7 @@
 #include <QtWidgets/QLineEdit>
 #include <algorithm>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "timer/list_file.h"
 #include "timer/list_model.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "timer/list_model.h"
-#include "ui/widgets/cell_text.h"
+#include "ui/widgets/cell_ellipsis.h"
 
 namespace pelkam {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files_dir.h"
+#include "platform/prepare_files_dir.h"
 #include "platform/profile.h"
 #include "serial/port_problem.h"
 #include "timer/list_row.h"

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "res/resource.h"
 #include "serial/serial_ports.h"
 #include "serial/tcomm_sio.h"
@@ -41,8 +41,8 @@ namespace {
 
 using testing::AboutField;
 using testing::AboutPortProblem;
-using testing::AboutWatcher;
-using testing::DeniedLine;
+using testing::CAboutWatcher;
+using testing::CDeniedLine;
 using testing::WindowTest;
 
 class AboutDlgTest : public WindowTest {
@@ -68,15 +68,15 @@ class AboutDlgTest : public WindowTest {
         });
     }
 
-    SimulatedSerialLine m_line;
-    SimulatedSerialLine m_dead;
+    CSimulatedSerialLine m_line;
+    CSimulatedSerialLine m_dead;
     sim::CDeviceModel m_model;
     sim::CSimulatedDeviceAdapter m_device;
     QTimer m_pump;
 };
 
 TEST_F(AboutDlgTest, SplashClosesItselfOnceTheDeviceHasAnswered) {
-    AboutWatcher splash(-1);
+    CAboutWatcher splash(-1);
     // Safety net: a splash that never closes itself is closed after 20 s, and the test fails.
     QTimer guard;
     guard.setSingleShot(true);
@@ -101,7 +101,7 @@ TEST_F(AboutDlgTest, SplashClosesItselfOnceTheDeviceHasAnswered) {
 }
 
 TEST_F(AboutDlgTest, SplashWithoutAPortStaysWithNotConnected) {
-    AboutWatcher splash(1500);
+    CAboutWatcher splash(1500);
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     QElapsedTimer t;
     t.start();
@@ -136,7 +136,7 @@ TEST_F(AboutDlgTest, SplashOfAFailedProbeStaysOnErrorForThreeSeconds) {
         SCOPED_TRACE(c.szName);
         testing::CSettlingClock clock;
         SetClock(&clock);
-        SimulatedSerialLine line(&clock);
+        CSimulatedSerialLine line(&clock);
         clock.SetLine(&line);
         sim::CDeviceModel model(sim::DeviceConfig::ForBehaviour(c.behaviour));
         sim::CSimulatedDeviceAdapter device(line, model);
@@ -227,7 +227,7 @@ TEST_F(AboutDlgTest, PortChangeReopensAndProbesAgain) {
 
 TEST_F(AboutDlgTest, TooltipNamesTheDeviceAndWhyItCouldNotBeOpened) {
     CTcommSio sio;
-    sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedLine>(); });
+    sio.SetDeviceFactory([](const std::string&) { return std::make_unique<CDeniedLine>(); });
     sio.Open(1, 9600, 'n', 8, 1, 1);
     ASSERT_FALSE(sio.IsOpen());
     const QString tip = CAboutDlg::PortToolTip(sio);
@@ -275,7 +275,7 @@ TEST_P(DeviceChoiceTest, DeviceChosenForAPortIsSavedAndThePortReopenedOnIt) {
     testing::CScopedEnv noVariable("PELKAM_COM1", nullptr);  // COM1 has no device yet
     CMainDlg dlg(nullptr, MainFiles{dir.Path()});
     PlugIntoPath(dlg.GetPort(), szTyped);
-    AboutWatcher watcher(-1);
+    CAboutWatcher watcher(-1);
     QString szInfo;
     watcher.onOpen = [&](CAboutDlg& about) {
         if (watcher.nDialogs == 1) {  // the splash, which stays with no device
@@ -359,7 +359,7 @@ TEST_F(AboutDlgTest, TooltipReasonIsJapanese) {
                        "ません)")
             .toStdString());
 
-    sio.SetDeviceFactory([](const std::string&) { return std::make_unique<DeniedLine>(); });
+    sio.SetDeviceFactory([](const std::string&) { return std::make_unique<CDeniedLine>(); });
     sio.Open(1, 9600, 'n', 8, 1, 1);
     ASSERT_FALSE(sio.IsOpen());
     const QString tip = CAboutDlg::PortToolTip(sio);
@@ -485,7 +485,7 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
         if (c.bInSettings) sio.SetPortMap({{1, c.szDevice}});
         if (c.nRefused != 0) {
             sio.SetDeviceFactory([nRefused = c.nRefused](const std::string&) {
-                return std::make_unique<DeniedLine>(nRefused);
+                return std::make_unique<CDeniedLine>(nRefused);
             });
         }
         sio.Open(1, 9600, 'n', 8, 1, 1);
@@ -511,7 +511,7 @@ TEST_F(AboutDlgTest, PortThatDoesNotOpenIsExplainedNextToThePortField) {
 TEST_F(AboutDlgTest, UnansweredProbeWithCtsOffSaysTheDeviceIsNotReady) {
     for (const bool bCts : {false, true}) {
         SCOPED_TRACE(bCts ? "CTS on" : "CTS off");
-        SimulatedSerialLine line;
+        CSimulatedSerialLine line;
         sim::CDeviceModel model(sim::DeviceConfig::ForBehaviour(sim::Behaviour::kSilent));
         sim::CSimulatedDeviceAdapter device(line, model);
         line.SetDevice(&device);
@@ -579,7 +579,7 @@ TEST_F(AboutDlgTest, AnswersThatAreNoCp932AreShownByteForByte) {
 }
 
 TEST_F(AboutDlgTest, EndOfTheProgramLetsTheLastBytesLeaveBeforeThePortCloses) {
-    AboutWatcher splash(-1);
+    CAboutWatcher splash(-1);
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     PlugInto(dlg.GetPort(), 1);
     Start(dlg);

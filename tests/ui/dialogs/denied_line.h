@@ -9,9 +9,9 @@
 
 namespace pelkam::testing {
 
-class DeniedLine : public SimulatedSerialLine {
+class CDeniedLine : public CSimulatedSerialLine {
   public:
-    explicit DeniedLine(int nErrno = EACCES) : m_nErrno(nErrno) {}
+    explicit CDeniedLine(int nErrno = EACCES) : m_nErrno(nErrno) {}
     bool Open(const std::string&) override { return false; }
     int LastError() const override { return m_nErrno; }
 

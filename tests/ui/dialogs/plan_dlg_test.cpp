@@ -86,7 +86,7 @@ TEST_F(PlanDlgTest, FollowsAnInsertADeleteAMoveAndALoad) {
                                                  "1 2026-12-26T00:00"}));
 
     // A list file read into the list, as the window does at start-up.
-    MemoryListModel file;
+    CMemoryListModel file;
     testing::AppendRows(file, {testing::kSeparatorRow, PlanRow("土", "7:00", "7:30", "BS5")});
     QTemporaryDir dir;
     ASSERT_TRUE(SaveListFile(dir.path().toStdString(), file, 0).bOk);
@@ -221,17 +221,17 @@ TEST_F(PlanDlgTest, FirstOpensWideEnoughForTheTimelineThenKeepsTheUsersSize) {
     EXPECT_GE(timeline.width(), timeline.sizeHint().width());
     EXPECT_GT(timeline.sizeHint().width(), 640);  // more than the dialog's layout would give it
 
-    const QSize szUser(640, 420);
-    ASSERT_NE(m_dlg.size(), szUser);
-    m_dlg.resize(szUser);
+    const QSize sizeUser(640, 420);
+    ASSERT_NE(m_dlg.size(), sizeUser);
+    m_dlg.resize(sizeUser);
     QApplication::processEvents();
     testing::AppendRows(m_list, {PlanRow("月", "19:00", "20:54", "6", "３倍")});
     QApplication::processEvents();
     ASSERT_EQ(timeline.GetPlan()->recordings.size(), 4u);
-    EXPECT_EQ(m_dlg.size(), szUser);
+    EXPECT_EQ(m_dlg.size(), sizeUser);
     m_dlg.close();
     Show();
-    EXPECT_EQ(m_dlg.size(), szUser);
+    EXPECT_EQ(m_dlg.size(), sizeUser);
 }
 
 TEST_F(PlanDlgTest, Screenshot) {

@@ -36,7 +36,7 @@ class PlanClockTest : public ::testing::Test {
     ~PlanClockTest() override { SetClock(nullptr); }
 
     CScopedTz m_tz{"Asia/Tokyo"};
-    FakeClock m_clock;
+    CFakeClock m_clock;
 };
 
 }  // namespace pelkam::testing

@@ -12,7 +12,7 @@
 #include "tests/ui/dialogs/plan_fixture.h"
 #include "tests/ui/pixels.h"
 #include "tests/ui/shown_window.h"
-#include "ui/dialogs/plan_text.h"
+#include "ui/dialogs/plan_wording.h"
 
 namespace pelkam {
 namespace {
@@ -39,7 +39,7 @@ int DarkPixels(const QImage& img, const QRect& rc) {
 class PlanTimelineTest : public testing::PlanClockTest {
   protected:
     std::shared_ptr<const RecordingPlan> Plan(std::initializer_list<ListCells> rows) {
-        MemoryListModel list;
+        CMemoryListModel list;
         testing::AppendRows(list, rows);
         return std::make_shared<const RecordingPlan>(PlanRecordings(list, m_clock.Now()));
     }
@@ -179,7 +179,7 @@ TEST_F(PlanTimelineTest, ARecordingPastTheLastLineIsCutAndStacksAreCapped) {
 // is counted in "+N" marks that keep apart from each other, and every recording is a bar or
 // counted once.
 TEST_F(PlanTimelineTest, ACrowdedEveningCountsWhatFindsNoLaneAndNoBarCoversAnother) {
-    MemoryListModel list;
+    CMemoryListModel list;
     for (int i = 0; i < 60; ++i) {
         // Starts two minutes apart from 20:00, each 5 to 40 minutes long.
         const int nStart = 20 * 60 + 2 * i, nEnd = nStart + 5 + (i * 7) % 36;

@@ -75,7 +75,7 @@ TEST_F(ScreenshotTest, PortSettingsDialog) {
 }
 
 TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
-    SimulatedSerialLine line;
+    CSimulatedSerialLine line;
     sim::CDeviceModel model;
     sim::CSimulatedDeviceAdapter device(line, model);
     line.SetDevice(&device);
@@ -105,7 +105,7 @@ TEST_F(ScreenshotTest, DeviceInformationDialogWithAPortProblem) {
     testing::CScopedEnv device("PELKAM_COM1", "/dev/ttyUSB0");
     CTcommSio sio;
     sio.SetDeviceFactory(
-        [](const std::string&) { return std::make_unique<testing::DeniedLine>(); });
+        [](const std::string&) { return std::make_unique<testing::CDeniedLine>(); });
     sio.Open(1, 9600, 'n', 8, 1, 1);
     ASSERT_FALSE(sio.IsOpen());
     CAboutDlg dlg(&sio, false);
@@ -116,7 +116,7 @@ TEST_F(ScreenshotTest, DeviceInformationDialogWithAPortProblem) {
 }
 
 TEST_F(ScreenshotTest, MainWindowWithRows) {
-    testing::AboutWatcher splash;
+    testing::CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     testing::AddSampleRows(testing::TimerList(dlg));

@@ -19,7 +19,7 @@ TEST_F(AppIconTest, MainWindowIconHasEveryImageOfTheIconFolder) {
     const QFileInfoList files =
         folder.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty()) << PELKAM_ICON_DIR;
-    testing::AboutWatcher splash;
+    testing::CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     const QIcon icon = dlg.windowIcon();

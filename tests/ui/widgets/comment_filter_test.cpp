@@ -8,7 +8,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "timer/list_file.h"
 
 namespace pelkam {

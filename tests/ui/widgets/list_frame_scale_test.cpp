@@ -143,7 +143,7 @@ class ListFrameChild : public testing::WindowTest {
 };
 
 TEST_F(ListFrameChild, EdgesAtThisScale) {
-    testing::AboutWatcher splash;
+    testing::CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     const double dWanted = std::atof(qgetenv(kRatioVar).constData());
@@ -160,12 +160,12 @@ TEST_F(ListFrameChild, EdgesAtThisScale) {
     // denominator (4 for 1.25). The layout keeps the list's margins equal, so the list moved by
     // k and the window grown by 2k put the list's left and top, and its right and bottom, at k
     // from where they were: k = 0..3 meets every case.
-    const QSize szStart = dlg.size();
+    const QSize sizeStart = dlg.size();
     const QRect rcStart = list.geometry();
     auto expectAtEveryPlace = [&](const char* szState) {
         for (int k = 0; k < 4; ++k) {
             list.move(rcStart.topLeft() + QPoint(k, k));
-            dlg.resize(szStart + QSize(2 * k, 2 * k));
+            dlg.resize(sizeStart + QSize(2 * k, 2 * k));
             QApplication::processEvents();
             ASSERT_EQ(list.geometry(), rcStart.adjusted(k, k, k, k));
             ExpectFrame(dlg, frame, szState);

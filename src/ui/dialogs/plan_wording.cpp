@@ -1,6 +1,6 @@
 // The recordings plan in words, for the list's tooltips, the band beside "送信" and the plan
 // dialog.
-#include "ui/dialogs/plan_text.h"
+#include "ui/dialogs/plan_wording.h"
 
 #include <QtCore/QStringList>
 

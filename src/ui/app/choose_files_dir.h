@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files_dir.h"
+#include "platform/prepare_files_dir.h"
 
 namespace pelkam {
 

@@ -1,5 +1,5 @@
 // The XDG configuration folder of the files, folders created for them, and the hold on one.
-#include "platform/files_dir.h"
+#include "platform/prepare_files_dir.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -71,7 +71,7 @@ FolderProblem PrepareFilesDir(const std::string& szDir) {
 }
 
 CFolderHold::~CFolderHold() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_hFolder >= 0) ::close(m_hFolder);
 }
 
 FolderHoldProblem CFolderHold::Take(const std::string& szDir) {
@@ -90,8 +90,8 @@ FolderHoldProblem CFolderHold::Take(const std::string& szDir) {
         }
         return problem;
     }
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
+    if (m_hFolder >= 0) ::close(m_hFolder);
+    m_hFolder = fd;
     return problem;
 }
 

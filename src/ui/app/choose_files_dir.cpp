@@ -1,12 +1,12 @@
 // The folder of the window program's files.
-#include "ui/app/files_place.h"
+#include "ui/app/choose_files_dir.h"
 
 #include <QtCore/QString>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files_dir.h"
+#include "platform/prepare_files_dir.h"
 #include "ui/main_files.h"
 #include "ui/widgets/user_messages.h"
 

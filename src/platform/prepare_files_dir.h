@@ -49,7 +49,7 @@ class CFolderHold {
     FolderHoldProblem Take(const std::string& szDir);
 
   private:
-    int m_fd = -1;
+    int m_hFolder = -1;
 };
 
 }  // namespace pelkam

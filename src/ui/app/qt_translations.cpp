@@ -1,5 +1,5 @@
 // Qt's Japanese translations, loaded whatever the locale.
-#include "ui/app/qt_texts.h"
+#include "ui/app/qt_translations.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLibraryInfo>

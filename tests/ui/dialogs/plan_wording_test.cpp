@@ -1,6 +1,6 @@
 // What the window says of the plan: the tooltip of each kind of row, times past midnight, the
 // clash count and the tape.
-#include "ui/dialogs/plan_text.h"
+#include "ui/dialogs/plan_wording.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using testing::PlanRow;
 class PlanTextTest : public testing::PlanClockTest {
   protected:
     RecordingPlan Plan(std::initializer_list<ListCells> rows) {
-        MemoryListModel list;
+        CMemoryListModel list;
         testing::AppendRows(list, rows);
         return PlanRecordings(list, m_clock.Now());
     }
@@ -91,7 +91,7 @@ TEST_F(PlanTextTest, TooltipSaysWhenTheRowRecordsNextOrWhyNotAndWhatItClashesWit
 // A day pattern's first recording beyond the days: its tooltip says so, and that the list's
 // "送信" does not send it.
 TEST_F(PlanTextTest, APatternBeyondTheDaysSaysWhyTheListDoesNotSendIt) {
-    MemoryListModel list;
+    CMemoryListModel list;
     testing::AppendRows(list, {PlanRow("月－金", "9:00", "9:30")});
     const std::time_t saturday = m_clock.Now() + 3 * 24 * 60 * 60;
     const RecordingPlan plan = PlanRecordings(list, saturday, 1);

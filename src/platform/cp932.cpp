@@ -1,6 +1,6 @@
 // cp932 <-> UTF-8 as iconv converts it (through tables filled from iconv), with the damaged-byte
 // mapping, and character-boundary helpers.
-#include "platform/text.h"
+#include "platform/cp932.h"
 
 #include <iconv.h>
 
@@ -20,32 +20,32 @@ namespace {
 constexpr char32_t kRawBytePlane = 0xF700;
 
 // One descriptor per direction and thread: iconv_open is far dearer than a conversion.
-class Converter {
+class CConverter {
   public:
-    Converter(const char* szTo, const char* szFrom) : m_cd(iconv_open(szTo, szFrom)) {
-        if (m_cd == reinterpret_cast<iconv_t>(-1)) {
+    CConverter(const char* szTo, const char* szFrom) : m_hIconv(iconv_open(szTo, szFrom)) {
+        if (m_hIconv == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error(std::string("iconv has no ") + szFrom + " -> " + szTo);
         }
     }
-    ~Converter() { iconv_close(m_cd); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    ~CConverter() { iconv_close(m_hIconv); }
+    CConverter(const CConverter&) = delete;
+    CConverter& operator=(const CConverter&) = delete;
     iconv_t Get() {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        return m_cd;
+        iconv(m_hIconv, nullptr, nullptr, nullptr, nullptr);
+        return m_hIconv;
     }
 
   private:
-    iconv_t m_cd;
+    iconv_t m_hIconv;
 };
 
 iconv_t FromCp932() {
-    thread_local Converter conv("UTF-8", "CP932");
+    thread_local CConverter conv("UTF-8", "CP932");
     return conv.Get();
 }
 
 iconv_t ToCp932() {
-    thread_local Converter conv("CP932", "UTF-8");
+    thread_local CConverter conv("CP932", "UTF-8");
     return conv.Get();
 }
 

@@ -1,6 +1,6 @@
 // The folder of the window program's files, as its command line chooses it: the working
 // directory, --dir, or --config-home (the desktop entry's) by the XDG rules.
-#include "ui/app/files_place.h"
+#include "ui/app/choose_files_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/text.h"
+#include "platform/cp932.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

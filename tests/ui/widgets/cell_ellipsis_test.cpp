@@ -1,5 +1,5 @@
 // The ellipsis form of a list cell, with a measurer that counts pixels per character.
-#include "ui/widgets/cell_text.h"
+#include "ui/widgets/cell_ellipsis.h"
 
 #include <gtest/gtest.h>
 

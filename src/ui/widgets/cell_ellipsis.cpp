@@ -1,5 +1,5 @@
 // How a list cell's text is cut to fit its column.
-#include "ui/widgets/cell_text.h"
+#include "ui/widgets/cell_ellipsis.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,5 @@
 // The folder of the files: where the XDG rules put it, and how it is made ready.
-#include "platform/files_dir.h"
+#include "platform/prepare_files_dir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 // Qt's own texts in Japanese once the program has loaded Qt's translations: the stock buttons of
 // the save question, the context menu of an edit and of the list's scroll bar. Pictures of the
 // box and the menu go to the build folder's screenshots.
-#include "ui/app/qt_texts.h"
+#include "ui/app/qt_translations.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST_F(QtTextsTest, SaveQuestionIsJapaneseWithTheReasonInTheUsersLanguage) {
     ASSERT_TRUE(japanese.IsActive()) << "localedef could not build ja_JP.UTF-8 (package locales)";
     CMainFiles::SetMessageBox({});
     const std::string szDir = Dir() + "/gone";
-    testing::AboutWatcher splash;
+    testing::CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{szDir});
     Start(dlg);
     testing::TimerList(dlg).InsertRow(0);
@@ -112,7 +112,7 @@ TEST_F(QtTextsTest, SaveQuestionIsJapaneseWithTheReasonInTheUsersLanguage) {
 }
 
 TEST_F(QtTextsTest, ListScrollBarMenuIsJapanese) {
-    testing::AboutWatcher splash;
+    testing::CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     auto* pList = qobject_cast<CTimerListCtrl*>(dlg.GetDlgItem(IDC_TIMER_LIST));

@@ -10,7 +10,7 @@
 #include "device/settings.h"
 #include "device/tick_loop.h"
 #include "device/transfer_scheduler.h"
-#include "platform/files_dir.h"
+#include "platform/prepare_files_dir.h"
 #include "serial/port_problem.h"
 #include "serial/tcomm_sio.h"
 #include "timer/list_model.h"
@@ -116,7 +116,7 @@ void ApplyLinkSettings(const Settings& settings, CDeviceLink& link, CTransferSch
 }
 
 // Collects what the scheduler reports, one JSON line per finished row.
-class CSendReport : public CTransferHost {
+class CSendReport : public TransferHost {
   public:
     // pBatchList: the list of a batch, whose rows the lines name; null for the single send.
     explicit CSendReport(const ListModel* pBatchList) : m_pBatchList(pBatchList) {}
@@ -219,7 +219,7 @@ int SendOne(const EntryArgs& entryArgs, bool bTargetDayGiven, const Settings& se
 }
 
 int SendList(const std::string& szFile, const std::vector<int>& rows, const Settings& settings) {
-    MemoryListModel list;
+    CMemoryListModel list;
     if (!LoadListRows("send", szFile, rows, &list)) return 1;
     if (FindNextSelected(list, 0) == -1) return 0;  // nothing to send
 
