@@ -74,7 +74,7 @@ void CMainDlg::OnSeparator() {
     int nRow = FindNextSelected(0);
     if (nRow == -1) nRow = m_pListTimer->GetRowCount();
     m_pListTimer->InsertRow(nRow);
-    m_pListTimer->SetCell(nRow, 0, "-");
+    m_pListTimer->SetCell(nRow, kDayColumn, kSeparatorCell);
 }
 
 void CMainDlg::OnDelete() {

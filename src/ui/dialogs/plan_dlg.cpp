@@ -12,6 +12,7 @@
 
 #include "res/dialog_templates.h"
 #include "res/resource.h"
+#include "timer/list_model.h"
 #include "ui/dialogs/list_plan.h"
 #include "ui/dialogs/plan_timeline.h"
 #include "ui/dialogs/plan_wording.h"
@@ -95,7 +96,7 @@ void CPlanDlg::Refresh() {
     for (int i = 0; i < static_cast<int>(plan.rows.size()); ++i) {
         const int nState = plan.rows[i].nState;
         if (nState == PlanRowState::kPlanned) {
-            labels[i] = ChannelLabel(list.GetCell(i, 3));
+            labels[i] = ChannelLabel(list.GetCell(i, kChannelColumn));
         } else if (nState != PlanRowState::kSeparator && ++nLeftOut <= kListedRows) {
             leftOut << QStringLiteral("%1 (%2)").arg(PlanRowName(i),
                                                      LeftOutReason(nState, plan.nDays));

@@ -234,7 +234,8 @@ void CTimerListCtrl::DrawItem(QPainter* pPainter, int nRow, const QRect& rcBound
     } else {
         pPainter->fillRect(rcBounds, pal.color(QPalette::Active, QPalette::Base));
     }
-    if (columnCount() > 2 && FetchText(nRow, 2).starts_with("NG ")) textColor = QColor(kNgRed);
+    if (columnCount() > kEndColumn && FetchText(nRow, kEndColumn).starts_with("NG "))
+        textColor = QColor(kNgRed);
     pPainter->setPen(textColor);
     pPainter->setFont(font());
 
