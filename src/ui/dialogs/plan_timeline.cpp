@@ -94,6 +94,93 @@ void MarkHiddenParts(const std::vector<PlanTimelineBar*>& parts, const PlanTimel
     }
 }
 
+// The parts of each recording, one per day line it touches; one that runs past the last line's
+// midnight is cut there.
+void SplitIntoDayParts(const RecordingPlan& plan, int nLines, std::vector<PlanTimelineBar>* pBars) {
+    for (int i = 0; i < static_cast<int>(plan.recordings.size()); ++i) {
+        const PlannedRecording& r = plan.recordings[i];
+        for (int nFrom = r.nStart; nFrom < r.nEnd;) {
+            const int nLine = nFrom / kMinutesPerDay;
+            const int nLineEnd = (nLine + 1) * kMinutesPerDay;
+            PlanTimelineBar bar;
+            bar.nRecording = i;
+            bar.nLine = nLine;
+            bar.nFrom = nFrom;
+            bar.nTo = std::min(r.nEnd, nLineEnd);
+            bar.bClash = !r.clashRows.empty();
+            bar.bCut = nLine == nLines - 1 && r.nEnd > nLineEnd;
+            pBars->push_back(bar);
+            if (bar.bCut) break;
+            nFrom = bar.nTo;
+        }
+    }
+}
+
+// The day lines from the top: each as high as the lanes its parts take, and a lane more for the
+// "+N" marks of those that found none.
+void StackLines(const PlanTimelineMetrics& m, int nLines, PlanTimelineLayout* pOut) {
+    std::vector<std::vector<PlanTimelineBar*>> partsByLine(nLines);
+    for (PlanTimelineBar& bar : pOut->bars) partsByLine[bar.nLine].push_back(&bar);
+    int y = m.nHeaderHeight;
+    for (int k = 0; k < nLines; ++k) {
+        PlanTimelineLine line;
+        line.nDay = k;
+        line.nTop = y;
+        line.nLanes = StackLanes(partsByLine[k], m.nMaxLanes);
+        line.bMore = std::any_of(partsByLine[k].begin(), partsByLine[k].end(),
+                                 [](const PlanTimelineBar* pBar) { return pBar->bHidden; });
+        if (line.bMore) ++line.nLanes;
+        line.nHeight = line.nLanes * m.nLaneHeight;
+        pOut->lines.push_back(line);
+        y += line.nHeight;
+        if (line.bMore) MarkHiddenParts(partsByLine[k], line, m, pOut);
+    }
+    pOut->nHeight = y + 1;
+}
+
+// Each shown bar's rectangle: its minutes across, its lane of its line down.
+void PlaceBars(const PlanTimelineMetrics& m, PlanTimelineLayout* pOut) {
+    for (PlanTimelineBar& bar : pOut->bars) {
+        if (bar.bHidden) continue;
+        const int nDayStart = bar.nLine * kMinutesPerDay;
+        const int x1 = pOut->X(bar.nFrom - nDayStart);
+        const int x2 = pOut->X(bar.nTo - nDayStart);
+        const int nTop = pOut->lines[bar.nLine].nTop + bar.nLane * m.nLaneHeight;
+        bar.rc = QRect(x1, nTop + 2, std::max(1, x2 - x1), std::max(1, m.nLaneHeight - 4));
+    }
+}
+
+// Both bars of a clash show where it overlaps the other one: where two or more recordings run,
+// one mark over each bar there, however many the bar overlaps.
+void MarkClashOverlaps(const RecordingPlan& plan, PlanTimelineLayout* pOut) {
+    const std::vector<PlanSpan> spans = PlanClashSpans(plan);
+    for (const PlanTimelineBar& bar : pOut->bars) {
+        if (!bar.bClash || bar.bHidden) continue;
+        const int nDayStart = bar.nLine * kMinutesPerDay;
+        auto it =
+            std::upper_bound(spans.begin(), spans.end(), bar.nFrom,
+                             [](int nFrom, const PlanSpan& span) { return nFrom < span.nEnd; });
+        for (; it != spans.end() && it->nStart < bar.nTo; ++it) {
+            const int x1 = pOut->X(std::max(bar.nFrom, it->nStart) - nDayStart);
+            const int x2 = pOut->X(std::min(bar.nTo, it->nEnd) - nDayStart);
+            pOut->overlaps.push_back(
+                QRect(x1, bar.rc.top(), std::max(1, x2 - x1), bar.rc.height()));
+        }
+    }
+}
+
+// The time already past on the first line, and on the last the time after the plan's last
+// start, which the plan does not look at.
+void MarkPastAndBeyond(const RecordingPlan& plan, PlanTimelineLayout* pOut) {
+    const int nNowOfDay = plan.nNow % kMinutesPerDay;
+    const PlanTimelineLine& first = pOut->lines.front();
+    pOut->rcPast = QRect(pOut->X(0), first.nTop, pOut->X(nNowOfDay) - pOut->X(0), first.nHeight);
+    const PlanTimelineLine& last = pOut->lines.back();
+    const int nBeyond = plan.nLastStart - last.nDay * kMinutesPerDay;
+    pOut->rcBeyond = QRect(pOut->X(nBeyond), last.nTop, pOut->X(kMinutesPerDay) - pOut->X(nBeyond),
+                           last.nHeight);
+}
+
 }  // namespace
 
 int PlanTimelineLayout::X(int nMinuteOfDay) const {
@@ -121,76 +208,11 @@ PlanTimelineLayout LayOutPlanTimeline(const RecordingPlan& plan, const PlanTimel
     out.nTapeLeft = m.nWidth - m.nTapeWidth;
     out.nRight = std::max(out.nLeft + 1, out.nTapeLeft - (m.nTapeWidth > 0 ? kPadding : 1));
     const int nLines = plan.nDays + 1;
-
-    // The parts of each recording, one per day line it touches.
-    for (int i = 0; i < static_cast<int>(plan.recordings.size()); ++i) {
-        const PlannedRecording& r = plan.recordings[i];
-        for (int nFrom = r.nStart; nFrom < r.nEnd;) {
-            const int nLine = nFrom / kMinutesPerDay;
-            const int nLineEnd = (nLine + 1) * kMinutesPerDay;
-            PlanTimelineBar bar;
-            bar.nRecording = i;
-            bar.nLine = nLine;
-            bar.nFrom = nFrom;
-            bar.nTo = std::min(r.nEnd, nLineEnd);
-            bar.bClash = !r.clashRows.empty();
-            bar.bCut = nLine == nLines - 1 && r.nEnd > nLineEnd;
-            out.bars.push_back(bar);
-            if (bar.bCut) break;
-            nFrom = bar.nTo;
-        }
-    }
-
-    std::vector<std::vector<PlanTimelineBar*>> partsByLine(nLines);
-    for (PlanTimelineBar& bar : out.bars) partsByLine[bar.nLine].push_back(&bar);
-    int y = m.nHeaderHeight;
-    for (int k = 0; k < nLines; ++k) {
-        PlanTimelineLine line;
-        line.nDay = k;
-        line.nTop = y;
-        line.nLanes = StackLanes(partsByLine[k], m.nMaxLanes);
-        line.bMore = std::any_of(partsByLine[k].begin(), partsByLine[k].end(),
-                                 [](const PlanTimelineBar* pBar) { return pBar->bHidden; });
-        if (line.bMore) ++line.nLanes;
-        line.nHeight = line.nLanes * m.nLaneHeight;
-        out.lines.push_back(line);
-        y += line.nHeight;
-        if (line.bMore) MarkHiddenParts(partsByLine[k], line, m, &out);
-    }
-    out.nHeight = y + 1;
-
-    for (PlanTimelineBar& bar : out.bars) {
-        if (bar.bHidden) continue;
-        const int nDayStart = bar.nLine * kMinutesPerDay;
-        const int x1 = out.X(bar.nFrom - nDayStart);
-        const int x2 = out.X(bar.nTo - nDayStart);
-        const int nTop = out.lines[bar.nLine].nTop + bar.nLane * m.nLaneHeight;
-        bar.rc = QRect(x1, nTop + 2, std::max(1, x2 - x1), std::max(1, m.nLaneHeight - 4));
-    }
-
-    // Both bars of a clash show where it overlaps the other one: where two or more recordings
-    // run, one mark over each bar there, however many the bar overlaps.
-    const std::vector<PlanSpan> spans = PlanClashSpans(plan);
-    for (const PlanTimelineBar& bar : out.bars) {
-        if (!bar.bClash || bar.bHidden) continue;
-        const int nDayStart = bar.nLine * kMinutesPerDay;
-        auto it =
-            std::upper_bound(spans.begin(), spans.end(), bar.nFrom,
-                             [](int nFrom, const PlanSpan& span) { return nFrom < span.nEnd; });
-        for (; it != spans.end() && it->nStart < bar.nTo; ++it) {
-            const int x1 = out.X(std::max(bar.nFrom, it->nStart) - nDayStart);
-            const int x2 = out.X(std::min(bar.nTo, it->nEnd) - nDayStart);
-            out.overlaps.push_back(QRect(x1, bar.rc.top(), std::max(1, x2 - x1), bar.rc.height()));
-        }
-    }
-
-    const int nNowOfDay = plan.nNow % kMinutesPerDay;
-    const PlanTimelineLine& first = out.lines.front();
-    out.rcPast = QRect(out.X(0), first.nTop, out.X(nNowOfDay) - out.X(0), first.nHeight);
-    const PlanTimelineLine& last = out.lines.back();
-    const int nBeyond = plan.nLastStart - last.nDay * kMinutesPerDay;
-    out.rcBeyond =
-        QRect(out.X(nBeyond), last.nTop, out.X(kMinutesPerDay) - out.X(nBeyond), last.nHeight);
+    SplitIntoDayParts(plan, nLines, &out.bars);
+    StackLines(m, nLines, &out);
+    PlaceBars(m, &out);
+    MarkClashOverlaps(plan, &out);
+    MarkPastAndBeyond(plan, &out);
     return out;
 }
 
