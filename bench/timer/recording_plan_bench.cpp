@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_tz.h"
 #include "tests/support/temp_dir.h"
@@ -138,7 +139,7 @@ int RunCrowdedList(std::time_t now) {
 
 int main() {
     const pelkam::testing::CScopedTz tz("Asia/Tokyo");
-    const std::time_t now = pelkam::testing::LocalMoment(2026, 12, 20, 10, 30);
+    const std::time_t now = pelkam::MakeLocalTime(2026, 12, 20, 10, 30);
     constexpr int kRows = 10000;
     constexpr double kBudgetMs = 20.0;
 

@@ -1,10 +1,30 @@
-// The system clock, the fake clock for tests, and the process-wide clock selection.
+// Local times made from their parts, the system clock, the fake clock for tests, and the
+// process-wide clock selection.
 #include "platform/clock.h"
 
 #include <atomic>
 #include <thread>
 
 namespace pelkam {
+
+std::time_t MakeLocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
+                          bool* pbExact) {
+    std::tm tm{};
+    tm.tm_year = nYear - 1900;
+    tm.tm_mon = nMonth - 1;
+    tm.tm_mday = nDay;
+    tm.tm_hour = nHour;
+    tm.tm_min = nMinute;
+    tm.tm_sec = nSecond;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (pbExact != nullptr) {
+        *pbExact = t != static_cast<std::time_t>(-1) && tm.tm_year == nYear - 1900 &&
+                   tm.tm_mon == nMonth - 1 && tm.tm_mday == nDay && tm.tm_hour == nHour &&
+                   tm.tm_min == nMinute && tm.tm_sec == nSecond;
+    }
+    return t;
+}
 
 std::time_t CSystemClock::Now() const { return std::time(nullptr); }
 

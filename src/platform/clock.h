@@ -6,6 +6,12 @@
 
 namespace pelkam {
 
+// The moment of a wall-clock time in the zone in force, as mktime takes it (a day past the
+// month's end runs on into the next, a time in an hour the clock skipped moves forward); -1 when
+// there is none. *pbExact, when given, says whether the moment is the very time asked for.
+std::time_t MakeLocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond = 0,
+                          bool* pbExact = nullptr);
+
 class Clock {
   public:
     using MonoTime = std::chrono::steady_clock::time_point;

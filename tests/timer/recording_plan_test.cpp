@@ -24,7 +24,7 @@ using pelkam::testing::CScopedTz;
 
 // Local year, month, day, hour and minute.
 std::time_t LocalMoment(const int (&nNow)[5]) {
-    return pelkam::testing::LocalMoment(nNow[0], nNow[1], nNow[2], nNow[3], nNow[4]);
+    return pelkam::MakeLocalTime(nNow[0], nNow[1], nNow[2], nNow[3], nNow[4]);
 }
 
 ListCells Row(const char* szDay, const char* szStart, const char* szEnd,

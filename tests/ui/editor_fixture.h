@@ -31,15 +31,7 @@ namespace pelkam {
 
 // A local time of March 2026.
 inline std::time_t MarchTime(int nDay, int nHour, int nMinute = 0, int nSecond = 0) {
-    std::tm tm{};
-    tm.tm_year = 2026 - 1900;
-    tm.tm_mon = 2;
-    tm.tm_mday = nDay;
-    tm.tm_hour = nHour;
-    tm.tm_min = nMinute;
-    tm.tm_sec = nSecond;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return MakeLocalTime(2026, 3, nDay, nHour, nMinute, nSecond);
 }
 
 // Local time of a Wednesday, 4 March 2026, 10:00.

@@ -207,7 +207,7 @@ TEST_F(ChangedFileTest, NothingOfTheWindowsOwnLeavesTheOtherProgramsFileAlone) {
 // into a new file beside it that says so, and standard error names it.
 TEST_F(ChangedFileTest, WithNobodyToAskTheListIsWrittenBeside) {
     testing::CScopedTz utc("UTC");
-    CFakeClock clock(testing::LocalMoment(2027, 1, 2, 19, 42, 53));
+    CFakeClock clock(MakeLocalTime(2027, 1, 2, 19, 42, 53));
     SetClock(&clock);
     const char kTaken[] = "Pelkam.Dat.not-saved-20270102-194253";
     Write(kTaken, "mine");

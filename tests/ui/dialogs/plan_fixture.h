@@ -32,7 +32,7 @@ inline void AppendRows(ListModel& list, std::initializer_list<ListCells> rows) {
 // row check and the plan read the same moment.
 class PlanClockTest : public ::testing::Test {
   protected:
-    PlanClockTest() : m_clock(LocalMoment(2026, 12, 23, 10, 30, 20)) { SetClock(&m_clock); }
+    PlanClockTest() : m_clock(MakeLocalTime(2026, 12, 23, 10, 30, 20)) { SetClock(&m_clock); }
     ~PlanClockTest() override { SetClock(nullptr); }
 
     CScopedTz m_tz{"Asia/Tokyo"};
