@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <set>
 
 #include "tests/ui/dialogs/plan_fixture.h"
+#include "tests/ui/pixels.h"
+#include "tests/ui/shown_window.h"
 #include "timer/list_file.h"
 #include "timer/list_row.h"
 #include "ui/dialogs/list_plan.h"
@@ -251,11 +253,37 @@ TEST_F(PlanDlgTest, Screenshot) {
     // Wider than it opens, so that the bars have room for their labels.
     m_dlg.resize(1000, m_dlg.height());
     QApplication::processEvents();
-    const QString szDir = QStringLiteral(PELKAM_TEST_OUTPUT_DIR "/screenshots");
-    QDir().mkpath(szDir);
     const QImage shot = m_dlg.grab().toImage();
-    EXPECT_EQ(shot.size(), m_dlg.size());
-    EXPECT_TRUE(shot.save(szDir + QStringLiteral("/plan_dlg.png")));
+    ASSERT_EQ(shot.size(), m_dlg.size());
+    testing::SaveShot(shot, "plan_dlg.png");
+
+    // What the picture shows of the plan: the bars in view where the layout puts them, the
+    // coming Thursday's two clashing rows in red, every other bar in the highlight colour, and
+    // the clash counted below the timeline.
+    const CPlanTimeline& timeline = m_dlg.GetTimeline();
+    const QWidget* pView = timeline.parentWidget();
+    const QRect rcInView(timeline.mapFrom(pView, QPoint(0, 0)), pView->size());
+    const QColor highlight = timeline.palette().color(QPalette::Highlight);
+    std::set<int> clashingRows;
+    int nPlain = 0;
+    for (const PlanTimelineBar& bar : timeline.GetLayout().bars) {
+        if (bar.bHidden || !rcInView.contains(bar.rc)) continue;
+        const QRect rc(timeline.mapTo(&m_dlg, bar.rc.topLeft()), bar.rc.size());
+        const int nRow = timeline.GetPlan()->recordings[bar.nRecording].nRow;
+        SCOPED_TRACE(nRow);
+        if (bar.bClash) {
+            clashingRows.insert(nRow);
+            EXPECT_GT(testing::RedPixels(shot, rc), rc.width() * rc.height() / 4);
+        } else {
+            ++nPlain;
+            EXPECT_EQ(testing::RedPixels(shot, rc), 0);
+            EXPECT_EQ(shot.pixelColor(rc.right() - 1, rc.bottom()), highlight);
+        }
+    }
+    EXPECT_EQ(clashingRows, (std::set<int>{0, 3}));
+    EXPECT_GE(nPlain, 4);
+    EXPECT_EQ(m_dlg.GetClashText(),
+              QStringLiteral("重なり 1件: 1行目と4行目 12/24(木) 22:30～22:54"));
 }
 
 }  // namespace

@@ -235,7 +235,7 @@ TEST_F(PlanTimelineTest, ACrowdedEveningCountsWhatFindsNoLaneAndNoBarCoversAnoth
     for (const PlanTimelineMore& more : l.more) {
         EXPECT_GT(testing::RedPixels(img, more.rc.adjusted(2, 2, -2, -2)), 0);
     }
-    EXPECT_TRUE(img.save(testing::ShotPath("plan_timeline_crowded.png")));
+    testing::SaveShot(img, "plan_timeline_crowded.png");
 
     // A mark's tooltip names the first of the recordings it counts.
     timeline.show();

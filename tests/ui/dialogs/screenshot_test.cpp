@@ -33,13 +33,14 @@ namespace {
 using testing::AboutField;
 using testing::AboutPortProblem;
 
-void Save(QWidget& w, const char* szName) {
+// Shows the window, saves its picture and gives it for a look at what it shows.
+QImage Save(QWidget& w, const char* szName) {
     w.show();
     QApplication::processEvents();
-    const QPixmap shot = w.grab();
-    ASSERT_FALSE(shot.isNull());
+    const QImage shot = w.grab().toImage();
     EXPECT_EQ(shot.size(), w.size());
-    ASSERT_TRUE(shot.save(testing::ShotPath(szName)));
+    testing::SaveShot(shot, szName);
+    return shot;
 }
 
 class ScreenshotTest : public testing::WindowTest {};
@@ -71,7 +72,7 @@ TEST_F(ScreenshotTest, PortSettingsDialog) {
     painter.drawPixmap(origin + popup.topLeft(), pPopup->grab());
     painter.end();
     pDevice->hidePopup();
-    ASSERT_TRUE(shot.save(testing::ShotPath("comm_set_dlg_devices.png")));
+    testing::SaveShot(shot.toImage(), "comm_set_dlg_devices.png");
 }
 
 TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
@@ -119,8 +120,25 @@ TEST_F(ScreenshotTest, MainWindowWithRows) {
     testing::CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
-    testing::AddSampleRows(testing::TimerList(dlg));
-    Save(dlg, "main_dlg.png");
+    CTimerListCtrl& list = testing::TimerList(dlg);
+    testing::AddSampleRows(list);
+    const QImage shot = Save(dlg, "main_dlg.png");
+
+    // The picture shows the four rows (the separator's "-" too) and nothing below them.
+    const QColor base = list.palette().color(QPalette::Active, QPalette::Base);
+    const auto inked = [&](const QRect& rcInList) {
+        const QRect rc(list.viewport()->mapTo(&dlg, rcInList.topLeft()), rcInList.size());
+        int n = 0;
+        for (int y = rc.top(); y <= rc.bottom(); ++y)
+            for (int x = rc.left(); x <= rc.right(); ++x) n += shot.pixelColor(x, y) != base;
+        return n;
+    };
+    ASSERT_EQ(list.GetRowCount(), 4);
+    for (int nRow = 0; nRow < 4; ++nRow) EXPECT_GT(inked(list.GetRowBounds(nRow)), 0) << nRow;
+    const QRect rcLast = list.GetRowBounds(3);
+    EXPECT_EQ(inked(QRect(rcLast.left(), rcLast.bottom() + 2, rcLast.width(),
+                          list.viewport()->height() - rcLast.bottom() - 4)),
+              0);
     dlg.reject();
 }
 
