@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "line_fixture.h"
+#include "tests/device/line_fixture.h"
 
 namespace pelkam {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "line_fixture.h"
+#include "tests/device/line_fixture.h"
 #include "tests/support/example_entries.h"
 #include "timer/list_model.h"
 

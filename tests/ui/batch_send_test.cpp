@@ -11,8 +11,8 @@
 #include <map>
 
 #include "device/device_link.h"
-#include "editor_fixture.h"
 #include "tests/device/line_fixture.h"
+#include "tests/ui/editor_fixture.h"
 #include "tests/ui/shown_window.h"
 
 namespace pelkam {

@@ -1,6 +1,6 @@
 // The timer entry editor driven by keystrokes and clicks.
 #include "ui/entry_editor.h"
-#include "editor_fixture.h"
+#include "tests/ui/editor_fixture.h"
 #include "ui/dialogs/list_plan.h"
 #include "ui/widgets/dialog_builder.h"
 

@@ -5,7 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QToolButton>
-#include "editor_fixture.h"
+#include "tests/ui/editor_fixture.h"
 
 #include "platform/cp932.h"
 #include "timer/list_file.h"

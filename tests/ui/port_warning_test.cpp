@@ -2,8 +2,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QMessageBox>
 
-#include "editor_fixture.h"
 #include "sim/simulated_serial_line.h"
+#include "tests/ui/editor_fixture.h"
 
 namespace pelkam {
 namespace {
