@@ -109,7 +109,8 @@ class CTcommSio {
 
     std::atomic<int> m_bCtsOff{0};
     std::atomic<int> m_bDsrOff{0};
-    // Stand in for the two check-box pointers: the owner's callback posts to its indicators.
+    // The CTS and DSR indicators are the owner's: the worker tells this callback, which posts
+    // the change to them on the owner's thread.
     IndicatorCallback m_indicator;
     WarningCallback m_warning;
     std::mutex m_callbackLock;  // the worker calls them; the owner may replace them

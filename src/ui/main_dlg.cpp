@@ -168,7 +168,7 @@ void CMainDlg::resizeEvent(QResizeEvent* pEvent) {
     ApplyLayout(pEvent->size().width(), pEvent->size().height());
 }
 
-// ---- System menu stand-in
+// ---- The window's menu: the context menu holds the system menu's item and the plan
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     QMenu menu(this);

@@ -123,8 +123,8 @@ class CMainDlg : public QDialog, public TransferHost {
     QWidget* CreateTimerList(QWidget* pParent);
     QWidget* CreateUpDown(QWidget* pParent);
     void BindControls();
-    // The message map of the window's own controls (the editor connects its own): each
-    // control's events to the handler below that takes them.
+    // Connects the signals of the list band's controls to the handlers below that take them
+    // (the editor connects its own).
     void ConnectListControls();
 
     // The list commands (main_dlg_list.cpp).

@@ -296,8 +296,8 @@ std::size_t ValueBytes(const ListCells& cells) { return FormatListValue(cells).s
 constexpr int kTypedEntryBytes = 33;
 
 TEST_F(DoubleClick, LongCommentOfAFileComesBackWholeAndIsInsertedWhole) {
-    // 600 characters that fill a list-file value to its last byte, as the other platform may
-    // write them: 390 double-byte and 210 single-byte characters.
+    // 600 characters that fill a list-file value to its last byte, as a file written by hand
+    // may hold them: 390 double-byte and 210 single-byte characters.
     QString szComment;
     for (int i = 0; i < 390; ++i) szComment += QStringLiteral("ニ");
     szComment += QString(210, QLatin1Char('x'));

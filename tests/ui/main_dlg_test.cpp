@@ -280,7 +280,7 @@ TEST_F(MainDlgTest, AboutButtonAndSystemCommandOpenTheDialogInNormalMode) {
     dlg.OnSysCommand(0x20);
     EXPECT_EQ(watcher.nDialogs, 3);
 
-    // The window's context menu stands in for the system menu: its item opens the dialog too.
+    // The window's context menu holds the system menu's item, which opens the dialog too.
     QString szItem;
     QTimer::singleShot(50, &dlg, [&] {
         auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

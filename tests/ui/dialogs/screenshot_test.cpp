@@ -101,7 +101,8 @@ TEST_F(ScreenshotTest, DeviceInformationDialogAfterAProbe) {
 }
 
 // The device information dialog telling why the port did not open and what to do. The path is
-// only looked up (for its group), never opened: the device is the refusing stand-in.
+// only looked up (for its group), never opened: the port object opens CDeniedLine instead, which
+// refuses as the device would.
 TEST_F(ScreenshotTest, DeviceInformationDialogWithAPortProblem) {
     testing::CScopedEnv device("PELKAM_COM1", "/dev/ttyUSB0");
     CTcommSio sio;
