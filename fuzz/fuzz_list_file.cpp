@@ -14,7 +14,7 @@ void Require(bool b) {
     if (!b) __builtin_trap();
 }
 
-void RoundTrip(const pelkam::ListModel& list, pelkam::MemoryListModel* pAgain) {
+void RoundTrip(const pelkam::ListModel& list, pelkam::CMemoryListModel* pAgain) {
     pelkam::CProfile saved;
     saved.Parse({});
     for (int i = 0; i < list.GetRowCount(); ++i) {
@@ -35,16 +35,16 @@ void RoundTrip(const pelkam::ListModel& list, pelkam::MemoryListModel* pAgain) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pelkam::CProfile profile;
     profile.Parse(std::string_view(reinterpret_cast<const char*>(data), size));
-    pelkam::MemoryListModel list;
+    pelkam::CMemoryListModel list;
     int nLoadedKeys = -1;
     pelkam::LoadListFile(profile, list, &nLoadedKeys);
     Require(nLoadedKeys >= list.GetRowCount());
 
     // Saved and loaded again, every row comes back, except that blanks at the end of the last
     // cell go (the reader trims a value), and a second round changes nothing more.
-    pelkam::MemoryListModel again;
+    pelkam::CMemoryListModel again;
     RoundTrip(list, &again);
-    pelkam::MemoryListModel third;
+    pelkam::CMemoryListModel third;
     RoundTrip(again, &third);
     for (int i = 0; i < list.GetRowCount(); ++i) {
         pelkam::ListCells cells = list.GetRow(i);

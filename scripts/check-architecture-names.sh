@@ -48,7 +48,7 @@ path_exists() {
   has_path "$p" || has_path "src/$p" || grep -qE -- "(^|/)${p//./\\.}(/|$)" "$scratch/paths"
 }
 
-# A pattern of the folder map (text.*, icons/) in its folder, or in a folder below it.
+# A pattern of the folder map (cp932.*, icons/) in its folder, or in a folder below it.
 map_entry_exists() {
   local dir=$1 entry=$2 re
   re=$(sed -e 's/[.]/\\./g' -e 's/\\\.\*$/\\.[^\/]+/' -e 's|/$|/.+|' <<<"$entry")

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Fails when a file of src/, sim/ or tools/ includes a folder its own folder may not use: the
 # arrows below, followed through (ui may use serial, since ui -> device -> serial), and when a
-# file of src/ outside serial/ includes a terminal's system header.
+# file of src/ outside serial/ includes a terminal's system header. The window layer's wings
+# (src/ui/app, src/ui/dialogs, src/ui/widgets) are folders of their own here, src/ui's top
+# (the main window and its parts) another.
 # usage: scripts/check-layers.sh   (exit 0: every #include "..." follows the arrows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The arrows: ui -> device -> serial -> platform, and device, ui -> timer -> platform; res serves
-# ui only. sim/ (what does not ship) and tools/ (pelkam-code) stand on the core and no folder of
-# src/ may use them; neither uses the other, nor ui. Nothing here may use tests/.
+# ui only. Inside ui: the start-up (ui/app) runs the main window (ui), which opens the dialogs
+# (ui/dialogs), which are made of the widgets (ui/widgets); every wing reaches what ui may use
+# through the widgets. sim/ (what does not ship) and tools/ (pelkam-code) stand on the core and
+# no folder of src/ may use them; neither uses the other, nor ui. Nothing here may use tests/.
 # folder   the folders it may include besides itself
 declare -A arrows=(
-  [ui]="device timer res"
+  [ui/app]="ui"
+  [ui]="ui/dialogs"
+  [ui/dialogs]="ui/widgets"
+  [ui/widgets]="device timer res"
   [device]="serial timer"
   [serial]="platform"
   [timer]="platform"
@@ -38,10 +45,16 @@ for name in "${!arrows[@]}"; do
   allowed[$name]="$name$seen"
 done
 
-# The folder of a path of the tree (src/ui/x.cpp) or of an include (ui/x.h, sim/x.h), in $folder.
+# The folder of a path of the tree (src/ui/x.cpp) or of an include (ui/x.h, sim/x.h), in $folder;
+# in ui, the wing (ui/dialogs/x.h: ui/dialogs).
 folder_of() {
   folder=${1#src/}
-  folder=${folder%%/*}
+  if [[ $folder == ui/*/* ]]; then
+    folder=${folder#ui/}
+    folder=ui/${folder%%/*}
+  else
+    folder=${folder%%/*}
+  fi
 }
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

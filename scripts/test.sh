@@ -34,7 +34,7 @@ jobs=$(nproc)
 begin "layering check (includes against the folders' arrows)"
 scripts/check-layers.sh
 
-begin "format check (clang-format, Qt include style)"
+begin "format check (clang-format, include style)"
 scripts/check-format.sh
 
 begin "names check (what ARCHITECTURE.md cites is in the tree)"

@@ -1,4 +1,4 @@
-// BorrowedSerialDevice: a SerialDevice handle that forwards to a device a test keeps.
+// CBorrowedSerialDevice: a SerialDevice handle that forwards to a device a test keeps.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,9 @@
 namespace pelkam {
 
 // Forwards every call to a device it does not own (a simulated line that a test keeps).
-class BorrowedSerialDevice : public SerialDevice {
+class CBorrowedSerialDevice : public SerialDevice {
   public:
-    explicit BorrowedSerialDevice(SerialDevice& device) : m_device(device) {}
+    explicit CBorrowedSerialDevice(SerialDevice& device) : m_device(device) {}
     bool Open(const std::string& szPath) override { return m_device.Open(szPath); }
     void Close() override { m_device.Close(); }
     bool IsOpen() const override { return m_device.IsOpen(); }

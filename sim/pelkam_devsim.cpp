@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/arg_parser.h"
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "sim/device_model.h"
 #include "sim/pty_line.h"
 

@@ -1,4 +1,4 @@
-// CSimulatedDeviceAdapter: the device model at the far end of a SimulatedSerialLine.
+// CSimulatedDeviceAdapter: the device model at the far end of a CSimulatedSerialLine.
 #pragma once
 
 #include "sim/device_model.h"
@@ -10,14 +10,14 @@ namespace pelkam::sim {
 // answers on the line at their due times. A vanishing model makes the line vanish.
 class CSimulatedDeviceAdapter : public SimulatedDevice {
   public:
-    CSimulatedDeviceAdapter(SimulatedSerialLine& line, CDeviceModel& model)
+    CSimulatedDeviceAdapter(CSimulatedSerialLine& line, CDeviceModel& model)
         : m_line(line), m_model(model) {}
 
     void OnReceive(const std::uint8_t* pData, int nLength, int nBaud, Clock::MonoTime t) override;
     void OnRts(bool bOn, Clock::MonoTime t) override { m_model.OnRts(bOn, t); }
 
   private:
-    SimulatedSerialLine& m_line;
+    CSimulatedSerialLine& m_line;
     CDeviceModel& m_model;
 };
 

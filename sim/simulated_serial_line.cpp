@@ -10,16 +10,16 @@ namespace {
 constexpr std::chrono::milliseconds kAutoDrainLimit{2000};
 }
 
-SimulatedSerialLine::SimulatedSerialLine(Clock* pClock)
+CSimulatedSerialLine::CSimulatedSerialLine(Clock* pClock)
     : m_pClock(pClock), m_clockThread(std::this_thread::get_id()) {
     Lock lock(m_mutex);
     m_tLast = NowLocked();
 }
 
-SimulatedSerialLine::~SimulatedSerialLine() = default;
+CSimulatedSerialLine::~CSimulatedSerialLine() = default;
 
 template <typename F>
-void SimulatedSerialLine::CallModel(F f) {
+void CSimulatedSerialLine::CallModel(F f) {
     std::lock_guard<std::mutex> model(m_modelMutex);
     SimulatedDevice* pDevice;
     {
@@ -29,13 +29,13 @@ void SimulatedSerialLine::CallModel(F f) {
     if (pDevice) f(*pDevice);
 }
 
-Clock::MonoTime SimulatedSerialLine::NowLocked() {
+Clock::MonoTime CSimulatedSerialLine::NowLocked() {
     if (std::this_thread::get_id() == m_clockThread)
         m_tLast = (m_pClock ? *m_pClock : GetClock()).Monotonic();
     return m_tLast;
 }
 
-Clock::MonoTime SimulatedSerialLine::EnterLocked(Lock& lock) {
+Clock::MonoTime CSimulatedSerialLine::EnterLocked(Lock& lock) {
     Clock::MonoTime now = NowLocked();
     if (m_bAutoDeliver && std::this_thread::get_id() == m_clockThread && DeliverDueLocked(now) &&
         m_bWaitsBegun && m_nMask != 0) {
@@ -44,7 +44,7 @@ Clock::MonoTime SimulatedSerialLine::EnterLocked(Lock& lock) {
     return now;
 }
 
-bool SimulatedSerialLine::DeliverDueLocked(Clock::MonoTime now, int* pMoved) {
+bool CSimulatedSerialLine::DeliverDueLocked(Clock::MonoTime now, int* pMoved) {
     int nMoved = 0;
     bool bTxEmpty = m_bTxEmptyPending && (m_nMask & kEvTxEmpty);
     if (bTxEmpty) {
@@ -64,13 +64,13 @@ bool SimulatedSerialLine::DeliverDueLocked(Clock::MonoTime now, int* pMoved) {
     return nMoved > 0 || bTxEmpty;
 }
 
-bool SimulatedSerialLine::DrainedLocked() const {
+bool CSimulatedSerialLine::DrainedLocked() const {
     if (!m_bHostOpen || m_bVanished || !m_bWaitsBegun) return true;  // nobody to wait for
     bool bEventsLeft = (m_bTxEmptyOwed && (m_nMask & kEvTxEmpty)) || (m_nPendingEvents & m_nMask);
     return m_input.empty() && !bEventsLeft && m_nBlockedWaiters > 0;
 }
 
-bool SimulatedSerialLine::UsableLocked() {
+bool CSimulatedSerialLine::UsableLocked() {
     if (m_bVanished) {
         Fail(EIO);
         return false;
@@ -82,9 +82,9 @@ bool SimulatedSerialLine::UsableLocked() {
     return true;
 }
 
-void SimulatedSerialLine::LogLocked(Clock::MonoTime t, const char* szName, std::int64_t nValue,
-                                    bool bOk, const std::uint8_t* pData, int nLength,
-                                    const char* szNote) {
+void CSimulatedSerialLine::LogLocked(Clock::MonoTime t, const char* szName, std::int64_t nValue,
+                                     bool bOk, const std::uint8_t* pData, int nLength,
+                                     const char* szNote) {
     SimulatedCall call;
     call.t = t;
     call.szName = szName;
@@ -97,30 +97,31 @@ void SimulatedSerialLine::LogLocked(Clock::MonoTime t, const char* szName, std::
 
 // ---- device side ----
 
-void SimulatedSerialLine::SetDevice(SimulatedDevice* pDevice) {
+void CSimulatedSerialLine::SetDevice(SimulatedDevice* pDevice) {
     std::lock_guard<std::mutex> model(m_modelMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pDevice = pDevice;
 }
 
-void SimulatedSerialLine::SetClockThread(std::thread::id id) {
+void CSimulatedSerialLine::SetClockThread(std::thread::id id) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_clockThread = id;
 }
 
-void SimulatedSerialLine::SetAutoDeliver(bool bOn) {
+void CSimulatedSerialLine::SetAutoDeliver(bool bOn) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bAutoDeliver = bOn;
 }
 
-void SimulatedSerialLine::SendToHost(const std::uint8_t* pData, int nLength) {
+void CSimulatedSerialLine::SendToHost(const std::uint8_t* pData, int nLength) {
     Lock lock(m_mutex);
     Clock::MonoTime now = NowLocked();
     lock.unlock();
     SendToHost(pData, nLength, now);
 }
 
-void SimulatedSerialLine::SendToHost(const std::uint8_t* pData, int nLength, Clock::MonoTime tDue) {
+void CSimulatedSerialLine::SendToHost(const std::uint8_t* pData, int nLength,
+                                      Clock::MonoTime tDue) {
     if (!pData || nLength <= 0) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = std::upper_bound(m_pending.begin(), m_pending.end(), tDue,
@@ -128,19 +129,19 @@ void SimulatedSerialLine::SendToHost(const std::uint8_t* pData, int nLength, Clo
     m_pending.insert(it, Pending{tDue, std::vector<std::uint8_t>(pData, pData + nLength)});
 }
 
-int SimulatedSerialLine::DeliverDue() {
+int CSimulatedSerialLine::DeliverDue() {
     Lock lock(m_mutex);
     int nMoved = 0;
     DeliverDueLocked(NowLocked(), &nMoved);
     return nMoved;
 }
 
-bool SimulatedSerialLine::WaitUntilDrained(std::chrono::milliseconds limit) {
+bool CSimulatedSerialLine::WaitUntilDrained(std::chrono::milliseconds limit) {
     Lock lock(m_mutex);
     return m_cv.wait_for(lock, limit, [this] { return DrainedLocked(); });
 }
 
-void SimulatedSerialLine::SetCts(bool bOn) {
+void CSimulatedSerialLine::SetCts(bool bOn) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bCts == bOn) return;
     m_bCts = bOn;
@@ -148,7 +149,7 @@ void SimulatedSerialLine::SetCts(bool bOn) {
     m_cv.notify_all();
 }
 
-void SimulatedSerialLine::SetDsr(bool bOn) {
+void CSimulatedSerialLine::SetDsr(bool bOn) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bDsr == bOn) return;
     m_bDsr = bOn;
@@ -156,104 +157,104 @@ void SimulatedSerialLine::SetDsr(bool bOn) {
     m_cv.notify_all();
 }
 
-void SimulatedSerialLine::InjectBreak() {
+void CSimulatedSerialLine::InjectBreak() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_nPendingEvents |= kEvBreak;
     m_nLineErrors |= kCeBreak;
     m_cv.notify_all();
 }
 
-void SimulatedSerialLine::InjectLineError(std::uint32_t nErrors) {
+void CSimulatedSerialLine::InjectLineError(std::uint32_t nErrors) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_nLineErrors |= nErrors;
 }
 
-void SimulatedSerialLine::LimitNextWrite(int nBytes) {
+void CSimulatedSerialLine::LimitNextWrite(int nBytes) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_nLimitNextWrite = std::max(0, nBytes);
 }
 
-void SimulatedSerialLine::FailNextWrite() {
+void CSimulatedSerialLine::FailNextWrite() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bFailNextWrite = true;
 }
 
-void SimulatedSerialLine::FailNextSetLine() {
+void CSimulatedSerialLine::FailNextSetLine() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bFailNextSetLine = true;
 }
 
-void SimulatedSerialLine::FailNextBeginWaits() {
+void CSimulatedSerialLine::FailNextBeginWaits() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bFailNextBeginWaits = true;
 }
 
-void SimulatedSerialLine::Vanish() {
+void CSimulatedSerialLine::Vanish() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bVanished = true;
     m_input.clear();
     m_cv.notify_all();
 }
 
-void SimulatedSerialLine::Reappear() {
+void CSimulatedSerialLine::Reappear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bVanished = false;
 }
 
 // ---- observers ----
 
-bool SimulatedSerialLine::IsHostOpen() const {
+bool CSimulatedSerialLine::IsHostOpen() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_bHostOpen;
 }
-std::string SimulatedSerialLine::Path() const {
+std::string CSimulatedSerialLine::Path() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_szPath;
 }
-SerialLineSettings SimulatedSerialLine::Settings() const {
+SerialLineSettings CSimulatedSerialLine::Settings() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_settings;
 }
-SerialTimeouts SimulatedSerialLine::Timeouts() const {
+SerialTimeouts CSimulatedSerialLine::Timeouts() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_timeouts;
 }
-std::uint32_t SimulatedSerialLine::EventMask() const {
+std::uint32_t CSimulatedSerialLine::EventMask() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nMask;
 }
-bool SimulatedSerialLine::Rts() const {
+bool CSimulatedSerialLine::Rts() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_bRts;
 }
-bool SimulatedSerialLine::Dtr() const {
+bool CSimulatedSerialLine::Dtr() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_bDtr;
 }
-bool SimulatedSerialLine::IsWriteHeld() const {
+bool CSimulatedSerialLine::IsWriteHeld() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_bWriteHeld;
 }
-int SimulatedSerialLine::InputQueued() const {
+int CSimulatedSerialLine::InputQueued() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return static_cast<int>(m_input.size());
 }
-std::vector<std::uint8_t> SimulatedSerialLine::Written() const {
+std::vector<std::uint8_t> CSimulatedSerialLine::Written() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_written;
 }
-std::vector<SimulatedCall> SimulatedSerialLine::Log() const {
+std::vector<SimulatedCall> CSimulatedSerialLine::Log() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_log;
 }
-void SimulatedSerialLine::ClearLog() {
+void CSimulatedSerialLine::ClearLog() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_log.clear();
 }
 
 // ---- host end ----
 
-bool SimulatedSerialLine::Open(const std::string& szPath) {
+bool CSimulatedSerialLine::Open(const std::string& szPath) {
     Clock::MonoTime t;
     {
         Lock lock(m_mutex);
@@ -280,7 +281,7 @@ bool SimulatedSerialLine::Open(const std::string& szPath) {
     return true;
 }
 
-void SimulatedSerialLine::Close() {
+void CSimulatedSerialLine::Close() {
     Clock::MonoTime t;
     {
         Lock lock(m_mutex);
@@ -300,12 +301,12 @@ void SimulatedSerialLine::Close() {
     CallModel([t](SimulatedDevice& d) { d.OnClose(t); });
 }
 
-bool SimulatedSerialLine::IsOpen() const {
+bool CSimulatedSerialLine::IsOpen() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_bHostOpen && !m_bVanished;
 }
 
-bool SimulatedSerialLine::SetLine(const SerialLineSettings& settings) {
+bool CSimulatedSerialLine::SetLine(const SerialLineSettings& settings) {
     Clock::MonoTime t;
     {
         Lock lock(m_mutex);
@@ -325,7 +326,7 @@ bool SimulatedSerialLine::SetLine(const SerialLineSettings& settings) {
     return true;
 }
 
-bool SimulatedSerialLine::SetQueueSizes(int nInput, int /*nOutput*/) {
+bool CSimulatedSerialLine::SetQueueSizes(int nInput, int /*nOutput*/) {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     bool bOk = UsableLocked();
@@ -333,7 +334,7 @@ bool SimulatedSerialLine::SetQueueSizes(int nInput, int /*nOutput*/) {
     return bOk;
 }
 
-bool SimulatedSerialLine::SetTimeouts(const SerialTimeouts& timeouts) {
+bool CSimulatedSerialLine::SetTimeouts(const SerialTimeouts& timeouts) {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     bool bOk = UsableLocked();
@@ -342,7 +343,7 @@ bool SimulatedSerialLine::SetTimeouts(const SerialTimeouts& timeouts) {
     return bOk;
 }
 
-bool SimulatedSerialLine::BeginWaits() {
+bool CSimulatedSerialLine::BeginWaits() {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     bool bOk = UsableLocked();
@@ -356,7 +357,7 @@ bool SimulatedSerialLine::BeginWaits() {
     return bOk;
 }
 
-void SimulatedSerialLine::EndWaits() {
+void CSimulatedSerialLine::EndWaits() {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     LogLocked(t, "EndWaits", 0, true);
@@ -364,7 +365,7 @@ void SimulatedSerialLine::EndWaits() {
     m_cv.notify_all();
 }
 
-bool SimulatedSerialLine::SetEventMask(std::uint32_t nMask) {
+bool CSimulatedSerialLine::SetEventMask(std::uint32_t nMask) {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     bool bOk = UsableLocked();
@@ -376,7 +377,7 @@ bool SimulatedSerialLine::SetEventMask(std::uint32_t nMask) {
     return true;
 }
 
-bool SimulatedSerialLine::WaitEvent(std::uint32_t* pEvents) {
+bool CSimulatedSerialLine::WaitEvent(std::uint32_t* pEvents) {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     *pEvents = 0;
@@ -416,7 +417,7 @@ bool SimulatedSerialLine::WaitEvent(std::uint32_t* pEvents) {
     return true;
 }
 
-bool SimulatedSerialLine::Purge(std::uint32_t nFlags) {
+bool CSimulatedSerialLine::Purge(std::uint32_t nFlags) {
     Clock::MonoTime t;
     {
         Lock lock(m_mutex);
@@ -432,7 +433,7 @@ bool SimulatedSerialLine::Purge(std::uint32_t nFlags) {
     return true;
 }
 
-bool SimulatedSerialLine::Escape(SerialEscape function) {
+bool CSimulatedSerialLine::Escape(SerialEscape function) {
     static const char* const kNames[] = {"SetRts", "ClrRts", "SetDtr", "ClrDtr"};
     Clock::MonoTime t;
     {
@@ -463,7 +464,7 @@ bool SimulatedSerialLine::Escape(SerialEscape function) {
     return true;
 }
 
-bool SimulatedSerialLine::GetModemStatus(std::uint32_t* pStatus) {
+bool CSimulatedSerialLine::GetModemStatus(std::uint32_t* pStatus) {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     bool bOk = UsableLocked();
@@ -473,7 +474,7 @@ bool SimulatedSerialLine::GetModemStatus(std::uint32_t* pStatus) {
     return bOk;
 }
 
-bool SimulatedSerialLine::ClearErrors(std::uint32_t* pErrors, int* pInQueue) {
+bool CSimulatedSerialLine::ClearErrors(std::uint32_t* pErrors, int* pInQueue) {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     bool bOk = UsableLocked();
@@ -485,7 +486,7 @@ bool SimulatedSerialLine::ClearErrors(std::uint32_t* pErrors, int* pInQueue) {
     return true;
 }
 
-bool SimulatedSerialLine::Read(std::uint8_t* pData, int nMax, int* pRead) {
+bool CSimulatedSerialLine::Read(std::uint8_t* pData, int nMax, int* pRead) {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     *pRead = 0;
@@ -502,7 +503,7 @@ bool SimulatedSerialLine::Read(std::uint8_t* pData, int nMax, int* pRead) {
     return true;
 }
 
-bool SimulatedSerialLine::Write(const std::uint8_t* pData, int nLength, int* pWritten) {
+bool CSimulatedSerialLine::Write(const std::uint8_t* pData, int nLength, int* pWritten) {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     *pWritten = 0;
@@ -570,7 +571,7 @@ bool SimulatedSerialLine::Write(const std::uint8_t* pData, int nLength, int* pWr
     return bOk;
 }
 
-bool SimulatedSerialLine::WaitUntilSent(int nTimeoutMs) {
+bool CSimulatedSerialLine::WaitUntilSent(int nTimeoutMs) {
     Lock lock(m_mutex);
     Clock::MonoTime t = EnterLocked(lock);
     bool bOk = UsableLocked();
@@ -578,7 +579,7 @@ bool SimulatedSerialLine::WaitUntilSent(int nTimeoutMs) {
     return bOk;
 }
 
-int SimulatedSerialLine::LastError() const {
+int CSimulatedSerialLine::LastError() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nLastError;
 }

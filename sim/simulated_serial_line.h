@@ -1,4 +1,4 @@
-// SimulatedSerialLine: an in-process serial port whose far end is a device model, for tests.
+// CSimulatedSerialLine: an in-process serial port whose far end is a device model, for tests.
 #pragma once
 
 #include <chrono>
@@ -17,7 +17,7 @@
 
 namespace pelkam {
 
-// The device at the far end of a SimulatedSerialLine. The line calls these one at a time (never
+// The device at the far end of a CSimulatedSerialLine. The line calls these one at a time (never
 // two at once, from whichever thread made the host call) and without its own lock held, so a
 // model may call the line's device-side functions (SendToHost, SetCts, ...) from inside them.
 class SimulatedDevice {
@@ -61,8 +61,8 @@ struct SimulatedCall {
 //
 // Time. Every call is stamped with the test clock (the clock given, else GetClock()). The clock
 // is read only on the clock thread (the thread that made the line, or the one SetClockThread
-// names), which is the thread that advances a FakeClock; calls made on other threads (the port
-// object's worker) carry the time last read there, so a FakeClock is never read while it moves.
+// names), which is the thread that advances a CFakeClock; calls made on other threads (the port
+// object's worker) carry the time last read there, so a CFakeClock is never read while it moves.
 //
 // Bytes from the device. SendToHost queues bytes for the host with a due time of the test clock.
 // Due bytes reach the host's input queue when DeliverDue is called, and (unless
@@ -87,13 +87,13 @@ struct SimulatedCall {
 // real time for CTS, a purge with kPurgeTxAbort, Close or its write time-out), InjectLineError,
 // InjectBreak, FailNextSetLine, FailNextBeginWaits, Vanish (every call fails with EIO, Open with
 // ENOENT, until Reappear).
-class SimulatedSerialLine : public SerialDevice {
+class CSimulatedSerialLine : public SerialDevice {
   public:
-    explicit SimulatedSerialLine(Clock* pClock = nullptr);
-    ~SimulatedSerialLine() override;
+    explicit CSimulatedSerialLine(Clock* pClock = nullptr);
+    ~CSimulatedSerialLine() override;
 
     std::unique_ptr<SerialDevice> NewHandle() {
-        return std::make_unique<BorrowedSerialDevice>(*this);
+        return std::make_unique<CBorrowedSerialDevice>(*this);
     }
 
     // --- the device side and the test ---

@@ -79,7 +79,7 @@ int main() {
     link.m_nCommSpeed = 2;
     link.m_nCommandWait = kCommandWait;
     link.m_nDataWait = kDataWait;
-    MemoryListModel list;
+    CMemoryListModel list;
     CTransferScheduler scheduler(link, &list);
     scheduler.m_nTimerSendWait = kTimerSendWait;
 

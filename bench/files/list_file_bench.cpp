@@ -19,14 +19,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pelkam::CMemoryListModel;
 using pelkam::CProfile;
 using pelkam::FileResult;
-using pelkam::MemoryListModel;
 
-MemoryListModel MakeList(int nRows) {
+CMemoryListModel MakeList(int nRows) {
     static const char* const kDays[] = {"日", "月[毎]", "火[一週間後]", "日－土",
                                         "金[毎][三週間後]"};
-    MemoryListModel list;
+    CMemoryListModel list;
     for (int i = 0; i < nRows; ++i) {
         list.InsertRow(i);
         if (i % 10 == 9) {
@@ -105,7 +105,7 @@ int RunTable(const std::string& szDir) {
     std::printf("%8s %10s %12s %10s %12s %10s %10s %10s %10s %10s\n", "rows", "file KB", "save ms",
                 "us/row", "load ms", "us/row", "load MB", "profile MB", "x file", "ratios");
     for (int nRows : kSizes) {
-        MemoryListModel list = MakeList(nRows);
+        CMemoryListModel list = MakeList(nRows);
         int nRuns = nRows >= 100000 ? 5 : 9;
         bool bOk = true;
         double save = Best(nRuns, [&] {
@@ -114,12 +114,12 @@ int RunTable(const std::string& szDir) {
         });
         int nLoadedKeys = 0;
         double load = Best(nRuns, [&] {
-            MemoryListModel loaded;
+            CMemoryListModel loaded;
             bOk = bOk && pelkam::LoadListFile(szDir, loaded, &nLoadedKeys).bOk &&
                   loaded.GetRowCount() == nRows;
         });
         double loadMb = PeakGrowthMb([&] {
-            MemoryListModel loaded;
+            CMemoryListModel loaded;
             pelkam::LoadListFile(szDir, loaded, &nLoadedKeys);
         });
         double profileMb = PeakGrowthMb([&] {
@@ -176,7 +176,7 @@ int RunKeys(const std::string& szDir, long nKeys) {
         return profile.Load(szDir, pelkam::kListFileName).bOk;
     });
     int nLoadedKeys = 0;
-    MemoryListModel list;
+    CMemoryListModel list;
     phase("list load (profile and rows)",
           [&] { return pelkam::LoadListFile(szDir, list, &nLoadedKeys).bOk; });
     phase("save (every value to seven cells)",

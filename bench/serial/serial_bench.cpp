@@ -48,7 +48,7 @@ struct Pty {
 bool OpenOn(pelkam::CTcommSio& sio, const Pty& pty, const std::string& szLockDir) {
     sio.SetPortMap({{kPort, pty.szSlave}});
     sio.SetDeviceFactory([szLockDir](const std::string&) {
-        return std::make_unique<pelkam::PosixSerialDevice>(szLockDir);
+        return std::make_unique<pelkam::CPosixSerialDevice>(szLockDir);
     });
     if (sio.Open(kPort, 9600, 'n', 8, 1, 0) != 0) {
         std::fprintf(stderr, "cannot open %s: %s\n", pty.szSlave.c_str(),

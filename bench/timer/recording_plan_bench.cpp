@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_tz.h"
 #include "tests/support/temp_dir.h"
@@ -109,7 +110,7 @@ int RunCrowdedList(std::time_t now) {
     std::printf("%-32s %10.0f ms\n", "the plan in this process", planMs);
 
     const pelkam::testing::CTempDir dir("pelkam-bench-plan");
-    pelkam::MemoryListModel list;
+    pelkam::CMemoryListModel list;
     for (int i = 0; i < kRows; ++i) {
         list.InsertRow(i);
         list.SetRow(i, rows[i]);
@@ -138,7 +139,7 @@ int RunCrowdedList(std::time_t now) {
 
 int main() {
     const pelkam::testing::CScopedTz tz("Asia/Tokyo");
-    const std::time_t now = pelkam::testing::LocalMoment(2026, 12, 20, 10, 30);
+    const std::time_t now = pelkam::MakeLocalTime(2026, 12, 20, 10, 30);
     constexpr int kRows = 10000;
     constexpr double kBudgetMs = 20.0;
 
@@ -154,7 +155,7 @@ int main() {
                 "read ms", "plan ms", "total ms", "budget");
     for (const auto& shape : kShapes) {
         std::vector<ListCells> rows = MakeRows(kRows, shape.nSpacing, shape.nLength);
-        pelkam::MemoryListModel list;
+        pelkam::CMemoryListModel list;
         for (int i = 0; i < kRows; ++i) {
             list.InsertRow(i);
             list.SetRow(i, rows[i]);

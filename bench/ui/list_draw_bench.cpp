@@ -5,8 +5,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
-#include "ui/cell_text.h"
-#include "ui/timer_list_ctrl.h"
+#include "ui/widgets/cell_ellipsis.h"
+#include "ui/widgets/timer_list_ctrl.h"
 
 namespace pelkam {
 namespace {

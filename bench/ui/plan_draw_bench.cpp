@@ -8,11 +8,11 @@
 #include <QtWidgets/QApplication>
 #include <string>
 
-#include "ui/list_plan.h"
-#include "ui/plan_dlg.h"
-#include "ui/plan_text.h"
-#include "ui/plan_timeline.h"
-#include "ui/timer_list_ctrl.h"
+#include "ui/dialogs/list_plan.h"
+#include "ui/dialogs/plan_dlg.h"
+#include "ui/dialogs/plan_timeline.h"
+#include "ui/dialogs/plan_wording.h"
+#include "ui/widgets/timer_list_ctrl.h"
 
 namespace pelkam {
 namespace {

@@ -25,8 +25,8 @@
 #include <string>
 
 #include "timer/list_file.h"
-#include "ui/about_dlg.h"
 #include "ui/batch_progress.h"
+#include "ui/dialogs/about_dlg.h"
 #include "ui/main_dlg.h"
 
 namespace {
@@ -74,7 +74,7 @@ class ShowWatch : public QObject {
 // N copies of Sunday 21:00-22:00, weekly: two recordings each in the 14 days of the plan, every
 // one of them clashing with all the others of its Sunday.
 bool WriteClashingList(const std::string& szDir, int nRows) {
-    pelkam::MemoryListModel list;
+    pelkam::CMemoryListModel list;
     for (int i = 0; i < nRows; ++i) {
         list.InsertRow(i);
         list.SetRow(i, {"日[毎]", "21:00", "22:00", "4", "標準", "ﾋﾞｸﾀｰ1[A]", ""});

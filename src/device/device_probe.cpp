@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "serial/tcomm_sio.h"
 
 namespace pelkam {
@@ -14,7 +14,7 @@ const CDeviceProbe::PhaseStep CDeviceProbe::kPhaseSteps[3] = {
     {ProbeField::kRomVersion, nullptr, -1, -1, ProbePhase::kNone},
 };
 
-CDeviceProbe::CDeviceProbe(CTcommSio* pSio, bool bAutoClose, CProbeHost* pHost)
+CDeviceProbe::CDeviceProbe(CTcommSio* pSio, bool bAutoClose, ProbeHost* pHost)
     : m_pSio(pSio), m_bAutoClose(bAutoClose), m_pHost(pHost) {}
 
 const std::string& CDeviceProbe::GetFieldText(ProbeField field) const {

@@ -30,9 +30,9 @@ enum class ProbePhase {
 };
 
 // What the probe needs from the dialog that shows it.
-class CProbeHost {
+class ProbeHost {
   public:
-    virtual ~CProbeHost() = default;
+    virtual ~ProbeHost() = default;
     // A field's text changed (UTF-8).
     virtual void SetFieldText(ProbeField field, const std::string& szText) = 0;
     // The dialog is to close itself (a posted close; may come twice on one tick).
@@ -45,11 +45,11 @@ class CDeviceProbe {
   public:
     // pSio: the main window's port object (not owned); bAutoClose: the splash closes itself when
     // the probe ends.
-    CDeviceProbe(CTcommSio* pSio, bool bAutoClose, CProbeHost* pHost = nullptr);
+    CDeviceProbe(CTcommSio* pSio, bool bAutoClose, ProbeHost* pHost = nullptr);
     CDeviceProbe(const CDeviceProbe&) = delete;
     CDeviceProbe& operator=(const CDeviceProbe&) = delete;
 
-    void SetHost(CProbeHost* pHost) { m_pHost = pHost; }
+    void SetHost(ProbeHost* pHost) { m_pHost = pHost; }
 
     // The port field, then 0x01 when the port is open, else "未接続".
     void Start();
@@ -119,7 +119,7 @@ class CDeviceProbe {
     // After a reopen onto the same device: the answer owed to the request before it is still to
     // end (a silent tick after its bytes, or its tick limit) before 0x01 goes.
     bool m_bOwedAnswerDue = false;
-    CProbeHost* m_pHost;
+    ProbeHost* m_pHost;
     std::string m_szFields[4];
     int m_nCloseRequests = 0;
 };

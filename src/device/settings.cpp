@@ -3,16 +3,16 @@
 
 #include <algorithm>
 
+#include "platform/cp932.h"
 #include "platform/kept_file.h"
-#include "platform/text.h"
 
 namespace pelkam {
 
 namespace {
 
 // The ranges a hand-edited file is held to, so that nothing computed from a value overflows:
-// ports those the other platform names, pauses at most 10 s each, a batch waits at most 10
-// minutes between rows.
+// every port a port name can hold (COM1 to COM999, beyond the four the dialog offers), pauses at
+// most 10 s each, a batch waits at most 10 minutes between rows.
 constexpr int kMinCommPort = 1, kMaxCommPort = kMaxPortsKey;
 constexpr int kMaxPauseMs = 10000;
 constexpr int kMaxTimerSendWait = 6000;
@@ -30,7 +30,8 @@ void ReadSettings(const CProfile& profile, Settings* pSettings) {
     s.nCommandWait = read("CommandWait", s.nCommandWait, 0, kMaxPauseMs);
     s.nDataWait = read("DataWait", s.nDataWait, 0, kMaxPauseMs);
     s.nTimerSendWait = read("TimerSendWait", s.nTimerSendWait, 0, kMaxTimerSendWait);
-    // Every port number a port name can hold; the other platform's files may name COM5 and on.
+    // Every port number a port name can hold: a file written by hand or kept from an older
+    // machine may give COM5 and on a device too.
     for (int n = 1; n <= kMaxPortsKey; ++n) {
         std::string szPath = profile.GetString(kPortsSection, "COM" + std::to_string(n));
         if (!szPath.empty()) s.ports[n] = Cp932ToUtf8(szPath);

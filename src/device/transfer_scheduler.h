@@ -19,9 +19,9 @@ enum class SendStateCode {
 };
 
 // What the scheduler needs from the window that owns it.
-class CTransferHost {
+class TransferHost {
   public:
-    virtual ~CTransferHost() = default;
+    virtual ~TransferHost() = default;
     // The main window takes no input and the list's Send button (1041) is greyed while a batch
     // runs.
     virtual void EnableBatchWindow(bool bEnable) = 0;
@@ -48,13 +48,13 @@ class CTransferScheduler {
   public:
     // pList and pHost are not owned and may be set later; without a list OnSendList does nothing.
     explicit CTransferScheduler(CDeviceLink& link, ListModel* pList = nullptr,
-                                CTransferHost* pHost = nullptr)
+                                TransferHost* pHost = nullptr)
         : m_link(link), m_pList(pList), m_pHost(pHost) {}
     CTransferScheduler(const CTransferScheduler&) = delete;
     CTransferScheduler& operator=(const CTransferScheduler&) = delete;
 
     void SetList(ListModel* pList) { m_pList = pList; }
-    void SetHost(CTransferHost* pHost) { m_pHost = pHost; }
+    void SetHost(TransferHost* pHost) { m_pHost = pHost; }
 
     // One tick: answer collection, timeout count, the action of SendState.
     void Tick();
@@ -97,7 +97,7 @@ class CTransferScheduler {
 
     CDeviceLink& m_link;
     ListModel* m_pList;
-    CTransferHost* m_pHost;
+    TransferHost* m_pHost;
 
     SendStateCode SendState = SendStateCode::kIdle;
     ReplyPhase m_nReplyPhase = ReplyPhase::kNone;

@@ -239,7 +239,7 @@ FileResult WriteNewFile(const std::string& szPath, std::string_view szBytes) {
     return nErr == 0 ? FileResult{} : FileResult::Failure(FileStep::kWrite, szPath, nErr);
 }
 
-CChunkWriter::CChunkWriter(int fd) : m_fd(fd) { m_buffer.reserve(kChunk); }
+CChunkWriter::CChunkWriter(int fd) : m_hFile(fd) { m_buffer.reserve(kChunk); }
 
 int CChunkWriter::Finish() {
     Flush();
@@ -252,7 +252,7 @@ void CChunkWriter::Flush() {
 }
 
 void CChunkWriter::Write(std::string_view text) {
-    if (m_nErr == 0 && !WriteAll(m_fd, text)) m_nErr = errno;
+    if (m_nErr == 0 && !WriteAll(m_hFile, text)) m_nErr = errno;
 }
 
 CAtomicSave::CAtomicSave(std::string szPath) : m_szPath(std::move(szPath)) {}

@@ -70,7 +70,7 @@ class CChunkWriter {
     static constexpr std::size_t kChunk = 256 * 1024;
     void Flush();
     void Write(std::string_view text);
-    int m_fd;
+    int m_hFile;
     int m_nErr = 0;
     std::string m_buffer;
 };

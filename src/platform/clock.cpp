@@ -1,4 +1,5 @@
-// The system clock, the fake clock for tests, and the process-wide clock selection.
+// Local times made from their parts, the system clock, the fake clock for tests, and the
+// process-wide clock selection.
 #include "platform/clock.h"
 
 #include <atomic>
@@ -6,32 +7,51 @@
 
 namespace pelkam {
 
-std::time_t SystemClock::Now() const { return std::time(nullptr); }
+std::time_t MakeLocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
+                          bool* pbExact) {
+    std::tm tm{};
+    tm.tm_year = nYear - 1900;
+    tm.tm_mon = nMonth - 1;
+    tm.tm_mday = nDay;
+    tm.tm_hour = nHour;
+    tm.tm_min = nMinute;
+    tm.tm_sec = nSecond;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (pbExact != nullptr) {
+        *pbExact = t != static_cast<std::time_t>(-1) && tm.tm_year == nYear - 1900 &&
+                   tm.tm_mon == nMonth - 1 && tm.tm_mday == nDay && tm.tm_hour == nHour &&
+                   tm.tm_min == nMinute && tm.tm_sec == nSecond;
+    }
+    return t;
+}
 
-Clock::MonoTime SystemClock::Monotonic() const { return std::chrono::steady_clock::now(); }
+std::time_t CSystemClock::Now() const { return std::time(nullptr); }
 
-void SystemClock::SleepMs(int nMs) {
+Clock::MonoTime CSystemClock::Monotonic() const { return std::chrono::steady_clock::now(); }
+
+void CSystemClock::SleepMs(int nMs) {
     if (nMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
 }
 
-void SystemClock::SleepUntil(MonoTime t) { std::this_thread::sleep_until(t); }
+void CSystemClock::SleepUntil(MonoTime t) { std::this_thread::sleep_until(t); }
 
-std::time_t FakeClock::Now() const {
+std::time_t CFakeClock::Now() const {
     return m_now + std::chrono::duration_cast<std::chrono::seconds>(m_wallOffset).count();
 }
 
-void FakeClock::Advance(std::chrono::nanoseconds d) {
+void CFakeClock::Advance(std::chrono::nanoseconds d) {
     m_mono += d;
     m_wallOffset += d;
 }
 
-void FakeClock::SleepMs(int nMs) {
+void CFakeClock::SleepMs(int nMs) {
     if (nMs <= 0) return;
     Advance(std::chrono::milliseconds(nMs));
     m_nSleptNs += static_cast<long long>(nMs) * 1000000;
 }
 
-void FakeClock::SleepUntil(MonoTime t) {
+void CFakeClock::SleepUntil(MonoTime t) {
     if (t <= m_mono) return;
     auto d = t - m_mono;
     Advance(d);
@@ -39,7 +59,7 @@ void FakeClock::SleepUntil(MonoTime t) {
 }
 
 namespace {
-SystemClock g_systemClock;
+CSystemClock g_systemClock;
 std::atomic<Clock*> g_pClock{&g_systemClock};
 }  // namespace
 

@@ -6,6 +6,12 @@
 
 namespace pelkam {
 
+// The moment of a wall-clock time in the zone in force, as mktime takes it (a day past the
+// month's end runs on into the next, a time in an hour the clock skipped moves forward); -1 when
+// there is none. *pbExact, when given, says whether the moment is the very time asked for.
+std::time_t MakeLocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond = 0,
+                          bool* pbExact = nullptr);
+
 class Clock {
   public:
     using MonoTime = std::chrono::steady_clock::time_point;
@@ -19,7 +25,7 @@ class Clock {
     virtual void SleepUntil(MonoTime t) = 0;
 };
 
-class SystemClock : public Clock {
+class CSystemClock : public Clock {
   public:
     std::time_t Now() const override;
     MonoTime Monotonic() const override;
@@ -29,9 +35,9 @@ class SystemClock : public Clock {
 
 // A clock that stands still until told otherwise: sleeping advances the monotonic time (and the
 // wall time with it) by exactly the time asked for, so tests can measure pauses without waiting.
-class FakeClock : public Clock {
+class CFakeClock : public Clock {
   public:
-    explicit FakeClock(std::time_t now = 0) : m_now(now) {}
+    explicit CFakeClock(std::time_t now = 0) : m_now(now) {}
     std::time_t Now() const override;
     MonoTime Monotonic() const override { return m_mono; }
     void SleepMs(int nMs) override;
@@ -52,7 +58,7 @@ class FakeClock : public Clock {
     long long m_nSleptNs = 0;
 };
 
-// The clock the program uses; a SystemClock unless a test installed another.
+// The clock the program uses; a CSystemClock unless a test installed another.
 Clock& GetClock();
 // Installs pClock (not owned) until the next call; nullptr restores the system clock.
 void SetClock(Clock* pClock);

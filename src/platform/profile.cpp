@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/cp932.h"
 #include "platform/leading_int.h"
-#include "platform/text.h"
 
 namespace pelkam {
 
@@ -48,15 +48,15 @@ char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A'
 // bytes of a double-byte character as they are (its second byte may be a letter).
 class CFoldedBytes {
   public:
-    explicit CFoldedBytes(std::string_view name) : m_name(name) {}
+    explicit CFoldedBytes(std::string_view name) : m_szName(name) {}
     char Next() {
-        char c = m_name[m_i++];
+        char c = m_szName[m_nNext++];
         if (m_bSecond) {
             m_bSecond = false;
             return c;
         }
-        if (m_i < m_name.size() && IsCp932LeadByte(static_cast<unsigned char>(c)) &&
-            IsCp932TrailByte(static_cast<unsigned char>(m_name[m_i]))) {
+        if (m_nNext < m_szName.size() && IsCp932LeadByte(static_cast<unsigned char>(c)) &&
+            IsCp932TrailByte(static_cast<unsigned char>(m_szName[m_nNext]))) {
             m_bSecond = true;
             return c;
         }
@@ -64,8 +64,8 @@ class CFoldedBytes {
     }
 
   private:
-    std::string_view m_name;
-    std::size_t m_i = 0;
+    std::string_view m_szName;
+    std::size_t m_nNext = 0;
     bool m_bSecond = false;
 };
 

@@ -73,25 +73,25 @@ std::string LockDir(std::string szLockDir) {
 
 }  // namespace
 
-PosixSerialDevice::PosixSerialDevice(std::string szLockDir)
+CPosixSerialDevice::CPosixSerialDevice(std::string szLockDir)
     : m_lock(LockDir(std::move(szLockDir))) {}
 
-PosixSerialDevice::~PosixSerialDevice() {
+CPosixSerialDevice::~CPosixSerialDevice() {
     EndWaits();
     Close();
 }
 
-bool PosixSerialDevice::Fail(int nErrno) {
+bool CPosixSerialDevice::Fail(int nErrno) {
     m_nLastError.store(nErrno);
     return false;
 }
 
-bool PosixSerialDevice::Gone() {
+bool CPosixSerialDevice::Gone() {
     m_bGone.store(true);
     return Fail(EIO);
 }
 
-bool PosixSerialDevice::Open(const std::string& szPath) {
+bool CPosixSerialDevice::Open(const std::string& szPath) {
     m_szErrorDetail.clear();
     if (m_nFd >= 0) return Fail(EBUSY);
     int fd = ::open(szPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -144,7 +144,7 @@ bool PosixSerialDevice::Open(const std::string& szPath) {
     return true;
 }
 
-void PosixSerialDevice::Close() {
+void CPosixSerialDevice::Close() {
     if (m_nFd < 0) return;
     if (m_bRs485.load()) {
         serial_rs485 rs485{};
@@ -159,14 +159,14 @@ void PosixSerialDevice::Close() {
     m_lock.Release();
 }
 
-bool PosixSerialDevice::SetModemLine(int nLine, bool bOn) {
+bool CPosixSerialDevice::SetModemLine(int nLine, bool bOn) {
     if (m_nFd < 0) return Fail(EBADF);
     int nBits = nLine;
     if (::ioctl(m_nFd, bOn ? TIOCMBIS : TIOCMBIC, &nBits) != 0) return Fail(errno);
     return true;
 }
 
-bool PosixSerialDevice::SetLine(const SerialLineSettings& settings) {
+bool CPosixSerialDevice::SetLine(const SerialLineSettings& settings) {
     if (m_nFd < 0) return Fail(EBADF);
     TtyLine line;
     line.nBaud = settings.nBaud;
@@ -210,18 +210,18 @@ bool PosixSerialDevice::SetLine(const SerialLineSettings& settings) {
     return true;
 }
 
-bool PosixSerialDevice::SetQueueSizes(int, int) {
+bool CPosixSerialDevice::SetQueueSizes(int, int) {
     // The kernel sizes its own queues; the request is a recommendation anyway.
     return m_nFd >= 0 ? true : Fail(EBADF);
 }
 
-bool PosixSerialDevice::SetTimeouts(const SerialTimeouts& timeouts) {
+bool CPosixSerialDevice::SetTimeouts(const SerialTimeouts& timeouts) {
     if (m_nFd < 0) return Fail(EBADF);
     m_timeouts = timeouts;
     return true;
 }
 
-bool PosixSerialDevice::BeginWaits() {
+bool CPosixSerialDevice::BeginWaits() {
     if (m_nFd < 0) return Fail(EBADF);
     int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (fd < 0) return Fail(errno);
@@ -235,13 +235,13 @@ bool PosixSerialDevice::BeginWaits() {
     return true;
 }
 
-void PosixSerialDevice::EndWaits() {
+void CPosixSerialDevice::EndWaits() {
     std::lock_guard<std::mutex> lock(m_waitFdLock);
     if (m_nWaitFd >= 0) ::close(m_nWaitFd);
     m_nWaitFd = -1;
 }
 
-bool PosixSerialDevice::SetEventMask(std::uint32_t nMask) {
+bool CPosixSerialDevice::SetEventMask(std::uint32_t nMask) {
     if (m_nFd < 0) return Fail(EBADF);
     m_nMask.store(nMask);
     m_nMaskGen.fetch_add(1);
@@ -250,7 +250,7 @@ bool PosixSerialDevice::SetEventMask(std::uint32_t nMask) {
     return true;
 }
 
-bool PosixSerialDevice::OutputDrained() {
+bool CPosixSerialDevice::OutputDrained() {
     int nQueued = 0;
     if (::ioctl(m_nFd, TIOCOUTQ, &nQueued) != 0) {
         // A hung-up tty answers EIO: nothing it holds will leave, so there is nothing to wait for.
@@ -264,7 +264,7 @@ bool PosixSerialDevice::OutputDrained() {
     return true;
 }
 
-bool PosixSerialDevice::CheckModemLines(std::uint32_t nMask, std::uint32_t* pEvents) {
+bool CPosixSerialDevice::CheckModemLines(std::uint32_t nMask, std::uint32_t* pEvents) {
     if (!(nMask & (kEvCts | kEvDsr)) || !m_bModemPoll) return true;
     int nTiocm = 0;
     if (::ioctl(m_nFd, TIOCMGET, &nTiocm) != 0) {
@@ -281,7 +281,7 @@ bool PosixSerialDevice::CheckModemLines(std::uint32_t nMask, std::uint32_t* pEve
     return true;
 }
 
-int PosixSerialDevice::PollTimeoutMs(std::uint32_t nMask, int* pnTxPollMs) const {
+int CPosixSerialDevice::PollTimeoutMs(std::uint32_t nMask, int* pnTxPollMs) const {
     int nTimeout = -1;  // nothing to look at: wait for the tty or the wake-up
     if ((nMask & kEvTxEmpty) && m_bTxEmptyOwed.load()) {
         nTimeout = *pnTxPollMs;
@@ -292,7 +292,7 @@ int PosixSerialDevice::PollTimeoutMs(std::uint32_t nMask, int* pnTxPollMs) const
     return nTimeout;
 }
 
-bool PosixSerialDevice::WaitEvent(std::uint32_t* pEvents) {
+bool CPosixSerialDevice::WaitEvent(std::uint32_t* pEvents) {
     *pEvents = 0;
     if (m_nFd < 0) return Fail(EBADF);
     if (m_bGone.load()) return Fail(EIO);
@@ -339,7 +339,7 @@ bool PosixSerialDevice::WaitEvent(std::uint32_t* pEvents) {
     }
 }
 
-bool PosixSerialDevice::Purge(std::uint32_t nFlags) {
+bool CPosixSerialDevice::Purge(std::uint32_t nFlags) {
     if (m_nFd < 0) return Fail(EBADF);
     if (nFlags & kPurgeTxAbort) {
         m_nAbortGen.fetch_add(1);
@@ -357,7 +357,7 @@ bool PosixSerialDevice::Purge(std::uint32_t nFlags) {
     return bOk;
 }
 
-bool PosixSerialDevice::Escape(SerialEscape function) {
+bool CPosixSerialDevice::Escape(SerialEscape function) {
     switch (function) {
         case SerialEscape::kSetRts:
             return SetModemLine(TIOCM_RTS, true);
@@ -371,7 +371,7 @@ bool PosixSerialDevice::Escape(SerialEscape function) {
     return Fail(EINVAL);
 }
 
-bool PosixSerialDevice::GetModemStatus(std::uint32_t* pStatus) {
+bool CPosixSerialDevice::GetModemStatus(std::uint32_t* pStatus) {
     if (m_nFd < 0) return Fail(EBADF);
     int nTiocm = 0;
     if (::ioctl(m_nFd, TIOCMGET, &nTiocm) != 0) return Fail(errno);
@@ -379,7 +379,7 @@ bool PosixSerialDevice::GetModemStatus(std::uint32_t* pStatus) {
     return true;
 }
 
-bool PosixSerialDevice::ClearErrors(std::uint32_t* pErrors, int* pInQueue) {
+bool CPosixSerialDevice::ClearErrors(std::uint32_t* pErrors, int* pInQueue) {
     if (m_nFd < 0) return Fail(EBADF);
     if (m_bGone.load()) return Fail(EIO);
     int nQueued = 0;
@@ -402,7 +402,7 @@ bool PosixSerialDevice::ClearErrors(std::uint32_t* pErrors, int* pInQueue) {
     return true;
 }
 
-bool PosixSerialDevice::Read(std::uint8_t* pData, int nMax, int* pRead) {
+bool CPosixSerialDevice::Read(std::uint8_t* pData, int nMax, int* pRead) {
     *pRead = 0;
     if (m_nFd < 0) return Fail(EBADF);
     if (nMax <= 0) return true;
@@ -419,7 +419,7 @@ bool PosixSerialDevice::Read(std::uint8_t* pData, int nMax, int* pRead) {
     }
 }
 
-bool PosixSerialDevice::DrainOutput(long long nDeadlineUs) {
+bool CPosixSerialDevice::DrainOutput(long long nDeadlineUs) {
     // tcdrain could wait for ever on a held line; this waits at most until the deadline and
     // gives way to an abort.
     unsigned nGen = m_nAbortGen.load();
@@ -430,14 +430,14 @@ bool PosixSerialDevice::DrainOutput(long long nDeadlineUs) {
     return true;
 }
 
-bool PosixSerialDevice::RestUnlessAborted(unsigned nGen, int nMs) {
+bool CPosixSerialDevice::RestUnlessAborted(unsigned nGen, int nMs) {
     pollfd fd = {m_nAbortFd, POLLIN, 0};
     if (::poll(&fd, 1, nMs) <= 0) return true;
     Drain(m_nAbortFd);
     return m_nAbortGen.load() == nGen;
 }
 
-void PosixSerialDevice::BookLineTime(long long nStartUs, int nBytes) {
+void CPosixSerialDevice::BookLineTime(long long nStartUs, int nBytes) {
     // The bytes go out after those still on the line, one character time each.
     long long nFree = m_nLineFreeUs.load();
     long long nNew;
@@ -446,7 +446,7 @@ void PosixSerialDevice::BookLineTime(long long nStartUs, int nBytes) {
     } while (!m_nLineFreeUs.compare_exchange_weak(nFree, nNew));
 }
 
-bool PosixSerialDevice::WaitUntilSent(int nTimeoutMs) {
+bool CPosixSerialDevice::WaitUntilSent(int nTimeoutMs) {
     if (m_nFd < 0) return Fail(EBADF);
     if (m_bGone.load()) return Fail(EIO);
     const long long nDeadlineUs = NowUs() + static_cast<long long>(std::max(0, nTimeoutMs)) * 1000;
@@ -464,7 +464,7 @@ bool PosixSerialDevice::WaitUntilSent(int nTimeoutMs) {
     return true;
 }
 
-bool PosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWritten) {
+bool CPosixSerialDevice::Write(const std::uint8_t* pData, int nLength, int* pWritten) {
     *pWritten = 0;
     if (m_nFd < 0) return Fail(EBADF);
     if (m_bGone.load()) return Fail(EIO);

@@ -1,4 +1,4 @@
-// PosixSerialDevice: SerialDevice on a Linux terminal device (termios, ioctl, poll, eventfd).
+// CPosixSerialDevice: SerialDevice on a Linux terminal device (termios, ioctl, poll, eventfd).
 #pragma once
 
 #include <atomic>
@@ -11,14 +11,14 @@
 
 namespace pelkam {
 
-class PosixSerialDevice : public SerialDevice {
+class CPosixSerialDevice : public SerialDevice {
   public:
     // szLockDir: where the UUCP lock file LCK..<device> goes; empty: PELKAM_LOCK_DIR from the
     // environment, else /var/lock. A directory that is not writable means no lock file.
-    explicit PosixSerialDevice(std::string szLockDir = {});
-    ~PosixSerialDevice() override;
-    PosixSerialDevice(const PosixSerialDevice&) = delete;
-    PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
+    explicit CPosixSerialDevice(std::string szLockDir = {});
+    ~CPosixSerialDevice() override;
+    CPosixSerialDevice(const CPosixSerialDevice&) = delete;
+    CPosixSerialDevice& operator=(const CPosixSerialDevice&) = delete;
 
     bool Open(const std::string& szPath) override;
     void Close() override;

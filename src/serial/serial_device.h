@@ -6,7 +6,8 @@
 
 namespace pelkam {
 
-// Port events a wait can report (the bit values of the other platform, so traces compare).
+// Port events a wait can report, each a bit of the one mask that SetEventMask takes and
+// WaitEvent gives.
 inline constexpr std::uint32_t kEvRxChar = 0x0001;   // bytes are queued for reading
 inline constexpr std::uint32_t kEvTxEmpty = 0x0004;  // everything written has left the output queue
 inline constexpr std::uint32_t kEvCts = 0x0008;      // CTS changed

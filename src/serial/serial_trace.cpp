@@ -12,16 +12,16 @@
 
 namespace pelkam {
 
-SerialTrace::SerialTrace() {
+CSerialTrace::CSerialTrace() {
     const char* szFile = std::getenv("PELKAM_TRACE");
     if (szFile && *szFile) m_nFd = ::open(szFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 }
 
-SerialTrace::~SerialTrace() {
+CSerialTrace::~CSerialTrace() {
     if (m_nFd >= 0) ::close(m_nFd);
 }
 
-int SerialTrace::FormatTime(char* pOut, int nSize) const {
+int CSerialTrace::FormatTime(char* pOut, int nSize) const {
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                   std::chrono::steady_clock::now().time_since_epoch())
                   .count();
@@ -30,7 +30,7 @@ int SerialTrace::FormatTime(char* pOut, int nSize) const {
                          static_cast<long long>(ns % 1000000000 / 1000));
 }
 
-void SerialTrace::WriteAll(const char* p, int n) {
+void CSerialTrace::WriteAll(const char* p, int n) {
     while (n > 0) {
         ssize_t nDone = ::write(m_nFd, p, static_cast<size_t>(n));
         if (nDone < 0) {
@@ -42,7 +42,7 @@ void SerialTrace::WriteAll(const char* p, int n) {
     }
 }
 
-void SerialTrace::Bytes(const char* szWhat, const std::uint8_t* pData, int nLength) {
+void CSerialTrace::Bytes(const char* szWhat, const std::uint8_t* pData, int nLength) {
     if (m_nFd < 0 || nLength <= 0) return;
     static const char kHex[] = "0123456789abcdef";
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -63,7 +63,7 @@ void SerialTrace::Bytes(const char* szWhat, const std::uint8_t* pData, int nLeng
     WriteAll(buf, nUsed);
 }
 
-void SerialTrace::Event(const char* szText) {
+void CSerialTrace::Event(const char* szText) {
     if (m_nFd < 0) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     char buf[512];

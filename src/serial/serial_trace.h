@@ -1,4 +1,4 @@
-// SerialTrace: the port object's optional traffic log (PELKAM_TRACE=FILE), one line per event.
+// CSerialTrace: the port object's optional traffic log (PELKAM_TRACE=FILE), one line per event.
 #pragma once
 
 #include <cstdint>
@@ -6,13 +6,13 @@
 
 namespace pelkam {
 
-class SerialTrace {
+class CSerialTrace {
   public:
     // Opens the file that PELKAM_TRACE names, for appending; without it the trace is off.
-    SerialTrace();
-    ~SerialTrace();
-    SerialTrace(const SerialTrace&) = delete;
-    SerialTrace& operator=(const SerialTrace&) = delete;
+    CSerialTrace();
+    ~CSerialTrace();
+    CSerialTrace(const CSerialTrace&) = delete;
+    CSerialTrace& operator=(const CSerialTrace&) = delete;
 
     bool IsOn() const { return m_nFd >= 0; }
     // "<seconds> <szWhat> 01 40 ..."; called from either thread, never allocates.

@@ -77,9 +77,9 @@ std::string ErrorText(int nErrno) {
 
 CTcommSio::CTcommSio()
     : m_factory([](const std::string&) -> std::unique_ptr<SerialDevice> {
-          return std::make_unique<PosixSerialDevice>();
+          return std::make_unique<CPosixSerialDevice>();
       }),
-      m_pTrace(std::make_unique<SerialTrace>()) {}
+      m_pTrace(std::make_unique<CSerialTrace>()) {}
 
 // The owner closes the port before the object goes; one left open is closed here all the same,
 // since a std::thread that is still joinable when destroyed would end the process.

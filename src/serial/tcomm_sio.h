@@ -17,14 +17,14 @@
 namespace pelkam {
 
 class SerialDevice;
-class SerialTrace;
+class CSerialTrace;
 struct SerialLineSettings;
 
 class CTcommSio {
   public:
     static constexpr int kBufferSize = 5120;
 
-    // Opens the device for a resolved path; the default opens a PosixSerialDevice.
+    // Opens the device for a resolved path; the default opens a CPosixSerialDevice.
     using DeviceFactory = std::function<std::unique_ptr<SerialDevice>(const std::string& szPath)>;
     // Called on the worker thread when CTS (nLine 0) or DSR (nLine 1) was seen change; must not
     // block (post to the owner's thread).
@@ -109,7 +109,8 @@ class CTcommSio {
 
     std::atomic<int> m_bCtsOff{0};
     std::atomic<int> m_bDsrOff{0};
-    // Stand in for the two check-box pointers: the owner's callback posts to its indicators.
+    // The CTS and DSR indicators are the owner's: the worker tells this callback, which posts
+    // the change to them on the owner's thread.
     IndicatorCallback m_indicator;
     WarningCallback m_warning;
     std::mutex m_callbackLock;  // the worker calls them; the owner may replace them
@@ -149,7 +150,7 @@ class CTcommSio {
     std::string m_szLastError;
     int m_nLastErrno = 0;
     bool m_bLost = false;  // owner's thread only
-    std::unique_ptr<SerialTrace> m_pTrace;
+    std::unique_ptr<CSerialTrace> m_pTrace;
 };
 
 }  // namespace pelkam

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
+#include "platform/cp932.h"
 #include "platform/kept_file.h"
-#include "platform/text.h"
 #include "timer/list_row.h"
 
 namespace pelkam {

@@ -25,17 +25,17 @@ bool IsCell(int nRow, int nColumn, int nRows) {
 
 }  // namespace
 
-std::string_view MemoryListModel::Row::Cell(int nColumn) const {
+std::string_view CMemoryListModel::Row::Cell(int nColumn) const {
     std::uint32_t nBegin = nColumn == 0 ? 0 : nEnds[nColumn - 1];
     return std::string_view(szCells).substr(nBegin, nEnds[nColumn] - nBegin);
 }
 
-std::string MemoryListModel::GetCell(int nRow, int nColumn) const {
+std::string CMemoryListModel::GetCell(int nRow, int nColumn) const {
     if (!IsCell(nRow, nColumn, GetRowCount())) return {};
     return std::string(m_rows[nRow].Cell(nColumn));
 }
 
-void MemoryListModel::SetCell(int nRow, int nColumn, const std::string& szText) {
+void CMemoryListModel::SetCell(int nRow, int nColumn, const std::string& szText) {
     if (!IsCell(nRow, nColumn, GetRowCount())) return;
     Row& row = m_rows[nRow];
     std::uint32_t nBegin = nColumn == 0 ? 0 : row.nEnds[nColumn - 1];
@@ -46,7 +46,7 @@ void MemoryListModel::SetCell(int nRow, int nColumn, const std::string& szText) 
     }
 }
 
-void MemoryListModel::ReadRow(int nRow, ListCells* pCells) const {
+void CMemoryListModel::ReadRow(int nRow, ListCells* pCells) const {
     for (int i = 0; i < kListColumns; ++i) {
         if (nRow < 0 || nRow >= GetRowCount()) {
             (*pCells)[i].clear();
@@ -56,7 +56,7 @@ void MemoryListModel::ReadRow(int nRow, ListCells* pCells) const {
     }
 }
 
-void MemoryListModel::SetRow(int nRow, const ListCells& cells) {
+void CMemoryListModel::SetRow(int nRow, const ListCells& cells) {
     if (nRow < 0 || nRow >= GetRowCount()) return;
     Row& row = m_rows[nRow];
     std::size_t nLength = 0;
@@ -69,20 +69,20 @@ void MemoryListModel::SetRow(int nRow, const ListCells& cells) {
     }
 }
 
-void MemoryListModel::InsertRow(int nRow) {
+void CMemoryListModel::InsertRow(int nRow) {
     if (nRow < 0 || nRow > GetRowCount()) nRow = GetRowCount();
     m_rows.insert(m_rows.begin() + nRow, Row{});
 }
 
-void MemoryListModel::RemoveRow(int nRow) {
+void CMemoryListModel::RemoveRow(int nRow) {
     if (nRow >= 0 && nRow < GetRowCount()) m_rows.erase(m_rows.begin() + nRow);
 }
 
-bool MemoryListModel::IsSelected(int nRow) const {
+bool CMemoryListModel::IsSelected(int nRow) const {
     return nRow >= 0 && nRow < GetRowCount() && m_rows[nRow].bSelected;
 }
 
-void MemoryListModel::SetSelected(int nRow, bool bSelected) {
+void CMemoryListModel::SetSelected(int nRow, bool bSelected) {
     if (nRow >= 0 && nRow < GetRowCount()) m_rows[nRow].bSelected = bSelected;
 }
 

@@ -10,6 +10,15 @@
 namespace pelkam {
 
 inline constexpr int kListColumns = 7;
+// The cells of a row, in the order of the columns on the screen and of the texts in the file.
+inline constexpr int kDayColumn = 0;      // "曜日": the day or pattern, "[毎]", the weeks ahead
+inline constexpr int kStartColumn = 1;    // "開始"
+inline constexpr int kEndColumn = 2;      // "終了"
+inline constexpr int kChannelColumn = 3;  // "CH"
+inline constexpr int kModeColumn = 4;     // "ﾓｰﾄﾞ": the tape mode
+inline constexpr int kMakerColumn = 5;    // "ﾒｰｶ": the code variant and the A/B code
+inline constexpr int kCommentColumn = 6;  // "ｺﾒﾝﾄ"
+static_assert(kCommentColumn == kListColumns - 1, "every column has a name");
 using ListCells = std::array<std::string, kListColumns>;  // UTF-8 texts
 
 class ListModel {
@@ -32,7 +41,7 @@ class ListModel {
 };
 
 // A plain in-memory list for tests and tools.
-class MemoryListModel : public ListModel {
+class CMemoryListModel : public ListModel {
   public:
     int GetRowCount() const override { return static_cast<int>(m_rows.size()); }
     std::string GetCell(int nRow, int nColumn) const override;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 
 namespace pelkam {
 
@@ -58,25 +58,26 @@ struct CellTests {
 CellTests RunCellTests(const ListCells& cells) {
     CellTests t;
     for (const auto& test : kDayTests) {
-        if (ContainsText(cells[0], test.szText)) {
+        if (ContainsText(cells[kDayColumn], test.szText)) {
             t.nDay = test.nDay;
             t.bDayFound = true;
             break;
         }
     }
-    t.bWeekly = ContainsText(cells[0], "[毎]");
-    if (ContainsText(cells[0], "一")) {
+    t.bWeekly = ContainsText(cells[kDayColumn], "[毎]");
+    if (ContainsText(cells[kDayColumn], "一")) {
         t.nWeeksAhead = 1;
-    } else if (ContainsText(cells[0], "二")) {
+    } else if (ContainsText(cells[kDayColumn], "二")) {
         t.nWeeksAhead = 2;
-    } else if (ContainsText(cells[0], "三")) {
+    } else if (ContainsText(cells[kDayColumn], "三")) {
         t.nWeeksAhead = 3;
     }
-    t.bBs = ContainsText(cells[3], "BS");
-    t.szChannel = t.bBs ? std::string(DropUtf8Chars(cells[3], 2)) : cells[3];
-    t.bTriple = ContainsText(cells[4], "３倍");
-    t.nVariant = ContainsText(cells[5], "ﾋﾞｸﾀｰ1") ? 0 : 1;
-    t.nAbCode = ContainsText(cells[5], "[A]") ? 0 : 1;
+    t.bBs = ContainsText(cells[kChannelColumn], "BS");
+    t.szChannel =
+        t.bBs ? std::string(DropUtf8Chars(cells[kChannelColumn], 2)) : cells[kChannelColumn];
+    t.bTriple = ContainsText(cells[kModeColumn], "３倍");
+    t.nVariant = ContainsText(cells[kMakerColumn], "ﾋﾞｸﾀｰ1") ? 0 : 1;
+    t.nAbCode = ContainsText(cells[kMakerColumn], "[A]") ? 0 : 1;
     return t;
 }
 
@@ -91,13 +92,13 @@ bool SplitTime(const std::string& szCell, std::string* pszBefore, std::string* p
 
 }  // namespace
 
-bool IsSeparatorRow(const ListCells& cells) { return cells[0] == kSeparatorCell; }
+bool IsSeparatorRow(const ListCells& cells) { return cells[kDayColumn] == kSeparatorCell; }
 
 std::vector<int> SelectedEntryRows(const ListModel& list, int nFrom) {
     std::vector<int> rows;
     for (int i = FindNextSelected(list, nFrom); i != -1; i = FindNextSelected(list, i + 1)) {
         // A separator only divides the list: it is no row still to be sent.
-        if (list.GetCell(i, 0) != kSeparatorCell) rows.push_back(i);
+        if (list.GetCell(i, kDayColumn) != kSeparatorCell) rows.push_back(i);
     }
     return rows;
 }
@@ -105,18 +106,18 @@ std::vector<int> SelectedEntryRows(const ListModel& list, int nFrom) {
 ListCells FormatListRow(const TimerEntry& entry, bool bACheck, bool bBCheck,
                         const std::string& szComment) {
     ListCells cells;
-    if (entry.nDay >= 0 && entry.nDay <= 9) cells[0] = kDayTexts[entry.nDay];
-    if (entry.bWeekly) cells[0] += "[毎]";
+    if (entry.nDay >= 0 && entry.nDay <= 9) cells[kDayColumn] = kDayTexts[entry.nDay];
+    if (entry.bWeekly) cells[kDayColumn] += "[毎]";
     if (entry.nWeeksAhead >= 1 && entry.nWeeksAhead <= 3)
-        cells[0] += kWeeksTexts[entry.nWeeksAhead];
-    cells[1] = FormatTime(entry.nStartHour, entry.nStartMinute);
-    cells[2] = FormatTime(entry.nEndHour, entry.nEndMinute);
-    cells[3] = (entry.bBs ? "BS" : "") + std::to_string(entry.nChannel);
-    cells[4] = entry.bTriple ? "３倍" : "標準";
-    cells[5] = entry.nVariant == 0 ? "ﾋﾞｸﾀｰ1" : "ﾋﾞｸﾀｰ2";
-    if (bACheck) cells[5] += "[A]";
-    if (bBCheck) cells[5] += "[B]";
-    cells[6] = szComment;
+        cells[kDayColumn] += kWeeksTexts[entry.nWeeksAhead];
+    cells[kStartColumn] = FormatTime(entry.nStartHour, entry.nStartMinute);
+    cells[kEndColumn] = FormatTime(entry.nEndHour, entry.nEndMinute);
+    cells[kChannelColumn] = (entry.bBs ? "BS" : "") + std::to_string(entry.nChannel);
+    cells[kModeColumn] = entry.bTriple ? "３倍" : "標準";
+    cells[kMakerColumn] = entry.nVariant == 0 ? "ﾋﾞｸﾀｰ1" : "ﾋﾞｸﾀｰ2";
+    if (bACheck) cells[kMakerColumn] += "[A]";
+    if (bBCheck) cells[kMakerColumn] += "[B]";
+    cells[kCommentColumn] = szComment;
     return cells;
 }
 
@@ -132,11 +133,11 @@ ListRowValues ParseListRow(const ListCells& cells) {
     e.nDay = t.nDay;
     e.nStartHour = e.nStartMinute = e.nEndHour = e.nEndMinute = kNoTimeValue;
     std::string szHour, szMinute;
-    if (SplitTime(cells[1], &szHour, &szMinute)) {
+    if (SplitTime(cells[kStartColumn], &szHour, &szMinute)) {
         e.nStartHour = TextToInt(szHour);
         e.nStartMinute = TextToInt(szMinute);
     }
-    if (SplitTime(cells[2], &szHour, &szMinute)) {
+    if (SplitTime(cells[kEndColumn], &szHour, &szMinute)) {
         e.nEndHour = TextToInt(szHour);
         e.nEndMinute = TextToInt(szMinute);
     }
@@ -184,10 +185,10 @@ bool ReadListRowForEditor(const ListCells& cells, EditorEntry* pEntry, std::stri
     EditorEntry& e = *pEntry;
     CopyEntryFlags(t, &e);
     if (t.bDayFound) e.nDay = t.nDay;
-    SplitTime(cells[1], &e.szStartHour, &e.szStartMinute);
-    SplitTime(cells[2], &e.szEndHour, &e.szEndMinute);
+    SplitTime(cells[kStartColumn], &e.szStartHour, &e.szStartMinute);
+    SplitTime(cells[kEndColumn], &e.szEndHour, &e.szEndMinute);
     e.szChannel = t.szChannel;
-    *pszComment = cells[6];
+    *pszComment = cells[kCommentColumn];
     return true;
 }
 

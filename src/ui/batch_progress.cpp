@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "timer/list_row.h"
-#include "ui/timer_list_ctrl.h"
+#include "ui/widgets/timer_list_ctrl.h"
 
 namespace pelkam {
 

@@ -12,9 +12,9 @@
 #include "res/resource.h"
 #include "timer/list_file.h"
 #include "timer/list_row.h"
-#include "ui/comment_filter.h"
-#include "ui/dialog_builder.h"
-#include "ui/tab_ctrl.h"
+#include "ui/widgets/comment_filter.h"
+#include "ui/widgets/dialog_builder.h"
+#include "ui/widgets/tab_ctrl.h"
 
 namespace pelkam {
 

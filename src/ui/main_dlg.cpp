@@ -13,12 +13,12 @@
 
 #include "res/resource.h"
 #include "timer/list_row.h"
-#include "ui/about_dlg.h"
-#include "ui/app_icon.h"
+#include "ui/dialogs/about_dlg.h"
+#include "ui/dialogs/plan_dlg.h"
 #include "ui/input_lock.h"
-#include "ui/plan_dlg.h"
-#include "ui/timer_list_ctrl.h"
-#include "ui/up_down_ctrl.h"
+#include "ui/widgets/app_icon.h"
+#include "ui/widgets/timer_list_ctrl.h"
+#include "ui/widgets/up_down_ctrl.h"
 
 namespace pelkam {
 
@@ -137,25 +137,25 @@ void CMainDlg::ApplyLayout(int cx, int cy) {
     const QMargins frame(in.nFrameX, in.nCaption + in.nFrameY, in.nFrameX, in.nFrameY);
     // The window manager stops a drag at the same minimum, so the window does not jump back
     // after the drag has ended.
-    const LayoutSize szMin = MainMinimumSize(in);
-    const QSize szClientMin(szMin.cx - frame.left() - frame.right(),
-                            szMin.cy - frame.top() - frame.bottom());
-    if (minimumSize() != szClientMin) {
+    const LayoutSize sizeMin = MainMinimumSize(in);
+    const QSize sizeClientMin(sizeMin.cx - frame.left() - frame.right(),
+                              sizeMin.cy - frame.top() - frame.bottom());
+    if (minimumSize() != sizeClientMin) {
         g_bResizing = 1;
-        setMinimumSize(szClientMin);
+        setMinimumSize(sizeClientMin);
         g_bResizing = 0;
     }
     // A size the window manager reports from before the fit's own (which keeps the minimum) is
     // on its way; pulling the window to the minimum now would undo the fit.
     if (out.bResizeWindow && !m_fitter.IsResizePending()) {
         g_bResizing = 1;
-        resize(out.szWindow.cx - frame.left() - frame.right(),
-               out.szWindow.cy - frame.top() - frame.bottom());
+        resize(out.sizeWindow.cx - frame.left() - frame.right(),
+               out.sizeWindow.cy - frame.top() - frame.bottom());
         g_bResizing = 0;
     }
-    m_pFrameListBand->resize(out.szBand.cx, out.szBand.cy);
+    m_pFrameListBand->resize(out.sizeBand.cx, out.sizeBand.cy);
     QWidget* pList = m_built.Get(IDC_TIMER_LIST);
-    pList->resize(out.szList.cx, out.szList.cy);
+    pList->resize(out.sizeList.cx, out.sizeList.cy);
     QWidget* buttons[] = {m_pBtnInsert, m_pBtnDelete, m_pBtnSeparator, m_pUpDown};
     const LayoutPoint points[] = {out.ptInsert, out.ptDelete, out.ptSeparator, out.ptUpDown};
     // Hiding a button that has the focus would pass the focus on; it comes back afterwards.
@@ -173,7 +173,7 @@ void CMainDlg::resizeEvent(QResizeEvent* pEvent) {
     ApplyLayout(pEvent->size().width(), pEvent->size().height());
 }
 
-// ---- System menu stand-in
+// ---- The window's menu: the context menu holds the system menu's item and the plan
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     QMenu menu(this);
@@ -328,8 +328,8 @@ LayoutSize CMainDlg::SmallestKeptSize(const QMargins& frame) const {
                       pTab->size());
     MainLayoutInput in;
     in.T = ToLayoutRect(rcTab);
-    const LayoutSize szMin = MainMinimumSize(in);
-    return {szMin.cx + frame.left() + frame.right(), szMin.cy + frame.top() + frame.bottom()};
+    const LayoutSize sizeMin = MainMinimumSize(in);
+    return {sizeMin.cx + frame.left() + frame.right(), sizeMin.cy + frame.top() + frame.bottom()};
 }
 
 // ---- End

@@ -10,11 +10,11 @@
 #include "device/transfer_scheduler.h"
 #include "serial/tcomm_sio.h"
 #include "ui/batch_progress.h"
-#include "ui/dialog_builder.h"
 #include "ui/entry_editor.h"
 #include "ui/main_files.h"
 #include "ui/main_layout.h"
 #include "ui/resting_tick.h"
+#include "ui/widgets/dialog_builder.h"
 #include "ui/window_fitter.h"
 
 class QFrame;
@@ -28,7 +28,7 @@ class CListPlan;
 class CPlanDlg;
 class CTimerListCtrl;
 
-class CMainDlg : public QDialog, public CTransferHost {
+class CMainDlg : public QDialog, public TransferHost {
     Q_OBJECT
 
   public:
@@ -73,7 +73,7 @@ class CMainDlg : public QDialog, public CTransferHost {
     // Whether the last save of each file succeeded (for callers that want an exit status).
     bool IsSaveOk() const { return m_files.IsSaveOk(); }
 
-    // CTransferHost. While a batch runs the window takes no input and only the list's Send
+    // TransferHost. While a batch runs the window takes no input and only the list's Send
     // button is greyed; everything else keeps its look.
     void EnableBatchWindow(bool bEnable) override;
     void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override;
@@ -123,8 +123,8 @@ class CMainDlg : public QDialog, public CTransferHost {
     QWidget* CreateTimerList(QWidget* pParent);
     QWidget* CreateUpDown(QWidget* pParent);
     void BindControls();
-    // The message map of the window's own controls (the editor connects its own): each
-    // control's events to the handler below that takes them.
+    // Connects the signals of the list band's controls to the handlers below that take them
+    // (the editor connects its own).
     void ConnectListControls();
 
     // The list commands (main_dlg_list.cpp).

@@ -2,13 +2,13 @@
 #include <QtWidgets/QPushButton>
 
 #include "timer/list_row.h"
+#include "ui/dialogs/list_plan.h"
+#include "ui/dialogs/plan_wording.h"
 #include "ui/input_lock.h"
-#include "ui/list_plan.h"
 #include "ui/main_dlg.h"
-#include "ui/plan_text.h"
-#include "ui/timer_list_ctrl.h"
-#include "ui/up_down_ctrl.h"
-#include "ui/user_messages.h"
+#include "ui/widgets/timer_list_ctrl.h"
+#include "ui/widgets/up_down_ctrl.h"
+#include "ui/widgets/user_messages.h"
 
 namespace pelkam {
 
@@ -74,7 +74,7 @@ void CMainDlg::OnSeparator() {
     int nRow = FindNextSelected(0);
     if (nRow == -1) nRow = m_pListTimer->GetRowCount();
     m_pListTimer->InsertRow(nRow);
-    m_pListTimer->SetCell(nRow, 0, "-");
+    m_pListTimer->SetCell(nRow, kDayColumn, kSeparatorCell);
 }
 
 void CMainDlg::OnDelete() {

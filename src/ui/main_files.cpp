@@ -13,8 +13,8 @@
 #include "platform/kept_file.h"
 #include "serial/tcomm_sio.h"
 #include "timer/list_file.h"
-#include "ui/timer_list_ctrl.h"
-#include "ui/user_messages.h"
+#include "ui/widgets/timer_list_ctrl.h"
+#include "ui/widgets/user_messages.h"
 
 namespace pelkam {
 

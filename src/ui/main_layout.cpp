@@ -11,24 +11,24 @@ LayoutSize MainMinimumSize(const MainLayoutInput& in) {
 
 MainLayoutResult LayOutMainWindow(const MainLayoutInput& in) {
     MainLayoutResult out;
-    const LayoutSize szMin = MainMinimumSize(in);
+    const LayoutSize sizeMin = MainMinimumSize(in);
     const int nBandMargin = in.F.left - in.W.left;
     const int nListMargin = in.L.left - in.W.left;
     LayoutRect W = in.W;
     // The minimum is an outer size, yet it is compared with the client size, so a window
     // within the frame's width of it is pulled to exactly the minimum.
-    if (szMin.cx > in.cx || szMin.cy > in.cy) {
-        const int nNewW = std::max(szMin.cx, in.cx);
-        const int nNewH = std::max(szMin.cy, in.cy);
+    if (sizeMin.cx > in.cx || sizeMin.cy > in.cy) {
+        const int nNewW = std::max(sizeMin.cx, in.cx);
+        const int nNewH = std::max(sizeMin.cy, in.cy);
         out.bResizeWindow = true;
-        out.szWindow = {nNewW, nNewH};
-        out.szBand = {nNewW - 2 * nBandMargin, in.F.Height()};
-        out.szList = {nNewW - 2 * nListMargin, nNewH - (in.L.top - in.W.top) - nListMargin};
+        out.sizeWindow = {nNewW, nNewH};
+        out.sizeBand = {nNewW - 2 * nBandMargin, in.F.Height()};
+        out.sizeList = {nNewW - 2 * nListMargin, nNewH - (in.L.top - in.W.top) - nListMargin};
         W.right = W.left + nNewW;
         W.bottom = W.top + nNewH;
     } else {
-        out.szBand = {W.Width() - 2 * nBandMargin, in.F.Height()};
-        out.szList = {W.Width() - 2 * nListMargin, (W.bottom - in.L.top) - nListMargin};
+        out.sizeBand = {W.Width() - 2 * nBandMargin, in.F.Height()};
+        out.sizeList = {W.Width() - 2 * nListMargin, (W.bottom - in.L.top) - nListMargin};
     }
 
     const int wI = in.I.Width(), wD = in.D.Width(), wS = in.S.Width(), wP = in.P.Width();

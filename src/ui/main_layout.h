@@ -34,10 +34,10 @@ struct MainLayoutInput {
 };
 
 struct MainLayoutResult {
-    bool bResizeWindow = false;  // the window was too small: its outer size becomes szWindow
-    LayoutSize szWindow;
-    LayoutSize szBand;  // new sizes of the band and the list; both keep their places
-    LayoutSize szList;
+    bool bResizeWindow = false;  // the window was too small: its outer size becomes sizeWindow
+    LayoutSize sizeWindow;
+    LayoutSize sizeBand;  // new sizes of the band and the list; both keep their places
+    LayoutSize sizeList;
     LayoutPoint ptInsert, ptDelete, ptSeparator, ptUpDown;  // client coordinates
 };
 

@@ -27,8 +27,8 @@ long long Overlap(const LayoutRect& a, const LayoutRect& b) {
 }  // namespace
 
 WindowFitResult FitWindowRect(const WindowFitInput& in) {
-    const int nWidth = FitExtent(in.rcWanted.Width(), in.rcArea.Width(), in.szMinimum.cx);
-    const int nHeight = FitExtent(in.rcWanted.Height(), in.rcArea.Height(), in.szMinimum.cy);
+    const int nWidth = FitExtent(in.rcWanted.Width(), in.rcArea.Width(), in.sizeMinimum.cx);
+    const int nHeight = FitExtent(in.rcWanted.Height(), in.rcArea.Height(), in.sizeMinimum.cy);
     int nLeft = in.rcWanted.left, nTop = in.rcWanted.top;
     if (in.bCanPlace) {
         nLeft = FitStart(nLeft, nWidth, in.rcArea.left, in.rcArea.right);
@@ -36,8 +36,8 @@ WindowFitResult FitWindowRect(const WindowFitInput& in) {
     }
     WindowFitResult out;
     out.rcOuter = {nLeft, nTop, nLeft + nWidth, nTop + nHeight};
-    out.szClient = {std::max(0, nWidth - in.frame.left - in.frame.right),
-                    std::max(0, nHeight - in.frame.top - in.frame.bottom)};
+    out.sizeClient = {std::max(0, nWidth - in.frame.left - in.frame.right),
+                      std::max(0, nHeight - in.frame.top - in.frame.bottom)};
     return out;
 }
 

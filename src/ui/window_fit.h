@@ -16,18 +16,18 @@ struct WindowFrame {
 };
 
 struct WindowFitInput {
-    LayoutRect rcWanted;    // outer rectangle: the saved one, or where the window opened
-    WindowFrame frame;      // the frame around the client area
-    LayoutRect rcArea;      // the available area of the screen the window opens on
-    LayoutSize szMinimum;   // the resize layout's minimum outer size
-    bool bCanPlace = true;  // the platform lets a window place itself and read its place
+    LayoutRect rcWanted;     // outer rectangle: the saved one, or where the window opened
+    WindowFrame frame;       // the frame around the client area
+    LayoutRect rcArea;       // the available area of the screen the window opens on
+    LayoutSize sizeMinimum;  // the resize layout's minimum outer size
+    bool bCanPlace = true;   // the platform lets a window place itself and read its place
 };
 
 struct WindowFitResult {
     // The outer rectangle to take. Where the window cannot place itself it keeps the wanted
     // place, and only the size counts.
     LayoutRect rcOuter;
-    LayoutSize szClient;  // the client size that gives that outer size within the frame
+    LayoutSize sizeClient;  // the client size that gives that outer size within the frame
 };
 
 // The wanted rectangle made no larger than the area and no smaller than the minimum, then moved

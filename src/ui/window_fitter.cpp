@@ -36,10 +36,10 @@ QMargins QtFrameOf(const QWidget& w) {
 
 // Qt's reading of a window that is being hidden or taken in can be anything; a frame is one
 // whose sides are none negative and leave the window a client area.
-bool IsPlausibleFrame(const QMargins& frame, const QSize& szWindow) {
+bool IsPlausibleFrame(const QMargins& frame, const QSize& sizeWindow) {
     return frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0 &&
-           frame.left() + frame.right() < szWindow.width() &&
-           frame.top() + frame.bottom() < szWindow.height();
+           frame.left() + frame.right() < sizeWindow.width() &&
+           frame.top() + frame.bottom() < sizeWindow.height();
 }
 
 // Only a window manager frames a window, and there is one only on a desktop's platform.
@@ -150,36 +150,36 @@ void CWindowFitter::FitToScreen() {
     in.rcWanted = ToLayoutRect(rcWanted);
     in.frame = {frame.left(), frame.top(), frame.right(), frame.bottom()};
     in.rcArea = ToLayoutRect(pScreen->availableGeometry());
-    in.szMinimum = m_smallestKept(frame);
+    in.sizeMinimum = m_smallestKept(frame);
     in.bCanPlace = bPlaces;
     const WindowFitResult out = FitWindowRect(in);
 
-    const QSize szClient(out.szClient.cx, out.szClient.cy);
+    const QSize sizeClient(out.sizeClient.cx, out.sizeClient.cy);
     // The client rectangle is placed, not the frame: a move of the frame is taken by the window
     // manager by the frame Qt knows at that moment, none before the window is framed, so the
     // same start could put the frame or the client there.
     const QRect rcClient(QPoint(out.rcOuter.left + frame.left(), out.rcOuter.top + frame.top()),
-                         szClient);
+                         sizeClient);
     // The minimum for this frame first: the one of another frame could hold the window larger
     // than the size it is given here. The layout leaves the size to the fit meanwhile.
-    if (w.isVisible() && w.size() != szClient) {
-        m_szPending = szClient;
+    if (w.isVisible() && w.size() != sizeClient) {
+        m_sizePending = sizeClient;
         m_pendingAge.start();
     }
     m_relayout();
     if (bPlaces && bPlaced && w.geometry() != rcClient) {
         w.setGeometry(rcClient);
-    } else if (w.size() != szClient) {
-        w.resize(szClient);
+    } else if (w.size() != sizeClient) {
+        w.resize(sizeClient);
     }
 }
 
 void CWindowFitter::Resized(const QSize& size) {
-    if (m_szPending == size) m_szPending.reset();
+    if (m_sizePending == size) m_sizePending.reset();
 }
 
 bool CWindowFitter::IsResizePending() const {
-    return m_szPending && m_pendingAge.elapsed() < kResizeAnswerMs;
+    return m_sizePending && m_pendingAge.elapsed() < kResizeAnswerMs;
 }
 
 void CWindowFitter::WatchFrame() {

@@ -77,7 +77,7 @@ class CWindowFitter : public QObject {
     QTimer* m_pFrameWatch = nullptr;
     QElapsedTimer m_frameWatchAge;
     std::unique_ptr<CX11FrameEvents> m_pFrameEvents;
-    std::optional<QSize> m_szPending;  // the size a fit gave the shown window, until it has it
+    std::optional<QSize> m_sizePending;  // the size a fit gave the shown window, until it has it
     QElapsedTimer m_pendingAge;
 };
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "device/settings.h"
+#include "platform/cp932.h"
 #include "platform/leading_int.h"
-#include "platform/text.h"
 
 namespace pelkam {
 

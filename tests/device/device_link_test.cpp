@@ -5,7 +5,7 @@
 
 #include <numeric>
 
-#include "line_fixture.h"
+#include "tests/device/line_fixture.h"
 #include "tests/support/example_entries.h"
 #include "timer/timer_code.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "line_fixture.h"
+#include "tests/device/line_fixture.h"
 
 namespace pelkam {
 namespace {
@@ -12,7 +12,7 @@ using sim::Behaviour;
 using sim::DeviceConfig;
 using testing::LineTest;
 
-class RecordingProbeHost : public CProbeHost {
+class RecordingProbeHost : public ProbeHost {
   public:
     void SetFieldText(ProbeField field, const std::string& szText) override {
         m_changes.push_back({field, szText});
@@ -247,7 +247,7 @@ TEST_F(DeviceProbeTest, ReopenOntoAnotherDeviceProbesAtOnce) {
     m_probe.Start();
     NextTick();
     m_probe.Tick();  // 0x40, its answer owed
-    SimulatedSerialLine other(&m_clock);
+    CSimulatedSerialLine other(&m_clock);
     m_sio.SetDeviceFactory([&other](const std::string&) { return other.NewHandle(); });
     m_probe.Reopen(1, 2);
     ASSERT_TRUE(m_sio.IsOpen());

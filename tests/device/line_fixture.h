@@ -21,16 +21,16 @@ namespace pelkam::testing {
 // Before each pause of the procedures, hands the port's worker the transmit-empty event of the
 // last write and waits until it has taken it and waits again, so the worker's flush can never
 // meet the next write of the procedure.
-class CSettlingClock : public FakeClock {
+class CSettlingClock : public CFakeClock {
   public:
-    void SetLine(SimulatedSerialLine* pLine) { m_pLine = pLine; }
+    void SetLine(CSimulatedSerialLine* pLine) { m_pLine = pLine; }
     void SleepMs(int nMs) override {
         Settle();
-        FakeClock::SleepMs(nMs);
+        CFakeClock::SleepMs(nMs);
     }
     void SleepUntil(MonoTime t) override {
         Settle();
-        FakeClock::SleepUntil(t);
+        CFakeClock::SleepUntil(t);
     }
     void Settle() {
         if (!m_pLine || !m_pLine->IsHostOpen()) return;
@@ -53,7 +53,7 @@ class CSettlingClock : public FakeClock {
         return true;
     }
 
-    SimulatedSerialLine* m_pLine = nullptr;
+    CSimulatedSerialLine* m_pLine = nullptr;
 };
 
 class LineTest : public ::testing::Test {
@@ -125,8 +125,8 @@ class LineTest : public ::testing::Test {
     }
 
     CSettlingClock m_clock;
-    SimulatedSerialLine m_line;
-    SimulatedSerialLine m_dead;
+    CSimulatedSerialLine m_line;
+    CSimulatedSerialLine m_dead;
     sim::CDeviceModel m_model;
     sim::CSimulatedDeviceAdapter m_device;
     CTcommSio m_sio;

@@ -29,7 +29,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
 }
 
 TEST_F(SettingsTest, PortsSectionMapsEveryPortNumber) {
-    // A file from the other platform may name ports beyond COM4; keys match without case.
+    // A file written by hand may name ports beyond COM4; keys match without case.
     WriteFile("Pelkam.ini",
               "[Ports]\nCOM1=/dev/ttyUSB0\nCOM5=/dev/ttyUSB1\ncom12=/dev/serial/by-id/x\n"
               "COM999=/tmp/last\nCOM1000=/tmp/too-far\nCOM0=/tmp/none\nCOM3=\n");
@@ -110,7 +110,7 @@ TEST_F(SettingsTest, UnreadableFileIsReportedAndLeftAlone) {
 }
 
 // A port chosen in the window is written at once; every other line of the file keeps its bytes
-// (a save writes CRLF line ends, as the other platform does).
+// (a save writes CRLF line ends, as every save of the settings does).
 TEST_F(SettingsTest, PortPathsAreWrittenAndRemovedLeavingTheOtherLinesAsTheyWere) {
     const std::string szOther =
         "; written by hand\r\n[Pelkam]\r\nCommPort=2\r\n\r\n[Ports]\r\nCOM2=/dev/ttyUSB1\r\n"

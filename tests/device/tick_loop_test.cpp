@@ -25,7 +25,7 @@ class TickLoopTest : public ::testing::TestWithParam<OverrunCase> {
                    m_clock.Monotonic().time_since_epoch())
             .count();
     }
-    FakeClock m_clock;
+    CFakeClock m_clock;
 };
 
 TEST_P(TickLoopTest, OverrunGivesOneOverdueTickThenThePeriodRunsOn) {

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "line_fixture.h"
+#include "tests/device/line_fixture.h"
 #include "tests/support/example_entries.h"
 #include "timer/list_model.h"
 
@@ -18,7 +18,7 @@ const ListCells kValidRow = {"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸ
 const ListCells kInvalidRow = {"月", "25:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""};
 const ListCells kSeparator = {"-", "", "", "", "", "", ""};
 
-class RecordingTransferHost : public CTransferHost {
+class RecordingTransferHost : public TransferHost {
   public:
     void EnableBatchWindow(bool bEnable) override { m_enables.push_back(bEnable); }
     void OnBatchRow(int nRow, bool bSent, int nRowsLeft) override {
@@ -82,7 +82,7 @@ class TransferSchedulerTest : public LineTest {
     }
 
     CDeviceLink m_link{m_sio};
-    MemoryListModel m_list;
+    CMemoryListModel m_list;
     RecordingTransferHost m_host;
     CTransferScheduler m_sched{m_link, &m_list, &m_host};
     int m_nTick = 0;
@@ -209,7 +209,7 @@ TEST_F(TransferSchedulerTest, AnswerIsCompleteOnThe12thSilentTick) {
 TEST_F(TransferSchedulerTest, TimerSendWaitZeroTakesTheNextRowOnTheFollowingTick) {
     for (int nWait : {0, -5}) {  // a negative pause counts as none
         SCOPED_TRACE(nWait);
-        m_list = MemoryListModel();
+        m_list = CMemoryListModel();
         MakeList(2, {0, 1});
         m_nTick = 0;
         m_endTicks.clear();

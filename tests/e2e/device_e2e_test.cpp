@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -299,7 +299,7 @@ TEST_F(DeviceEndToEndTest, BusyPortNamesThePelkamCodeThatHoldsIt) {
 
 TEST_F(DeviceEndToEndTest, PortsBeyondCom4AreMappedAndNeverFallBackToTheSystemsPorts) {
     StartDevice({});
-    // A settings file from the other platform names COM5; COM7 comes from the environment.
+    // The settings file names a device for COM5; COM7's comes from the environment.
     WriteFileBytes(m_dir.Dir() / "Pelkam.ini", "[Ports]\r\nCOM5=" + m_szSlave + "\r\n");
     const std::string szOk =
         "\"connect\":\"OK\",\"product\":\"PK-IF1 Timer Interface\",\"rom\":\"ROM 1.02\"}\n";

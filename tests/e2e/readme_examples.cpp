@@ -1,5 +1,5 @@
 // Reading the README's shell examples and matching the output they show.
-#include "readme_examples.h"
+#include "tests/e2e/readme_examples.h"
 
 #include <cstddef>
 #include <string_view>

@@ -6,7 +6,7 @@ namespace pelkam {
 namespace {
 
 TEST(FakeClockTest, SleepAdvancesBothClocksByTheTimeAsked) {
-    FakeClock clock(1000);
+    CFakeClock clock(1000);
     Clock::MonoTime start = clock.Monotonic();
     clock.SleepMs(1500);
     clock.SleepUntil(clock.Monotonic() - std::chrono::milliseconds(1));  // in the past
@@ -16,7 +16,7 @@ TEST(FakeClockTest, SleepAdvancesBothClocksByTheTimeAsked) {
 }
 
 TEST(ClockTest, SetClockReplacesAndRestores) {
-    FakeClock fake(42);
+    CFakeClock fake(42);
     SetClock(&fake);
     EXPECT_EQ(GetClock().Now(), 42);
     SetClock(nullptr);

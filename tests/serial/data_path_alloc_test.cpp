@@ -55,8 +55,9 @@ TEST(DataPathAllocationTest, TwoWayMegabyteAllocatesNothing) {
     testing::CScopedEnv noPortVariable("PELKAM_COM9", nullptr);
     CTcommSio sio;
     sio.SetPortMap({{9, szSlave}});
-    sio.SetDeviceFactory(
-        [szLockDir](const std::string&) { return std::make_unique<PosixSerialDevice>(szLockDir); });
+    sio.SetDeviceFactory([szLockDir](const std::string&) {
+        return std::make_unique<CPosixSerialDevice>(szLockDir);
+    });
     ASSERT_EQ(sio.Open(9, 9600, 'n', 8, 1, 0), 0) << sio.GetLastError();
     ASSERT_EQ(sio.Reconfigure(9, 38400, 'n', 8, 1), 0);
 

@@ -1,4 +1,4 @@
-// PosixSerialDevice on a pseudo-terminal: event waits, timed and aborted writes, hang-up.
+// CPosixSerialDevice on a pseudo-terminal: event waits, timed and aborted writes, hang-up.
 #include "serial/posix_serial_device.h"
 #include "tests/support/pty.h"
 
@@ -27,7 +27,7 @@ class PosixDeviceTest : public ::testing::Test {
         char szDir[] = "/tmp/pelkam-dev-XXXXXX";
         ASSERT_NE(mkdtemp(szDir), nullptr);
         m_szLockDir = szDir;
-        m_pDevice = std::make_unique<PosixSerialDevice>(m_szLockDir);
+        m_pDevice = std::make_unique<CPosixSerialDevice>(m_szLockDir);
         ASSERT_TRUE(m_pDevice->Open(m_szSlave));
         SerialLineSettings settings;
         settings.nBaud = 38400;
@@ -61,7 +61,7 @@ class PosixDeviceTest : public ::testing::Test {
     int m_nMaster = -1;
     std::string m_szLockDir;
     std::string m_szSlave;
-    std::unique_ptr<PosixSerialDevice> m_pDevice;
+    std::unique_ptr<CPosixSerialDevice> m_pDevice;
 };
 
 TEST_F(PosixDeviceTest, WaitReportsReceivedBytesAndTransmitEmpty) {

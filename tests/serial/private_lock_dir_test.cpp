@@ -24,7 +24,7 @@ TEST(PrivateLockDirTest, APortOpenedWithTheDefaultFolderIsLockedInTheTestsOwnFol
     std::string szSlave;
     const int nMaster = testing::OpenPtyMaster(&szSlave);
     ASSERT_GE(nMaster, 0);
-    CTcommSio sio;  // PosixSerialDevice with no folder of its own: the default one
+    CTcommSio sio;  // CPosixSerialDevice with no folder of its own: the default one
     sio.SetPortMap({{9, szSlave}});
     ASSERT_EQ(sio.Open(9, 9600, 'n', 8, 1, 0), 0) << sio.GetLastError();
     EXPECT_TRUE(std::filesystem::exists(UucpLockFile(dir.string(), szSlave)));

@@ -1,4 +1,4 @@
-// CTcommSio with PosixSerialDevice on a pseudo-terminal: traffic, speeds, locking, hang-ups.
+// CTcommSio with CPosixSerialDevice on a pseudo-terminal: traffic, speeds, locking, hang-ups.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -62,7 +62,7 @@ class PtyPortTest : public ::testing::Test {
         sio.SetPortMap({{kPort, m_szSlave}});
         std::string szLockDir = m_szLockDir;
         sio.SetDeviceFactory([szLockDir](const std::string&) {
-            return std::make_unique<PosixSerialDevice>(szLockDir);
+            return std::make_unique<CPosixSerialDevice>(szLockDir);
         });
     }
     std::string LockFile() const {

@@ -27,7 +27,7 @@ std::vector<std::uint8_t> Pattern(int n, int nSeed = 0) {
     return v;
 }
 
-std::vector<SimulatedCall> Calls(const SimulatedSerialLine& line, const std::string& szName) {
+std::vector<SimulatedCall> Calls(const CSimulatedSerialLine& line, const std::string& szName) {
     std::vector<SimulatedCall> calls;
     for (const SimulatedCall& c : line.Log())
         if (c.szName == szName) calls.push_back(c);
@@ -38,7 +38,7 @@ class SimPortTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SetClock(&m_clock);
-        m_pLine = std::make_unique<SimulatedSerialLine>();
+        m_pLine = std::make_unique<CSimulatedSerialLine>();
         m_sio.SetDeviceFactory([this](const std::string&) { return m_pLine->NewHandle(); });
     }
     void TearDown() override {
@@ -60,8 +60,8 @@ class SimPortTest : public ::testing::Test {
         m_sio.PutBlock(data.data(), static_cast<int>(data.size()));
     }
 
-    FakeClock m_clock{1000};
-    std::unique_ptr<SimulatedSerialLine> m_pLine;
+    CFakeClock m_clock{1000};
+    std::unique_ptr<CSimulatedSerialLine> m_pLine;
     CTcommSio m_sio;
 };
 
@@ -533,7 +533,7 @@ namespace {
 
 // A device model that records what reaches it and answers 0x40 with "OK" 30 ms later.
 struct RecordingDevice : SimulatedDevice {
-    SimulatedSerialLine* pLine = nullptr;
+    CSimulatedSerialLine* pLine = nullptr;
     Clock::MonoTime t0{};
     std::vector<std::string> events;
     std::string Stamp(Clock::MonoTime t) {

@@ -1,10 +1,9 @@
-// Test helpers: the TZ environment variable set for one scope and restored afterwards, and a
-// moment given as local time in the zone in force.
+// Test helper: the TZ environment variable set for one scope and restored afterwards (a moment
+// given as local time in the zone in force is MakeLocalTime's).
 #pragma once
 
 #include <stdlib.h>
 
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -31,18 +30,5 @@ class CScopedTz {
   private:
     std::optional<std::string> m_szOld;
 };
-
-inline std::time_t LocalMoment(int nYear, int nMonth, int nDay, int nHour, int nMinute,
-                               int nSecond = 0) {
-    std::tm tm{};
-    tm.tm_year = nYear - 1900;
-    tm.tm_mon = nMonth - 1;
-    tm.tm_mday = nDay;
-    tm.tm_hour = nHour;
-    tm.tm_min = nMinute;
-    tm.tm_sec = nSecond;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
 
 }  // namespace pelkam::testing

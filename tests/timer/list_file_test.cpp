@@ -30,8 +30,8 @@ std::string Describe(const ListModel& list, int nLoadedKeys) {
     return out + "loaded_keys " + std::to_string(nLoadedKeys) + "\n";
 }
 
-MemoryListModel Rows(std::initializer_list<ListCells> rows) {
-    MemoryListModel list;
+CMemoryListModel Rows(std::initializer_list<ListCells> rows) {
+    CMemoryListModel list;
     for (const ListCells& cells : rows) {
         list.InsertRow(list.GetRowCount());
         list.SetRow(list.GetRowCount() - 1, cells);
@@ -47,7 +47,7 @@ TEST(ListFileSampleTest, EverySampleLoadsAsExpectedAndItsRowsSurviveASave) {
         SCOPED_TRACE(entry.path().filename().string());
         CProfile profile;
         profile.Parse(ReadFileBytes(entry.path()));
-        MemoryListModel list;
+        CMemoryListModel list;
         int nLoadedKeys = -2;
         LoadListFile(profile, list, &nLoadedKeys);
         fs::path expected = entry.path();
@@ -60,7 +60,7 @@ TEST(ListFileSampleTest, EverySampleLoadsAsExpectedAndItsRowsSurviveASave) {
         for (int i = 0; i < list.GetRowCount(); ++i) {
             saved.WriteString(kListSection, ListKey(i), FormatListValue(list.GetRow(i)));
         }
-        MemoryListModel again;
+        CMemoryListModel again;
         int nAgain = 0;
         LoadListFile(saved, again, &nAgain);
         EXPECT_EQ(Describe(again, nAgain), Describe(list, list.GetRowCount()));
@@ -73,7 +73,7 @@ TEST(ListFileSampleTest, FilesOfTheOtherPlatformAreWrittenBackByteForByte) {
         std::string bytes = ReadFileBytes(kDataDir / szName);
         CProfile profile;
         profile.Parse(bytes);
-        MemoryListModel list;
+        CMemoryListModel list;
         int nLoadedKeys = 0;
         LoadListFile(profile, list, &nLoadedKeys);
         for (int i = 0; i < list.GetRowCount(); ++i) {
@@ -87,8 +87,8 @@ class ListFileTest : public testing::CTempDirTest {
   protected:
     void WriteList(const std::string& bytes) { WriteFileBytes(m_dir / kListFileName, bytes); }
     std::string ReadList() { return ReadFileBytes(m_dir / kListFileName); }
-    MemoryListModel Load(int* pnLoadedKeys) {
-        MemoryListModel list;
+    CMemoryListModel Load(int* pnLoadedKeys) {
+        CMemoryListModel list;
         EXPECT_TRUE(LoadListFile(m_dir.string(), list, pnLoadedKeys).bOk);
         return list;
     }
@@ -114,7 +114,7 @@ TEST_F(ListFileTest, SaveRemovesOnlyTheKeysLoadedAndNoLongerUsed) {
         file += ListKey(c.nLoaded + 1) + "=beyond,\r\n";
         WriteList(file);
         int nLoadedKeys = 0;
-        MemoryListModel list = Load(&nLoadedKeys);
+        CMemoryListModel list = Load(&nLoadedKeys);
         ASSERT_EQ(nLoadedKeys, c.nLoaded);
         while (list.GetRowCount() > c.nRows) list.RemoveRow(list.GetRowCount() - 1);
         while (list.GetRowCount() < c.nRows) list.InsertRow(list.GetRowCount());
@@ -127,7 +127,7 @@ TEST_F(ListFileTest, SaveRemovesOnlyTheKeysLoadedAndNoLongerUsed) {
 TEST_F(ListFileTest, KeyAfterAGapIsKeptUntilTheListReachesIt) {
     WriteList("[Pelkam List]\r\nTimer0=a,\r\nTimer1=b,\r\nTimer3=d,\r\n");
     int nLoadedKeys = 0;
-    MemoryListModel list = Load(&nLoadedKeys);
+    CMemoryListModel list = Load(&nLoadedKeys);
     EXPECT_EQ(nLoadedKeys, 2);
     ASSERT_TRUE(SaveListFile(m_dir.string(), list, nLoadedKeys).bOk);
     EXPECT_EQ(ReadList(), "[Pelkam List]\r\nTimer0=a,,,,,,\r\nTimer1=b,,,,,,\r\nTimer3=d,\r\n");
@@ -141,7 +141,7 @@ TEST_F(ListFileTest, KeyAfterAGapIsKeptUntilTheListReachesIt) {
 }
 
 TEST_F(ListFileTest, RowsComeBackAsTheFileRulesAllow) {
-    MemoryListModel list = Rows({
+    CMemoryListModel list = Rows({
         {"月[毎]", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", ""},
         {"-", "ignored", "", "", "", "", "ignored"},
         {"火", "1:00", "2:00", "3", "３倍", "ﾋﾞｸﾀｰ2[B]", "ニュース, 天気"},
@@ -153,7 +153,7 @@ TEST_F(ListFileTest, RowsComeBackAsTheFileRulesAllow) {
                               "\xcb\xde\xb8\xc0\xb0"
                               "1[A],\r\nTimer1=-\r\n"),
               std::string::npos);
-    MemoryListModel back = Load(&nLoadedKeys);
+    CMemoryListModel back = Load(&nLoadedKeys);
     EXPECT_EQ(nLoadedKeys, 4);
     EXPECT_EQ(back.GetRow(0), list.GetRow(0));
     EXPECT_EQ(back.GetRow(1), (ListCells{"-", "", "", "", "", "", ""}));
@@ -162,8 +162,8 @@ TEST_F(ListFileTest, RowsComeBackAsTheFileRulesAllow) {
 }
 
 TEST_F(ListFileTest, CharactersCp932CannotHoldAreSavedAsQuestionMarksAndReported) {
-    MemoryListModel list = Rows({{"月", "1:00", "2:00", "3", "標準", "ﾋﾞｸﾀｰ1[A]", "ok"},
-                                 {"月", "1:00", "2:00", "3", "標準", "ﾋﾞｸﾀｰ1[A]", "€ 5"}});
+    CMemoryListModel list = Rows({{"月", "1:00", "2:00", "3", "標準", "ﾋﾞｸﾀｰ1[A]", "ok"},
+                                  {"月", "1:00", "2:00", "3", "標準", "ﾋﾞｸﾀｰ1[A]", "€ 5"}});
     FileResult r = SaveListFile(m_dir.string(), list, 0);
     EXPECT_TRUE(r.bOk);
     EXPECT_NE(r.szError.find("row 1"), std::string::npos) << r.szError;
@@ -186,7 +186,7 @@ TEST_F(ListFileTest, UnchangedListIsNotWrittenBack) {
         struct stat before {};
         ASSERT_EQ(::stat((m_dir / kListFileName).c_str(), &before), 0);
         int nLoadedKeys = 0;
-        MemoryListModel list = Load(&nLoadedKeys);
+        CMemoryListModel list = Load(&nLoadedKeys);
         ASSERT_TRUE(SaveListFile(m_dir.string(), list, nLoadedKeys).bOk);
         struct stat after {};
         ASSERT_EQ(::stat((m_dir / kListFileName).c_str(), &after), 0);
@@ -200,7 +200,7 @@ TEST_F(ListFileTest, InterruptedSaveLeavesTheOldFile) {
     WriteList(old);
     CProfile profile;
     ASSERT_TRUE(profile.Load(m_dir.string(), kListFileName).bOk);
-    MemoryListModel list;
+    CMemoryListModel list;
     int nLoadedKeys = 0;
     LoadListFile(profile, list, &nLoadedKeys);
     list.RemoveRow(0);
@@ -218,7 +218,7 @@ TEST_F(ListFileTest, InterruptedSaveLeavesTheOldFile) {
 
 TEST_F(ListFileTest, UnreadableFileIsReportedAndNotReplacedByTheNextSave) {
     fs::create_directory(m_dir / "pelkam.dat");
-    MemoryListModel list;
+    CMemoryListModel list;
     int nLoadedKeys = 0;
     FileResult r = LoadListFile(m_dir.string(), list, &nLoadedKeys);
     EXPECT_FALSE(r.bOk);
@@ -255,7 +255,7 @@ TEST_F(ListFileTest, KeptListIsNotSavedOverAnotherProgramsChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szWhat);
         WriteList(kLoaded);
-        MemoryListModel list;
+        CMemoryListModel list;
         int nLoadedKeys = 0;
         FileSeen seen;
         ASSERT_TRUE(LoadListFile(m_dir.string(), list, &nLoadedKeys, &seen).bOk);
@@ -279,9 +279,9 @@ TEST_F(ListFileTest, KeptListIsNotSavedOverAnotherProgramsChange) {
 }
 
 TEST_F(ListFileTest, SaveIntoAMissingFolderIsReported) {
-    MemoryListModel list = Rows({{"-", "", "", "", "", "", ""}});
+    CMemoryListModel list = Rows({{"-", "", "", "", "", "", ""}});
     int nLoadedKeys = 0;
-    MemoryListModel empty;
+    CMemoryListModel empty;
     ASSERT_TRUE(LoadListFile((m_dir / "gone").string(), empty, &nLoadedKeys).bOk);
     FileResult r = SaveListFile((m_dir / "gone").string(), list, nLoadedKeys);
     EXPECT_FALSE(r.bOk);

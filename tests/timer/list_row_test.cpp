@@ -25,7 +25,7 @@ class ListRowTest : public ::testing::Test {
         SetClock(nullptr);
         m_tz.reset();
     }
-    FakeClock m_clock;
+    CFakeClock m_clock;
     std::optional<pelkam::testing::CScopedTz> m_tz;
 };
 
@@ -220,7 +220,7 @@ TEST_F(ListRowTest, ReadsOddRowsByTheCellTests) {
 }
 
 TEST_F(ListRowTest, SeparatorRowIsNeverValid) {
-    MemoryListModel list;
+    CMemoryListModel list;
     list.InsertRow(0);
     list.SetRow(0, {"-", "21:00", "22:00", "1", "標準", "ﾋﾞｸﾀｰ1[A]", ""});
     ListRowValues v = ParseListRow(list, 0);
@@ -296,7 +296,7 @@ TEST_F(ListRowTest, EditorGetsTheTextsAsTheyAre) {
 }
 
 TEST(ListModelTest, FindNextSelectedSkipsUnselectedRows) {
-    MemoryListModel list;
+    CMemoryListModel list;
     for (int i = 0; i < 5; ++i) list.InsertRow(i);
     list.SetSelected(1, true);
     list.SetSelected(3, true);

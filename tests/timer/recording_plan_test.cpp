@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "tests/support/scoped_tz.h"
 #include "timer/list_row.h"
 
@@ -24,7 +24,7 @@ using pelkam::testing::CScopedTz;
 
 // Local year, month, day, hour and minute.
 std::time_t LocalMoment(const int (&nNow)[5]) {
-    return pelkam::testing::LocalMoment(nNow[0], nNow[1], nNow[2], nNow[3], nNow[4]);
+    return pelkam::MakeLocalTime(nNow[0], nNow[1], nNow[2], nNow[3], nNow[4]);
 }
 
 ListCells Row(const char* szDay, const char* szStart, const char* szEnd,
@@ -444,7 +444,7 @@ TEST(RecordingPlanClashTest, EveryCountAndNameIsThatOfThePairsOneByOne) {
 TEST(RecordingPlanTargetTest, FirstRecordingIsOnTheRowChecksTargetDay) {
     CScopedTz tz("Asia/Tokyo");
     const int kNow[5] = {2026, 12, 30, 22, 15};  // Wednesday
-    FakeClock clock(LocalMoment(kNow));
+    CFakeClock clock(LocalMoment(kNow));
     SetClock(&clock);
     std::vector<ListCells> rows;
     for (const char* szDay : {"日", "月", "火", "水", "木", "金", "土", "水[一週間後]",

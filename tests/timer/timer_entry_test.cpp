@@ -14,7 +14,6 @@ namespace pelkam {
 namespace {
 
 using pelkam::testing::CScopedTz;
-using pelkam::testing::LocalMoment;
 
 // A fixed clock at a local time of the given zone.
 class TimerEntryTest : public ::testing::Test {
@@ -22,11 +21,11 @@ class TimerEntryTest : public ::testing::Test {
     void TearDown() override { SetClock(nullptr); }
 
     void SetNow(int nYear, int nMonth, int nDay, int nHour, int nMinute) {
-        m_clock.SetNow(LocalMoment(nYear, nMonth, nDay, nHour, nMinute));
+        m_clock.SetNow(MakeLocalTime(nYear, nMonth, nDay, nHour, nMinute));
         SetClock(&m_clock);
     }
 
-    FakeClock m_clock;
+    CFakeClock m_clock;
 };
 
 struct TargetCase {

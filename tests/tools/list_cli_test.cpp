@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "tests/tools/pelkam_code_run.h"
 
 namespace {
@@ -140,21 +140,9 @@ TEST_F(ListCommandTest, Victor1RowsTwoOrThreeWeeksAheadAreInvalidEverywhere) {
 }
 
 TEST_F(ListCommandTest, FileThatCannotBeReadIsAnErrorWithTheReason) {
-    fs::create_directory(m_dir / "dir.dat");
-    const struct {
-        std::string szFile;
-        const char* szReason;
-    } cases[] = {{(m_dir / "dir.dat").string(), "Is a directory"},
-                 {(m_dir / "missing.dat").string(), "No such file or directory"}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(Run({"list", c.szFile}), 1) << c.szFile;
-        EXPECT_EQ(m_szOut, "");
-        EXPECT_NE(m_szErr.find(c.szFile + ": cannot read: " + c.szReason), std::string::npos)
-            << m_szErr;
-        EXPECT_EQ(std::count(m_szErr.begin(), m_szErr.end(), '\n'), 1) << m_szErr;
-    }
+    ExpectUnreadableListFilesRefused("list");
     EXPECT_EQ(Run({"list"}), 2);
-    EXPECT_EQ(Run({"list", cases[0].szFile, "--now", "tomorrow"}), 2);
+    EXPECT_EQ(Run({"list", (m_dir / "dir.dat").string(), "--now", "tomorrow"}), 2);
 }
 
 }  // namespace

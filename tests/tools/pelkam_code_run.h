@@ -2,9 +2,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +62,26 @@ class CPelkamCodeTest : public CTempDirTest {
         if (szOutPath.empty()) r.szOut = ReadFile("out");
         r.szErr = ReadFile("err");
         return r;
+    }
+
+    // Runs the command (list, plan) on the list files that cannot be read, a folder and a file
+    // that is not there: each is exit 1 with nothing on standard output and one line on standard
+    // error that names the file and the system's reason.
+    void ExpectUnreadableListFilesRefused(const std::string& szCommand) {
+        std::filesystem::create_directory(m_dir / "dir.dat");
+        const struct {
+            std::string szFile;
+            const char* szReason;
+        } kCases[] = {{(m_dir / "dir.dat").string(), "Is a directory"},
+                      {(m_dir / "missing.dat").string(), "No such file or directory"}};
+        for (const auto& c : kCases) {
+            const RunResult r = Run({szCommand, c.szFile});
+            EXPECT_EQ(r.nExit, 1) << szCommand << " " << c.szFile;
+            EXPECT_EQ(r.szOut, "");
+            EXPECT_NE(r.szErr.find(c.szFile + ": cannot read: " + c.szReason), std::string::npos)
+                << r.szErr;
+            EXPECT_EQ(std::count(r.szErr.begin(), r.szErr.end(), '\n'), 1) << r.szErr;
+        }
     }
 
     const std::string m_szDir = m_dir.string();

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "tests/tools/pelkam_code_run.h"
 
 namespace pelkam {
@@ -126,20 +126,7 @@ TEST_F(PlanCommandTest, ARecordingBeyondSixteenClashingRowsCountsTheOthers) {
     }
 }
 
-TEST_F(PlanCommandTest, FileThatCannotBeReadExits1) {
-    std::filesystem::create_directory(m_dir / "dir.dat");
-    const struct {
-        std::string szFile;
-        const char* szReason;
-    } cases[] = {{(m_dir / "dir.dat").string(), "Is a directory"},
-                 {(m_dir / "missing.dat").string(), "No such file or directory"}};
-    for (const auto& c : cases) {
-        testing::RunResult r = Plan({c.szFile});
-        EXPECT_EQ(r.nExit, 1) << c.szFile;
-        EXPECT_EQ(r.szOut, "");
-        EXPECT_NE(r.szErr.find(c.szReason), std::string::npos) << r.szErr;
-    }
-}
+TEST_F(PlanCommandTest, FileThatCannotBeReadExits1) { ExpectUnreadableListFilesRefused("plan"); }
 
 TEST_F(PlanCommandTest, BadFlagValuesAreUsageErrors) {
     const std::vector<std::string> kBad[] = {

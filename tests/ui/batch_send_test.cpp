@@ -11,8 +11,8 @@
 #include <map>
 
 #include "device/device_link.h"
-#include "editor_fixture.h"
 #include "tests/device/line_fixture.h"
+#include "tests/ui/editor_fixture.h"
 #include "tests/ui/shown_window.h"
 
 namespace pelkam {
@@ -21,7 +21,7 @@ namespace {
 class BatchSend : public EditorFixture {
   protected:
     BatchSend() : m_line(&m_clock), m_device(m_line, m_model) {}
-    FakeClock& TestClock() override { return m_clock; }
+    CFakeClock& TestClock() override { return m_clock; }
 
     void SetUp() override {
         EditorFixture::SetUp();
@@ -53,7 +53,7 @@ class BatchSend : public EditorFixture {
     }
 
     testing::CSettlingClock m_clock;
-    SimulatedSerialLine m_line;
+    CSimulatedSerialLine m_line;
     sim::CDeviceModel m_model;
     sim::CSimulatedDeviceAdapter m_device;
 };

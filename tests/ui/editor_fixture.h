@@ -23,23 +23,15 @@
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main_dlg.h"
-#include "ui/tab_ctrl.h"
-#include "ui/timer_list_ctrl.h"
-#include "ui/up_down_ctrl.h"
+#include "ui/widgets/tab_ctrl.h"
+#include "ui/widgets/timer_list_ctrl.h"
+#include "ui/widgets/up_down_ctrl.h"
 
 namespace pelkam {
 
 // A local time of March 2026.
 inline std::time_t MarchTime(int nDay, int nHour, int nMinute = 0, int nSecond = 0) {
-    std::tm tm{};
-    tm.tm_year = 2026 - 1900;
-    tm.tm_mon = 2;
-    tm.tm_mday = nDay;
-    tm.tm_hour = nHour;
-    tm.tm_min = nMinute;
-    tm.tm_sec = nSecond;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    return MakeLocalTime(2026, 3, nDay, nHour, nMinute, nSecond);
 }
 
 // Local time of a Wednesday, 4 March 2026, 10:00.
@@ -48,7 +40,7 @@ inline std::time_t TestNow() { return MarchTime(4, 10); }
 class EditorFixture : public ::testing::Test {
   protected:
     // A test that needs a clock of its own makes it here; it must start at TestNow().
-    virtual FakeClock& TestClock() { return m_clock; }
+    virtual CFakeClock& TestClock() { return m_clock; }
 
     void SetUp() override {
         TestClock().SetNow(TestNow());
@@ -120,7 +112,7 @@ class EditorFixture : public ::testing::Test {
         return Button(IDOK)->isEnabled();
     }
 
-    FakeClock m_clock;
+    CFakeClock m_clock;
     std::unique_ptr<CMainDlg> m_pDlg;
 };
 

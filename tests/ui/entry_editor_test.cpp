@@ -1,8 +1,8 @@
 // The timer entry editor driven by keystrokes and clicks.
 #include "ui/entry_editor.h"
-#include "editor_fixture.h"
-#include "ui/dialog_builder.h"
-#include "ui/list_plan.h"
+#include "tests/ui/editor_fixture.h"
+#include "ui/dialogs/list_plan.h"
+#include "ui/widgets/dialog_builder.h"
 
 namespace pelkam {
 namespace {
@@ -287,7 +287,7 @@ TEST_F(EditorTest, EnterOnAFocusedPushButtonClicksThatButtonNotSend) {
 // The editor needs no window to work: bound to the controls of the template alone, clicks and
 // typing reach its handlers, and "送信" follows the check.
 TEST(EditorAloneTest, BindConnectsTheControlsItTakes) {
-    FakeClock clock;
+    CFakeClock clock;
     clock.SetNow(TestNow());
     SetClock(&clock);
     QWidget window;

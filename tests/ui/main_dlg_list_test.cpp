@@ -5,11 +5,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QToolButton>
-#include "editor_fixture.h"
+#include "tests/ui/editor_fixture.h"
 
-#include "platform/text.h"
+#include "platform/cp932.h"
 #include "timer/list_file.h"
-#include "ui/up_down_ctrl.h"
+#include "ui/widgets/up_down_ctrl.h"
 
 namespace pelkam {
 namespace {
@@ -280,7 +280,7 @@ TEST_F(DoubleClick, TypedCommentSurvivesSaveAndRestartWhole) {
     ASSERT_TRUE(dir.isValid());
     const std::string szDir = dir.path().toStdString();
     ASSERT_TRUE(SaveListFile(szDir, *TimerList(), 0).bOk);
-    MemoryListModel loaded;
+    CMemoryListModel loaded;
     int nKeys = 0;
     ASSERT_TRUE(LoadListFile(szDir, loaded, &nKeys).bOk);
     ASSERT_EQ(loaded.GetRowCount(), 1);
@@ -296,8 +296,8 @@ std::size_t ValueBytes(const ListCells& cells) { return FormatListValue(cells).s
 constexpr int kTypedEntryBytes = 33;
 
 TEST_F(DoubleClick, LongCommentOfAFileComesBackWholeAndIsInsertedWhole) {
-    // 600 characters that fill a list-file value to its last byte, as the other platform may
-    // write them: 390 double-byte and 210 single-byte characters.
+    // 600 characters that fill a list-file value to its last byte, as a file written by hand
+    // may hold them: 390 double-byte and 210 single-byte characters.
     QString szComment;
     for (int i = 0; i < 390; ++i) szComment += QStringLiteral("ニ");
     szComment += QString(210, QLatin1Char('x'));
@@ -312,7 +312,7 @@ TEST_F(DoubleClick, LongCommentOfAFileComesBackWholeAndIsInsertedWhole) {
     const std::string szFile = "[Pelkam List]\r\nTimer0=" + FormatListValue(cells) + "\r\n";
     file.write(szFile.data(), static_cast<qint64>(szFile.size()));
     file.close();
-    MemoryListModel loaded;
+    CMemoryListModel loaded;
     int nKeys = 0;
     ASSERT_TRUE(LoadListFile(dir.path().toStdString(), loaded, &nKeys).bOk);
     ASSERT_EQ(loaded.GetRowCount(), 1);

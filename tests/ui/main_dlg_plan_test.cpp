@@ -5,10 +5,10 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
-#include "editor_fixture.h"
+#include "tests/ui/editor_fixture.h"
 #include "tests/ui/shown_window.h"
-#include "ui/plan_dlg.h"
-#include "ui/plan_timeline.h"
+#include "ui/dialogs/plan_dlg.h"
+#include "ui/dialogs/plan_timeline.h"
 
 namespace pelkam {
 namespace {

@@ -19,7 +19,7 @@
 namespace pelkam {
 namespace {
 
-using testing::AboutWatcher;
+using testing::CAboutWatcher;
 
 // Set only in the child; the child's screen is the one its platform has.
 constexpr char kChildVar[] = "PELKAM_TEST_FIT_CHILD";
@@ -59,7 +59,7 @@ TEST_P(SavedRectOnTheScreen, StartPutsItOnTheScreenAndTheEndSavesThat) {
     const SavedCase& c = GetParam();
     WriteRect(Dir(), c.szRect);
     {
-        AboutWatcher splash;
+        CAboutWatcher splash;
         CMainDlg dlg(nullptr, MainFiles{Dir()});
         Start(dlg);
         WaitForTheFit(dlg);
@@ -84,17 +84,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedRectOnTheScreen, ::testing::ValuesIn(kSaved
 class WindowMovedTest : public testing::WindowTest {};
 
 TEST_F(WindowMovedTest, ResizeBeforeTheWindowHearsOfAMoveKeepsItsSize) {
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     WaitForTheFit(dlg);
-    const QSize sz = dlg.size();
+    const QSize sizeBefore = dlg.size();
     QWindow* pWindow = dlg.windowHandle();
     ASSERT_NE(pWindow, nullptr);
     pWindow->setPosition(pWindow->x(), pWindow->y() + 300);
-    dlg.resize(sz.width() + 10, sz.height());
+    dlg.resize(sizeBefore.width() + 10, sizeBefore.height());
     QApplication::processEvents();
-    EXPECT_EQ(dlg.size(), sz + QSize(10, 0));
+    EXPECT_EQ(dlg.size(), sizeBefore + QSize(10, 0));
     dlg.reject();
 }
 
@@ -148,7 +148,7 @@ class FirstStartChild : public testing::WindowTest {
 TEST_F(FirstStartChild, FrameOnTheScreenOrTheMinimumFromItsTop) {
     QRect rcFirst;
     for (int nStart = 1; nStart <= 2; ++nStart) {
-        AboutWatcher splash;
+        CAboutWatcher splash;
         CMainDlg dlg(nullptr, MainFiles{Dir()});
         Start(dlg);
         WaitForTheFit(dlg);

@@ -23,16 +23,16 @@
 #include "res/resource.h"
 #include "tests/ui/ui_fixture.h"
 #include "timer/list_file.h"
-#include "ui/main_app.h"
-#include "ui/tab_ctrl.h"
-#include "ui/timer_list_ctrl.h"
+#include "ui/app/main_app.h"
+#include "ui/widgets/tab_ctrl.h"
+#include "ui/widgets/timer_list_ctrl.h"
 
 namespace pelkam {
 namespace {
 
-using testing::AboutWatcher;
 using testing::AddSampleRows;
 using testing::Button;
+using testing::CAboutWatcher;
 using testing::Edit;
 using testing::TimerList;
 using testing::WindowTest;
@@ -54,7 +54,7 @@ class MainDlgTest : public WindowTest {
     // Starts on the files of szDir, adds a row and closes as Esc does; gives whether the saves
     // at exit worked.
     bool RunWithOneRow(const std::string& szDir) {
-        AboutWatcher splash;
+        CAboutWatcher splash;
         CMainDlg dlg(nullptr, MainFiles{szDir});
         Start(dlg);
         TimerList(dlg).InsertRow(0);
@@ -81,7 +81,7 @@ int CommentDefault(const CMainDlg& dlg) {
 }
 
 TEST_F(MainDlgTest, FirstStartWithoutSettingsUsesTheDefaults) {
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     EXPECT_EQ(splash.nDialogs, 1);
@@ -132,7 +132,7 @@ TEST_F(MainDlgTest, CommentDefaultIgnoresTheOtherSavedWidths) {
     WriteFile(Dir() + "/Pelkam.ini",
               "[Timer List]\r\nWeek Width=300\r\nStart Width=10\r\nEnd Width=10\r\n"
               "Ch Width=10\r\nMode Width=10\r\nMaker Width=10\r\n");
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     EXPECT_EQ(TimerList(dlg).GetColumnWidth(0), 300);
@@ -144,7 +144,7 @@ TEST_F(MainDlgTest, EscSavesAllThirteenKeysAndTheNextStartRestoresThem) {
     QRect rcOuter;
     int nWidths[7] = {};
     {
-        AboutWatcher splash;
+        CAboutWatcher splash;
         CMainDlg dlg(nullptr, MainFiles{Dir()});
         Start(dlg);
         dlg.move(37, 41);
@@ -178,7 +178,7 @@ TEST_F(MainDlgTest, EscSavesAllThirteenKeysAndTheNextStartRestoresThem) {
     EXPECT_EQ(ini.GetInt("Pelkam", "CommPort", 0), 1);
     EXPECT_EQ(ini.GetInt("Pelkam", "CommSpeed", 0), 2);
 
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg again(nullptr, MainFiles{Dir()});
     Start(again);
     EXPECT_EQ(again.frameGeometry(), rcOuter);
@@ -187,7 +187,7 @@ TEST_F(MainDlgTest, EscSavesAllThirteenKeysAndTheNextStartRestoresThem) {
 }
 
 TEST_F(MainDlgTest, CloseBoxDuringABatchEndsTheWindowAndSavesEveryRow) {
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     const ListCells cells = {"月", "21:00", "22:54", "12", "標準", "ﾋﾞｸﾀｰ1[A]", "ニュース"};
@@ -217,7 +217,7 @@ TEST_F(MainDlgTest, ValuesWithoutControlsAreWrittenBackAsRead) {
               "[Pelkam]\r\nCommPort=3\r\nCommSpeed=1\r\nCommandWait=33\r\nDataWait=44\r\n"
               "TimerSendWait=0\r\nWindowRect=1,2,3\r\n");
     {
-        AboutWatcher splash;
+        CAboutWatcher splash;
         CMainDlg dlg(nullptr, MainFiles{Dir()});
         Start(dlg);
         EXPECT_EQ(splash.seen.szPort, QStringLiteral("COM3:"));
@@ -236,7 +236,7 @@ TEST_F(MainDlgTest, ValuesWithoutControlsAreWrittenBackAsRead) {
 }
 
 TEST_F(MainDlgTest, DayButtonIsIgnoredWhileTheWindowStarts) {
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     // The splash runs while the window starts, before the editor is set up.
     int nDay = 0;
@@ -259,7 +259,7 @@ TEST_F(MainDlgTest, DayButtonIsIgnoredWhileTheWindowStarts) {
 }
 
 TEST_F(MainDlgTest, EnterNeverClosesTheWindow) {
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     Edit(dlg, IDC_COMMENT)->setFocus();
@@ -269,7 +269,7 @@ TEST_F(MainDlgTest, EnterNeverClosesTheWindow) {
 }
 
 TEST_F(MainDlgTest, AboutButtonAndSystemCommandOpenTheDialogInNormalMode) {
-    AboutWatcher watcher;
+    CAboutWatcher watcher;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     QTest::mouseClick(Button(dlg, IDC_ABOUT), Qt::LeftButton);
@@ -280,7 +280,7 @@ TEST_F(MainDlgTest, AboutButtonAndSystemCommandOpenTheDialogInNormalMode) {
     dlg.OnSysCommand(0x20);
     EXPECT_EQ(watcher.nDialogs, 3);
 
-    // The window's context menu stands in for the system menu: its item opens the dialog too.
+    // The window's context menu holds the system menu's item, which opens the dialog too.
     QString szItem;
     QTimer::singleShot(50, &dlg, [&] {
         auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -298,7 +298,7 @@ TEST_F(MainDlgTest, AboutButtonAndSystemCommandOpenTheDialogInNormalMode) {
 }
 
 TEST_F(MainDlgTest, AfterTheDeviceInformationDialogTypedKeysGoWhereTheyWentBefore) {
-    AboutWatcher watcher(200);
+    CAboutWatcher watcher(200);
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     dlg.activateWindow();
@@ -331,7 +331,7 @@ TEST_F(MainDlgTest, AfterTheDeviceInformationDialogTypedKeysGoWhereTheyWentBefor
 
 // The 100 ms tick costs nothing while there is nothing to wait for, and runs for every transfer.
 TEST_F(MainDlgTest, TickSleepsWhileIdleAndRunsWhileATransferNeedsIt) {
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     ASSERT_NE(dlg.GetTickTimer(), nullptr);
@@ -415,7 +415,7 @@ TEST_F(MainDlgTest, FailedSaveGivenUpNamesBothFiles) {
 // A row with a character that cp932 cannot hold is saved with '?' in its place, and the box
 // says so after the file was saved.
 TEST_F(MainDlgTest, CautionAfterASaveIsShownAsSuch) {
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     AddSampleRows(TimerList(dlg), 1);
@@ -436,7 +436,7 @@ TEST_F(MainDlgTest, CopiesBesideTheFilesSurviveEveryRun) {
     for (const char* szName : kCopies) WriteFile(Dir() + "/" + szName, "mine");
     for (bool bChange : {false, true}) {
         SCOPED_TRACE(bChange ? "a changed list" : "nothing changed");
-        AboutWatcher splash;
+        CAboutWatcher splash;
         CMainDlg dlg(nullptr, MainFiles{Dir()});
         Start(dlg);
         if (bChange) AddSampleRows(TimerList(dlg), 2);
@@ -483,7 +483,7 @@ TEST_P(UnreadableFileTest, IsReportedAndKept) {
     // A folder in the file's place cannot be read as a file.
     const QString szPath = QString::fromStdString(Dir() + "/" + c.szUnreadable);
     ASSERT_TRUE(QDir().mkpath(szPath));
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     QApplication::processEvents();
@@ -510,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadableFileTest,
                          });
 
 TEST_F(MainDlgTest, WideningTheWindowBy40MovesTheListButtons) {
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     QWidget* pList = dlg.GetDlgItem(IDC_TIMER_LIST);
@@ -556,7 +556,7 @@ TEST_P(MainAppSignalTest, SignalSavesLikeEsc) {
     int nStatus = -1;
     {
         CMainApp app;
-        AboutWatcher splash(-1);
+        CAboutWatcher splash(-1);
         splash.onOpen = [&](CAboutDlg& about) {
             if (c.where == SignalCase::kSplash) {
                 ::raise(c.nSignal);

@@ -21,8 +21,8 @@ namespace pelkam {
 namespace {
 
 using Choice = CMainFiles::ChangedFileChoice;
-using testing::AboutWatcher;
 using testing::AddSampleRows;
+using testing::CAboutWatcher;
 using testing::TimerList;
 
 const char kLoadedList[] = "[Pelkam List]\r\nTimer0=a,,,,,,\r\n";
@@ -71,7 +71,7 @@ class ChangedFileTest : public testing::WindowTest {
     // Gives the window's rows.
     std::vector<std::string> StartAndLetAnotherProgramWrite(CMainDlg& dlg) {
         Write("Pelkam.Dat", kLoadedList);
-        AboutWatcher splash;
+        CAboutWatcher splash;
         Start(dlg);
         AddSampleRows(TimerList(dlg), 1);
         Write("Pelkam.Dat", kOtherList);
@@ -141,13 +141,13 @@ TEST_F(ChangedFileTest, ListChangedByAnotherProgramIsAskedAbout) {
 // takes the other program's values and saves its own rectangle over them at the next end.
 TEST_F(ChangedFileTest, SettingsReloadedTakeTheOtherProgramsValues) {
     {
-        AboutWatcher splash;
+        CAboutWatcher splash;
         CMainDlg first(nullptr, MainFiles{Dir()});
         Start(first);
         first.reject();
     }
     m_answers = {Choice::kReload};
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     dlg.move(dlg.pos() + QPoint(13, 17));
@@ -184,12 +184,12 @@ TEST_F(ChangedFileTest, SettingsReloadedTakeTheOtherProgramsValues) {
 TEST_F(ChangedFileTest, NothingOfTheWindowsOwnLeavesTheOtherProgramsFileAlone) {
     Write("Pelkam.Dat", kLoadedList);
     {
-        AboutWatcher splash;
+        CAboutWatcher splash;
         CMainDlg first(nullptr, MainFiles{Dir()});
         Start(first);
         first.reject();
     }
-    AboutWatcher splash;
+    CAboutWatcher splash;
     CMainDlg dlg(nullptr, MainFiles{Dir()});
     Start(dlg);
     const std::string szOtherIni = Read("Pelkam.ini") + "[Other]\r\nkey=1\r\n";
@@ -207,7 +207,7 @@ TEST_F(ChangedFileTest, NothingOfTheWindowsOwnLeavesTheOtherProgramsFileAlone) {
 // into a new file beside it that says so, and standard error names it.
 TEST_F(ChangedFileTest, WithNobodyToAskTheListIsWrittenBeside) {
     testing::CScopedTz utc("UTC");
-    FakeClock clock(testing::LocalMoment(2027, 1, 2, 19, 42, 53));
+    CFakeClock clock(MakeLocalTime(2027, 1, 2, 19, 42, 53));
     SetClock(&clock);
     const char kTaken[] = "Pelkam.Dat.not-saved-20270102-194253";
     Write(kTaken, "mine");

@@ -39,7 +39,7 @@ MainLayoutInput Window(int w, int h) {
 
 // The list's right edge in client coordinates once laid out.
 int ListRight(const MainLayoutInput& in, const MainLayoutResult& out) {
-    return (in.L.left - in.W.left - in.nFrameX) + out.szList.cx;
+    return (in.L.left - in.W.left - in.nFrameX) + out.sizeList.cx;
 }
 
 TEST(MainLayoutTest, MinimumSizeComesFromTheTabControl) {
@@ -55,10 +55,10 @@ TEST(MainLayoutTest, WideningBy40WidensBandAndListAndMovesButtons) {
     const MainLayoutResult b = LayOutMainWindow(after);
     EXPECT_FALSE(a.bResizeWindow);
     EXPECT_FALSE(b.bResizeWindow);
-    EXPECT_EQ(b.szBand.cx - a.szBand.cx, 40);
-    EXPECT_EQ(b.szList.cx - a.szList.cx, 40);
-    EXPECT_EQ(b.szBand.cy, before.F.Height());
-    EXPECT_EQ(b.szList.cy, a.szList.cy);
+    EXPECT_EQ(b.sizeBand.cx - a.sizeBand.cx, 40);
+    EXPECT_EQ(b.sizeList.cx - a.sizeList.cx, 40);
+    EXPECT_EQ(b.sizeBand.cy, before.F.Height());
+    EXPECT_EQ(b.sizeList.cy, a.sizeList.cy);
     const LayoutPoint pa[] = {a.ptInsert, a.ptDelete, a.ptSeparator, a.ptUpDown};
     const LayoutPoint pb[] = {b.ptInsert, b.ptDelete, b.ptSeparator, b.ptUpDown};
     for (int i = 0; i < 4; ++i) {
@@ -71,9 +71,9 @@ TEST(MainLayoutTest, MarginsOfBandAndListEqualTheirLeftMargin) {
     const MainLayoutInput in = Window(600, 820);
     const MainLayoutResult out = LayOutMainWindow(in);
     const int nMargin = in.L.left - in.W.left;  // 18 from the outer left edge
-    EXPECT_EQ(out.szBand.cx, 600 - 2 * (in.F.left - in.W.left));
-    EXPECT_EQ(out.szList.cx, 600 - 2 * nMargin);
-    EXPECT_EQ(in.L.top + out.szList.cy + nMargin, in.W.bottom);
+    EXPECT_EQ(out.sizeBand.cx, 600 - 2 * (in.F.left - in.W.left));
+    EXPECT_EQ(out.sizeList.cx, 600 - 2 * nMargin);
+    EXPECT_EQ(in.L.top + out.sizeList.cy + nMargin, in.W.bottom);
 }
 
 TEST(MainLayoutTest, ButtonsStandThreePixelsApartEndingThreeLeftOfTheListEdge) {
@@ -92,26 +92,26 @@ TEST(MainLayoutTest, ButtonsStandThreePixelsApartEndingThreeLeftOfTheListEdge) {
 
 TEST(MainLayoutTest, TooNarrowSetsTheOuterWidthToTheMinimum) {
     MainLayoutInput in = Window(300, 800);  // client 292 < 401
-    const LayoutSize szMin = MainMinimumSize(in);
+    const LayoutSize sizeMin = MainMinimumSize(in);
     const MainLayoutResult out = LayOutMainWindow(in);
     ASSERT_TRUE(out.bResizeWindow);
-    EXPECT_EQ(out.szWindow.cx, szMin.cx);
+    EXPECT_EQ(out.sizeWindow.cx, sizeMin.cx);
     // The height becomes the larger of the minimum and the reported client height.
-    EXPECT_EQ(out.szWindow.cy, std::max(szMin.cy, in.cy));
-    EXPECT_EQ(out.szList.cx, szMin.cx - 2 * (in.L.left - in.W.left));
-    EXPECT_EQ(out.szBand, (LayoutSize{szMin.cx - 2 * (in.F.left - in.W.left), in.F.Height()}));
+    EXPECT_EQ(out.sizeWindow.cy, std::max(sizeMin.cy, in.cy));
+    EXPECT_EQ(out.sizeList.cx, sizeMin.cx - 2 * (in.L.left - in.W.left));
+    EXPECT_EQ(out.sizeBand, (LayoutSize{sizeMin.cx - 2 * (in.F.left - in.W.left), in.F.Height()}));
     // The buttons follow the list's new right edge.
     EXPECT_EQ(out.ptUpDown.x + in.P.Width(), ListRight(in, out) - 3);
 }
 
 TEST(MainLayoutTest, TooShortSetsTheOuterHeightToTheMinimum) {
     const MainLayoutInput in = Window(600, 500);  // client 472 < 576
-    const LayoutSize szMin = MainMinimumSize(in);
+    const LayoutSize sizeMin = MainMinimumSize(in);
     const MainLayoutResult out = LayOutMainWindow(in);
     ASSERT_TRUE(out.bResizeWindow);
-    EXPECT_EQ(out.szWindow.cy, szMin.cy);
-    EXPECT_EQ(out.szWindow.cx, in.cx);  // the client width, as the comparison uses it
-    EXPECT_EQ(out.szList.cy, szMin.cy - (in.L.top - in.W.top) - (in.L.left - in.W.left));
+    EXPECT_EQ(out.sizeWindow.cy, sizeMin.cy);
+    EXPECT_EQ(out.sizeWindow.cx, in.cx);  // the client width, as the comparison uses it
+    EXPECT_EQ(out.sizeList.cy, sizeMin.cy - (in.L.top - in.W.top) - (in.L.left - in.W.left));
 }
 
 // Client sizes at and just below the minimum: the window is resized only below it, and the band
@@ -126,22 +126,23 @@ class MainLayoutBoundary : public ::testing::TestWithParam<BoundaryCase> {};
 
 TEST_P(MainLayoutBoundary, ResizesOnlyBelowTheMinimumAndFillsTheWindow) {
     const BoundaryCase& c = GetParam();
-    const LayoutSize szMin = MainMinimumSize(Window(600, 800));
-    const MainLayoutInput in =
-        Window(szMin.cx + c.nClientDx + 2 * kFrame, szMin.cy + c.nClientDy + kCaption + 2 * kFrame);
-    ASSERT_EQ(in.cx - szMin.cx, c.nClientDx);
-    ASSERT_EQ(in.cy - szMin.cy, c.nClientDy);
+    const LayoutSize sizeMin = MainMinimumSize(Window(600, 800));
+    const MainLayoutInput in = Window(sizeMin.cx + c.nClientDx + 2 * kFrame,
+                                      sizeMin.cy + c.nClientDy + kCaption + 2 * kFrame);
+    ASSERT_EQ(in.cx - sizeMin.cx, c.nClientDx);
+    ASSERT_EQ(in.cy - sizeMin.cy, c.nClientDy);
     const MainLayoutResult out = LayOutMainWindow(in);
     EXPECT_EQ(out.bResizeWindow, c.bWantResize);
-    LayoutSize szWindow{in.W.Width(), in.W.Height()};
+    LayoutSize sizeWindow{in.W.Width(), in.W.Height()};
     if (c.bWantResize) {
-        szWindow = {std::max(szMin.cx, in.cx), std::max(szMin.cy, in.cy)};
-        EXPECT_EQ(out.szWindow, szWindow);
+        sizeWindow = {std::max(sizeMin.cx, in.cx), std::max(sizeMin.cy, in.cy)};
+        EXPECT_EQ(out.sizeWindow, sizeWindow);
     }
     const int nListMargin = in.L.left - in.W.left;
-    EXPECT_EQ(out.szBand, (LayoutSize{szWindow.cx - 2 * (in.F.left - in.W.left), in.F.Height()}));
-    EXPECT_EQ(out.szList, (LayoutSize{szWindow.cx - 2 * nListMargin,
-                                      szWindow.cy - (in.L.top - in.W.top) - nListMargin}));
+    EXPECT_EQ(out.sizeBand,
+              (LayoutSize{sizeWindow.cx - 2 * (in.F.left - in.W.left), in.F.Height()}));
+    EXPECT_EQ(out.sizeList, (LayoutSize{sizeWindow.cx - 2 * nListMargin,
+                                        sizeWindow.cy - (in.L.top - in.W.top) - nListMargin}));
     EXPECT_EQ(out.ptUpDown.x + in.P.Width(), ListRight(in, out) - 3);
 }
 
@@ -162,7 +163,7 @@ TEST(MainLayoutTest, ClientWidthWithinTheFrameOfTheMinimumIsPulledToIt) {
     const int nMinW = MainMinimumSize(probe).cx;
     const MainLayoutResult out = LayOutMainWindow(Window(nMinW + 4, 800));
     EXPECT_TRUE(out.bResizeWindow);
-    EXPECT_EQ(out.szWindow.cx, nMinW);
+    EXPECT_EQ(out.sizeWindow.cx, nMinW);
 }
 
 }  // namespace

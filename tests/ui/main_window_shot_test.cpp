@@ -2,7 +2,7 @@
 // at; the test checks the pixels that matter.
 #include <QtGui/QImage>
 
-#include "editor_fixture.h"
+#include "tests/ui/editor_fixture.h"
 #include "tests/ui/pixels.h"
 #include "tests/ui/shown_window.h"
 

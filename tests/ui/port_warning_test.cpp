@@ -2,8 +2,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QMessageBox>
 
-#include "editor_fixture.h"
 #include "sim/simulated_serial_line.h"
+#include "tests/ui/editor_fixture.h"
 
 namespace pelkam {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 class PortWarning : public EditorFixture {};
 
 TEST_F(PortWarning, WorkerThatCannotWaitShowsCommunicationWarning) {
-    SimulatedSerialLine line;
+    CSimulatedSerialLine line;
     line.FailNextBeginWaits();
     Dlg().GetPort().SetDeviceFactory([&line](const std::string&) { return line.NewHandle(); });
 

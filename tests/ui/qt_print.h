@@ -11,8 +11,8 @@ inline void PrintTo(const QString& sz, std::ostream* pOut) {
     *pOut << '"' << sz.toStdString() << '"';
 }
 
-inline void PrintTo(const QSize& sz, std::ostream* pOut) {
-    *pOut << sz.width() << "x" << sz.height();
+inline void PrintTo(const QSize& size, std::ostream* pOut) {
+    *pOut << size.width() << "x" << size.height();
 }
 
 inline void PrintTo(const QRect& rc, std::ostream* pOut) {

@@ -17,9 +17,9 @@
 
 #include "res/resource.h"
 #include "tests/support/ports_away.h"
-#include "ui/about_dlg.h"
+#include "ui/dialogs/about_dlg.h"
 #include "ui/main_dlg.h"
-#include "ui/timer_list_ctrl.h"
+#include "ui/widgets/timer_list_ctrl.h"
 
 namespace pelkam::testing {
 
@@ -72,9 +72,9 @@ inline AboutSeen Look(const CAboutDlg& dlg) {
 
 // Watches for a device information dialog and closes it after nCloseAfterMs (0: at once; -1:
 // never, it closes itself); records what it showed until then.
-class AboutWatcher : public QObject {
+class CAboutWatcher : public QObject {
   public:
-    explicit AboutWatcher(int nCloseAfterMs = 0) : m_nCloseAfterMs(nCloseAfterMs) {
+    explicit CAboutWatcher(int nCloseAfterMs = 0) : m_nCloseAfterMs(nCloseAfterMs) {
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
         m_timer.start();

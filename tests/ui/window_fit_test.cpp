@@ -67,8 +67,8 @@ TEST_P(WindowFitTest, OuterRectangleAndTheClientSizeWithinTheFrame) {
     const FitCase& c = GetParam();
     const WindowFitResult out = FitWindowRect(c.in);
     EXPECT_EQ(out.rcOuter, c.rcOuter);
-    EXPECT_EQ(out.szClient.cx, c.rcOuter.Width() - kFrame.left - kFrame.right);
-    EXPECT_EQ(out.szClient.cy, c.rcOuter.Height() - kFrame.top - kFrame.bottom);
+    EXPECT_EQ(out.sizeClient.cx, c.rcOuter.Width() - kFrame.left - kFrame.right);
+    EXPECT_EQ(out.sizeClient.cy, c.rcOuter.Height() - kFrame.top - kFrame.bottom);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowFitTest, ::testing::ValuesIn(kFitCases),
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowFitTest, ::testing::ValuesIn(kFitCases),
 TEST(WindowFitFrameTest, NoFrameGivesTheOuterSizeToTheClient) {
     const WindowFitResult out = FitWindowRect({{0, 0, 620, 900}, {}, kLaptop, kMinimum});
     EXPECT_EQ(out.rcOuter, (LayoutRect{0, 0, 620, 768}));
-    EXPECT_EQ(out.szClient, (LayoutSize{620, 768}));
+    EXPECT_EQ(out.sizeClient, (LayoutSize{620, 768}));
 }
 
 TEST(ChooseScreenTest, TheScreenWithTheLargestPartAndThePrimaryForNone) {

@@ -94,7 +94,7 @@ std::string CodeHex(const TimerEntry& e) {
 // encode --list: what the batch would send of the rows, decided as the batch decides.
 int EncodeList(const std::string& szFile, const std::vector<int>& rows,
                std::optional<std::time_t> now) {
-    MemoryListModel list;
+    CMemoryListModel list;
     if (!LoadListRows("encode", szFile, rows, &list)) return 1;
     // The row check reads the clock for the day of the month; every row sees the same moment.
     const CScopedNow fixedClock(now.value_or(GetClock().Now()));

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "platform/clock.h"
 #include "tools/pelkam-code/command_line.h"
 
 namespace pelkam::tools {
@@ -120,20 +121,10 @@ bool ParseLocalTime(std::string_view sz, std::time_t* pt) {
         !ParseDigits(sz, 14, 2, &nMinute)) {
         return false;
     }
-    std::tm tm{};
-    tm.tm_year = nYear - 1900;
-    tm.tm_mon = nMonth - 1;
-    tm.tm_mday = nDay;
-    tm.tm_hour = nHour;
-    tm.tm_min = nMinute;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
     // mktime moves 31 April to 1 May and a time in a skipped hour forward; both are refused.
-    if (t == static_cast<std::time_t>(-1) || tm.tm_year != nYear - 1900 ||
-        tm.tm_mon != nMonth - 1 || tm.tm_mday != nDay || tm.tm_hour != nHour ||
-        tm.tm_min != nMinute) {
-        return false;
-    }
+    bool bExact = false;
+    const std::time_t t = MakeLocalTime(nYear, nMonth, nDay, nHour, nMinute, 0, &bExact);
+    if (!bExact) return false;
     *pt = t;
     return true;
 }

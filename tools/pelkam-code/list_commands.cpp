@@ -95,7 +95,7 @@ int SaveList(SaveTarget* pTarget, const ListModel& list, int nLoadedKeys) {
 int RunList(int argc, char** argv) {
     ListArgs args;
     if (const int nExit = ParseListArgs(argc, argv, &args); nExit >= 0) return nExit;
-    MemoryListModel list;
+    CMemoryListModel list;
     int nLoadedKeys = 0;
     std::string szError;
     if (!LoadNamedListFile(args.szFile, &list, &szError, &nLoadedKeys)) {

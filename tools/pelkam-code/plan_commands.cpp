@@ -25,7 +25,7 @@ void PrintRecording(const RecordingPlan& plan, const PlannedRecording& r, const 
         .Int("row", r.nRow)
         .String("start", FormatPlanTime(plan, r.nStart))
         .String("end", FormatPlanTime(plan, r.nEnd))
-        .String("channel", list.GetCell(r.nRow, 3))
+        .String("channel", list.GetCell(r.nRow, kChannelColumn))
         .String("mode", r.bTriple ? "３倍" : "標準");
     w.Key("clashes").BeginArray();
     for (int nRow : r.clashRows) w.Int(nRow);
@@ -58,7 +58,7 @@ int RunPlan(int argc, char** argv) {
     const std::optional<std::time_t> now = line.Time("--now");
     const int nDays = line.Number("--days").value_or(kPlanDefaultDays);
 
-    MemoryListModel list;
+    CMemoryListModel list;
     std::string szError;
     if (!LoadNamedListFile(szFile, &list, &szError)) return ReportFailure("plan", szError);
 

@@ -16,7 +16,7 @@ class CScopedNow {
     CScopedNow& operator=(const CScopedNow&) = delete;
 
   private:
-    FakeClock m_clock;
+    CFakeClock m_clock;
 };
 
 }  // namespace pelkam::tools
