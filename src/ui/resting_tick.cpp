@@ -18,11 +18,11 @@ CRestingTick::CRestingTick(CTransferScheduler& scheduler, QObject* pParent)
     : QObject(pParent), m_scheduler(scheduler) {}
 
 void CRestingTick::Start() {
-    m_pTickTimer = new QTimer(this);
-    m_pTickTimer->setTimerType(Qt::PreciseTimer);
-    m_pTickTimer->setInterval(kTickMs);
-    connect(m_pTickTimer, &QTimer::timeout, this, &CRestingTick::OnTimer);
-    m_pTickTimer->start();
+    m_nTickTimer = new QTimer(this);
+    m_nTickTimer->setTimerType(Qt::PreciseTimer);
+    m_nTickTimer->setInterval(kTickMs);
+    connect(m_nTickTimer, &QTimer::timeout, this, &CRestingTick::OnTimer);
+    m_nTickTimer->start();
     m_tickDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTickMs);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] {
@@ -35,19 +35,19 @@ void CRestingTick::OnTimer() {
     // The next due time as the timer itself reckons it, from the moment it fired: one period on,
     // or one period from now when this tick came late.
     const auto now = std::chrono::steady_clock::now();
-    if (m_pTickTimer->interval() != kTickMs) {
-        m_pTickTimer->setInterval(kTickMs);  // the first tick after a wake: the period from now
+    if (m_nTickTimer->interval() != kTickMs) {
+        m_nTickTimer->setInterval(kTickMs);  // the first tick after a wake: the period from now
         m_tickDue = now + milliseconds(kTickMs);
     } else {
         m_tickDue += milliseconds(kTickMs);
         if (m_tickDue < now) m_tickDue = now + milliseconds(kTickMs);
     }
     m_scheduler.Tick();
-    if (!m_scheduler.NeedsTick()) m_pTickTimer->stop();
+    if (!m_scheduler.NeedsTick()) m_nTickTimer->stop();
 }
 
 void CRestingTick::Wake() {
-    if (m_pTickTimer == nullptr || m_pTickTimer->isActive()) return;
+    if (m_nTickTimer == nullptr || m_nTickTimer->isActive()) return;
     using std::chrono::milliseconds;
     const auto now = std::chrono::steady_clock::now();
     // The ticks that fell due while the timer rested would each have found nothing to do.
@@ -56,14 +56,14 @@ void CRestingTick::Wake() {
         m_tickDue += nPeriods * milliseconds(kTickMs);
     }
     const auto wait = std::chrono::ceil<milliseconds>(m_tickDue - now);
-    m_pTickTimer->start(static_cast<int>(wait.count()));
+    m_nTickTimer->start(static_cast<int>(wait.count()));
 }
 
 void CRestingTick::Stop() {
-    if (m_pTickTimer == nullptr) return;
-    m_pTickTimer->stop();
-    delete m_pTickTimer;
-    m_pTickTimer = nullptr;
+    if (m_nTickTimer == nullptr) return;
+    m_nTickTimer->stop();
+    delete m_nTickTimer;
+    m_nTickTimer = nullptr;
 }
 
 }  // namespace pelkam

@@ -27,14 +27,14 @@ class CRestingTick : public QObject {
     void Stop();
 
     // The timer, none before Start and after Stop.
-    const QTimer* GetTimer() const { return m_pTickTimer; }
+    const QTimer* GetTimer() const { return m_nTickTimer; }
 
   private:
     // The tick handler: one tick of the scheduler, then the rest if it needs no more.
     void OnTimer();
 
     CTransferScheduler& m_scheduler;
-    QTimer* m_pTickTimer = nullptr;
+    QTimer* m_nTickTimer = nullptr;
     std::chrono::steady_clock::time_point m_tickDue{};  // when the timer fires next
 };
 
