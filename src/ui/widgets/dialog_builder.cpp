@@ -12,6 +12,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
+#include "ui/widgets/accessible_controls.h"
 #include "ui/widgets/app_icon.h"
 #include "ui/widgets/number_edit.h"
 #include "ui/widgets/tab_ctrl.h"
@@ -95,6 +96,7 @@ QWidget* MakeControl(const DlgItem& item, QWidget* pParent, const DialogUnits& u
             for (const char* sz : item.items) p->addItem(QString::fromUtf8(sz));
             p->setCurrentIndex(-1);
             p->setMaxVisibleItems(std::max(1, (units.Y(item.cy) / std::max(1, units.nBaseY)) - 1));
+            TakeAccessibleChoice(p);
             return p;
         }
         case DlgKind::kTabControl:
@@ -173,6 +175,7 @@ QWidget* BuiltDialog::Get(int nId) const {
 
 BuiltDialog BuildDialog(QWidget* pWindow, const DlgTemplate& tpl,
                         const DlgControlFactory& factory) {
+    InstallAccessibleControls();
     BuiltDialog built;
     QFont font = DialogFont(tpl);
     pWindow->setFont(font);
@@ -201,6 +204,12 @@ BuiltDialog BuildDialog(QWidget* pWindow, const DlgTemplate& tpl,
         pWidget->setParent(pWindow);
         SetFocusStop(pWidget, item);
         if (item.nId != -1) pWidget->setObjectName(QStringLiteral("ctl%1").arg(item.nId));
+        if (item.szName != nullptr) {
+            pWidget->setAccessibleName(QString::fromUtf8(item.szName));
+            // The text part of a box whose text can be typed is a control of its own.
+            if (auto* pCombo = qobject_cast<QComboBox*>(pWidget); pCombo && pCombo->lineEdit())
+                pCombo->lineEdit()->setAccessibleName(QString::fromUtf8(item.szName));
+        }
         pWidget->setGeometry(ControlRect(item, pWidget, built.units));
         if (item.nStyle & DlgStyle::kTabStop) {
             if (pPrevStop) QWidget::setTabOrder(pPrevStop, pWidget);
