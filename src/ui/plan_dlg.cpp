@@ -12,6 +12,7 @@
 
 #include "res/dialog_templates.h"
 #include "res/resource.h"
+#include "ui/calendar_export.h"
 #include "ui/dialog_builder.h"
 #include "ui/list_plan.h"
 #include "ui/plan_text.h"
@@ -64,10 +65,14 @@ CPlanDlg::CPlanDlg(CListPlan* pPlan, QWidget* pParent) : QDialog(pParent), m_pPl
     m_pClashes->setPalette(pal);
     m_pLeftOut = new QLabel(this);
     m_pLeftOut->setWordWrap(true);
+    auto* pExport = new QPushButton(QStringLiteral("カレンダーに書き出す..."), this);
+    pExport->setAutoDefault(false);
+    connect(pExport, &QPushButton::clicked, this, &CPlanDlg::OnExportCalendar);
     auto* pClose = new QPushButton(QStringLiteral("閉じる"), this);
     connect(pClose, &QPushButton::clicked, this, &QDialog::close);
 
     auto* pButtons = new QHBoxLayout;
+    pButtons->addWidget(pExport);
     pButtons->addStretch();
     pButtons->addWidget(pClose);
     auto* pLayout = new QVBoxLayout(this);
@@ -120,6 +125,11 @@ void CPlanDlg::Refresh() {
                                           : QStringLiteral("予定に入らない行: ") +
                                                 leftOut.join(QStringLiteral("、")));
     m_pLeftOut->setVisible(!leftOut.isEmpty());
+}
+
+void CPlanDlg::OnExportCalendar() {
+    // The plan as of now, the one the timeline shows once the list's last change is drawn.
+    ExportPlanCalendar(this, *m_pPlan->GetPlan(), m_pPlan->GetList(), &m_szCalendarPath);
 }
 
 QString CPlanDlg::GetPeriodText() const { return m_pPeriod->text(); }
