@@ -65,11 +65,13 @@ CPlanDlg::CPlanDlg(CListPlan* pPlan, QWidget* pParent) : QDialog(pParent), m_pPl
     m_pClashes->setPalette(pal);
     m_pLeftOut = new QLabel(this);
     m_pLeftOut->setWordWrap(true);
+    auto* pClose = new QPushButton(QStringLiteral("閉じる"), this);
+    connect(pClose, &QPushButton::clicked, this, &QDialog::close);
     auto* pExport = new QPushButton(QStringLiteral("カレンダーに書き出す..."), this);
     pExport->setAutoDefault(false);
     connect(pExport, &QPushButton::clicked, this, &CPlanDlg::OnExportCalendar);
-    auto* pClose = new QPushButton(QStringLiteral("閉じる"), this);
-    connect(pClose, &QPushButton::clicked, this, &QDialog::close);
+    // "閉じる" stays the first button the dialog makes; Tab still goes from left to right.
+    setTabOrder(pExport, pClose);
 
     auto* pButtons = new QHBoxLayout;
     pButtons->addWidget(pExport);
