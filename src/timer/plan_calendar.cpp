@@ -69,8 +69,9 @@ std::time_t LocalMoment(const RecordingPlan& plan, int nPlanMinute) {
 }
 
 // The zone's VTIMEZONE named by its IANA name (libical's own TZID carries a prefix that
-// calendars do not know), cut to the plan's days: a zone's history since the 1890s is of no use
-// to a calendar of the coming weeks.
+// calendars do not know), from the plan's days on: a zone's history since the 1890s is of no
+// use to a calendar of the coming weeks, while its rules onwards still serve an event the user
+// moves to a later date.
 Component ZoneComponent(const RecordingPlan& plan, const CalendarZone& zone) {
     Component vtz(icalcomponent_new_clone(icaltimezone_get_component(zone.pZone)));
     if (icalproperty* pTzid = icalcomponent_get_first_property(vtz.get(), ICAL_TZID_PROPERTY)) {
@@ -80,11 +81,9 @@ Component ZoneComponent(const RecordingPlan& plan, const CalendarZone& zone) {
         icalcomponent_remove_property(vtz.get(), pLocation);
         icalproperty_free(pLocation);
     }
-    // From a day before the plan's first minute to a day after its last end, in UTC as libical
-    // wants it; a day covers any zone's offset.
-    const int nLastEnd = plan.recordings.empty() ? plan.nLastStart : plan.endsInOrder.back();
+    // From a day before the plan's first day, in UTC as libical wants it; a day covers any
+    // zone's offset.
     const std::time_t from = LocalMoment(plan, 0) - 24 * 60 * 60;
-    const std::time_t to = LocalMoment(plan, nLastEnd) + 24 * 60 * 60;
     icaltimezone_truncate_vtimezone(vtz.get(), UtcTime(from), icaltime_null_time(), 0);
     return vtz;
 }
