@@ -51,8 +51,7 @@ constexpr DlgItem kMainItems[] = {
     {IDC_SEPARATOR, DlgKind::kPushButton, "ｾﾊﾟﾚｰﾀ", 304, 140, 32, 14, kButton},
     {IDC_MOVE, DlgKind::kUpDown, "", 337, 140, 9, 14, kArrowKeys, "行の移動"},
     {IDC_TIMER_LIST, DlgKind::kListView, "", 9, 156, 339, 216,
-     kTabStop | kBorder | kReport | kOwnerDrawFixed | kNoSortHeader | kShowSelAlways |
-         kMultiSelect,
+     kTabStop | kBorder | kReport | kOwnerDrawFixed | kNoSortHeader | kShowSelAlways | kMultiSelect,
      "タイマーリスト"},
     {IDOK, DlgKind::kPushButton, "送信", 201, 6, 50, 14, kButton | kDefault, "予約を送信"},
     {IDC_ABOUT, DlgKind::kPushButton, "About...", 9, 6, 50, 14, kButton, "バージョン情報"},

@@ -83,8 +83,7 @@ void CEntryEditor::Bind(const BuiltDialog& built) {
     connect(m_pTabVariant, &CTabCtrl::SelChange, this, &CEntryEditor::OnSelChangeTab);
     // Any change of the choice counts, also one that a screen reader makes, which tells no
     // activation; the editor's own changes do not come back (ShowWeeksAhead).
-    connect(m_pComboWeeks, &QComboBox::currentIndexChanged, this,
-            &CEntryEditor::OnSelChangeWeeks);
+    connect(m_pComboWeeks, &QComboBox::currentIndexChanged, this, &CEntryEditor::OnSelChangeWeeks);
     const std::pair<QAbstractButton*, void (CEntryEditor::*)()> clicked[] = {
         {m_pCheckBs, &CEntryEditor::OnChangeChannel},
         {m_pBtnSun, &CEntryEditor::OnClickedDaySun},

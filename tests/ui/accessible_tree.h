@@ -19,9 +19,7 @@ inline QAccessibleInterface* Accessible(QObject* p) {
 }
 
 inline QString AccName(QObject* p) { return Accessible(p)->text(QAccessible::Name); }
-inline QString AccDescription(QObject* p) {
-    return Accessible(p)->text(QAccessible::Description);
-}
+inline QString AccDescription(QObject* p) { return Accessible(p)->text(QAccessible::Description); }
 
 // Every control of the window that is shown: each widget in the window's tree, the window's own
 // windows (menus, lists) left out. A list's rows and cells are the list's, not controls; a plain

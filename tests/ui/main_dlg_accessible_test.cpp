@@ -91,7 +91,8 @@ TEST_P(AccessibleWindows, NoTwoButtonsShareNameAndDescription) {
         if (!actions.contains(QAccessibleActionInterface::pressAction()) &&
             !actions.contains(QAccessibleActionInterface::toggleAction()))
             continue;
-        const auto key = std::make_pair(p->text(QAccessible::Name), p->text(QAccessible::Description));
+        const auto key =
+            std::make_pair(p->text(QAccessible::Name), p->text(QAccessible::Description));
         const auto [it, bNew] = seen.emplace(key, Describe(p));
         EXPECT_TRUE(bNew) << Describe(p) << " is told as " << it->second << ": "
                           << key.first.toStdString() << " / " << key.second.toStdString();
@@ -112,8 +113,12 @@ class MainDlgAccessible : public EditorFixture {};
 
 TEST_F(MainDlgAccessible, TheEditsTheArrowsAndTheListCarryTheirNames) {
     const std::pair<int, const char*> named[] = {
-        {IDC_START_HOUR, "開始 時"}, {IDC_START_MINUTE, "開始 分"}, {IDC_END_HOUR, "終了 時"},
-        {IDC_END_MINUTE, "終了 分"}, {IDC_CHANNEL, "ＣＨ"},         {IDC_COMMENT, "コメント"},
+        {IDC_START_HOUR, "開始 時"},
+        {IDC_START_MINUTE, "開始 分"},
+        {IDC_END_HOUR, "終了 時"},
+        {IDC_END_MINUTE, "終了 分"},
+        {IDC_CHANNEL, "ＣＨ"},
+        {IDC_COMMENT, "コメント"},
         {IDC_TIMER_LIST, "タイマーリスト"},
     };
     for (const auto& [nId, szName] : named)

@@ -167,8 +167,8 @@ class AccessibleChoice : public AccessibleControls {
   protected:
     void SetUp() override {
         AccessibleControls::SetUp();
-        m_combo.addItems({QStringLiteral("今週"), QStringLiteral("一週間後"),
-                          QStringLiteral("二週間後")});
+        m_combo.addItems(
+            {QStringLiteral("今週"), QStringLiteral("一週間後"), QStringLiteral("二週間後")});
         TakeAccessibleChoice(&m_combo);
         QObject::connect(&m_combo, &QComboBox::currentIndexChanged,
                          [this](int n) { m_changes.push_back(n); });
