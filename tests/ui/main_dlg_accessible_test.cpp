@@ -161,5 +161,112 @@ TEST_F(MainDlgAccessible, TheDateIsToldWithTheEditorsSend) {
     EXPECT_EQ(DateText(), QStringLiteral("日時(03/06)"));
 }
 
+// What a screen reader does to compose an entry: every button by its own action, every edit's
+// text put in through the interface. The entry is the one the mouse and the keys would make.
+TEST_F(MainDlgAccessible, AnEntryComposedThroughTheInterfaceAloneIsInserted) {
+    using testing::RunDefaultAction;
+    RunDefaultAction(Button(IDC_DAY_WED));
+    const std::pair<int, const char*> values[] = {
+        {IDC_START_HOUR, "21"}, {IDC_START_MINUTE, "00"}, {IDC_END_HOUR, "22"},
+        {IDC_END_MINUTE, "54"}, {IDC_CHANNEL, "１２"},
+    };
+    for (const auto& [nId, szValue] : values)
+        testing::Accessible(Edit(nId))->setText(QAccessible::Value, QString::fromUtf8(szValue));
+    QAccessibleEditableTextInterface* pComment =
+        testing::Accessible(Edit(IDC_COMMENT))->editableTextInterface();
+    ASSERT_NE(pComment, nullptr);
+    pComment->insertText(0, QStringLiteral("ニュース,7"));
+    RunDefaultAction(Check(IDC_TRIPLE));
+    RunDefaultAction(Button(IDC_CODE_B));
+    EXPECT_TRUE(Button(IDC_DAY_WED)->isChecked());
+    EXPECT_FALSE(Button(IDC_CODE_A)->isChecked());
+    EXPECT_TRUE(SendEnabled());
+    EXPECT_EQ(DateText(), QStringLiteral("日時(03/04)"));
+    RunDefaultAction(Button(IDC_INSERT));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TimerList()->GetRowCount() == 1; }, 2000));
+    QApplication::processEvents();
+    QAccessibleTableInterface* pTable = testing::Accessible(TimerList())->tableInterface();
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->rowCount(), 1);
+    const char* const want[] = {"水", "21:00", "22:54", "12", "３倍", "ﾋﾞｸﾀｰ1[B]", "ニュース，7"};
+    for (int nColumn = 0; nColumn < 7; ++nColumn) {
+        QAccessibleInterface* pCell = pTable->cellAt(0, nColumn);
+        ASSERT_NE(pCell, nullptr) << nColumn;
+        EXPECT_EQ(pCell->text(QAccessible::Name), QString::fromUtf8(want[nColumn])) << nColumn;
+    }
+}
+
+// Each kind of button the editor has, by its action: the editor takes the choice as from a
+// click, keeps the days exclusive and follows with the entry and its date.
+TEST_F(MainDlgAccessible, AButtonsActionChoosesAsItsClickDoes) {
+    Type(Edit(IDC_START_HOUR), "2100");
+    Type(Edit(IDC_END_HOUR), "2254");
+    Type(Edit(IDC_CHANNEL), "12");
+    const struct {
+        int nId;
+        const char* szDate;
+        const char* szDay;  // the first cell of the row the entry makes
+    } cases[] = {
+        {IDC_DAY_FRI, "日時(03/06)", "金"},
+        {IDC_DAY_MON_FRI, "日時(--/--)", "月－金[毎]"},
+        // The pattern left "毎週" ticked, as a click on it does.
+        {IDC_DAY_WED, "日時(03/04)", "水[毎]"},
+        {IDC_WEEKLY, "日時(03/04)", "水"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szDay);
+        testing::RunDefaultAction(Dlg().GetDlgItem(c.nId));
+        EXPECT_TRUE(SendEnabled());
+        EXPECT_EQ(DateText(), QString::fromUtf8(c.szDate));
+        EXPECT_EQ(Editor().FormatEditorRow()[0], c.szDay);
+    }
+    EXPECT_FALSE(Button(IDC_DAY_FRI)->isChecked());
+    EXPECT_FALSE(Button(IDC_DAY_MON_FRI)->isChecked());
+}
+
+// The weeks list, chosen through the interface: the item's own action, as a screen reader
+// offers it in the list, is the editor's choice as a pick with the mouse is.
+TEST_F(MainDlgAccessible, AWeeksChoiceMadeThroughTheInterfaceIsTaken) {
+    TypeValidEntry();
+    Click(Button(IDC_DAY_WED));
+    ASSERT_EQ(DateText(), QStringLiteral("日時(03/04)"));
+    QAccessibleInterface* pList = testing::Accessible(Weeks()->view());
+    ASSERT_NE(pList, nullptr);
+    QAccessibleInterface* pItem = pList->child(1);
+    ASSERT_NE(pItem, nullptr);
+    ASSERT_EQ(pItem->text(QAccessible::Name), QStringLiteral("一週間後"));
+    pItem->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(Weeks()->currentIndex(), 1);
+    EXPECT_EQ(Editor().GetWeeksAhead(), 1);
+    EXPECT_EQ(DateText(), QStringLiteral("日時(03/11)"));
+}
+
+// Text a screen reader puts in meets the rules typing meets: digits only, the comment's comma
+// made full-width, and the comment cut where the row's room ends, as a paste of it is.
+TEST_F(MainDlgAccessible, TextPutInThroughTheInterfaceMeetsTheTypingRules) {
+    QAccessibleInterface* pHour = testing::Accessible(Edit(IDC_START_HOUR));
+    pHour->setText(QAccessible::Value, QStringLiteral("21"));
+    pHour->editableTextInterface()->insertText(1, QStringLiteral("a"));
+    pHour->setText(QAccessible::Value, QStringLiteral("2x"));
+    EXPECT_EQ(Edit(IDC_START_HOUR)->text(), QStringLiteral("21"));
+
+    const QString szLong(1200, QLatin1Char('a'));
+    QApplication::clipboard()->setText(szLong);
+    Edit(IDC_COMMENT)->setFocus();
+    QTest::keyClick(Edit(IDC_COMMENT), Qt::Key_V, Qt::ControlModifier);
+    const QString szPasted = Edit(IDC_COMMENT)->text();
+    ASSERT_LT(szPasted.size(), szLong.size());
+    Edit(IDC_COMMENT)->clear();
+    QAccessibleInterface* pComment = testing::Accessible(Edit(IDC_COMMENT));
+    pComment->editableTextInterface()->insertText(0, szLong);
+    EXPECT_EQ(Edit(IDC_COMMENT)->text(), szPasted);
+    Edit(IDC_COMMENT)->clear();
+    pComment->setText(QAccessible::Value, szLong);
+    EXPECT_EQ(Edit(IDC_COMMENT)->text(), szPasted);
+    pComment->setText(QAccessible::Value, QStringLiteral("abcd"));
+    pComment->editableTextInterface()->replaceText(0, 3, QStringLiteral("b,c\U0001F600"));
+    EXPECT_EQ(Edit(IDC_COMMENT)->text(), QStringLiteral("b，cd"));
+}
+
 }  // namespace
 }  // namespace pelkam
