@@ -99,6 +99,29 @@ TEST_P(AccessibleWindows, NoTwoButtonsShareNameAndDescription) {
     }
 }
 
+// A label that says what a control is is read with it: the control is labelled by it. A box,
+// which Qt on Linux reads by its current item, has its name in its description as well.
+TEST_P(AccessibleWindows, ALabelBeforeAControlIsItsLabelForAScreenReader) {
+    QWidget* pWindow = Open(GetParam());
+    ASSERT_NE(pWindow, nullptr);
+    int nLabelled = 0;
+    for (QAccessibleInterface* p : ShownControls(pWindow)) {
+        // The labels of the control: each says what the control's name says.
+        for (const auto& [pLabel, relation] : p->relations(QAccessible::Label)) {
+            EXPECT_EQ(pLabel->text(QAccessible::Name),
+                      qobject_cast<QWidget*>(p->object())->accessibleName())
+                << Describe(p);
+            ++nLabelled;
+        }
+        if (p->role() == QAccessible::ComboBox)
+            EXPECT_FALSE(p->text(QAccessible::Description).isEmpty()) << Describe(p);
+    }
+    // ＣＨ and コメント (Qt tells no labels of a list); the about box's four fields; the three
+    // boxes; none.
+    static const int kLabelled[] = {2, 4, 3, 0};
+    EXPECT_EQ(nLabelled, kLabelled[static_cast<int>(GetParam())]);
+}
+
 std::string WindowName(const ::testing::TestParamInfo<Window>& info) {
     static const char* const kNames[] = {"Main", "About", "CommSet", "Plan"};
     return kNames[static_cast<int>(info.param)];
