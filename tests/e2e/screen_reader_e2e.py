@@ -4,8 +4,9 @@
 # pyatspi as the client. Every control has a name, no two buttons are told alike, the six edits
 # carry their names, and an entry composed through the accessibility interfaces alone (each
 # button by its default action, each edit given the focus by its name and typed into with real
-# key events) arrives as a row of the list, is read back cell by cell and is in the list file
-# after Esc.
+# key events) arrives as a row of the list and is read back cell by cell; the row, selected and
+# sent by the list's "送信", reaches the device while the band beside it tells its progress as a
+# change of its name; after Esc the row is in the list file.
 # usage: screen_reader_e2e.py BIN_DIR [--dump]   (--dump: print the tree of each window as well)
 import importlib.util
 import os
@@ -220,6 +221,14 @@ def type_into(session, window, name):
         check(False, f"{name!r} reads {text.getText(0, text.characterCount)!r}, not {want!r}")
 
 
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
 def run(bin_dir, want_dump):
     global pyatspi
     scratch = tempfile.mkdtemp(prefix="pelkam-a11y-")
@@ -273,6 +282,28 @@ def run(bin_dir, want_dump):
         wait_for("the new row", lambda: table.nRows == 1, 5)
         cells = [table.getAccessibleAt(0, c).name for c in range(table.nColumns)]
         check(cells == ROW, f"the row reads {cells}, not {ROW}")
+
+        # The row sent from the list: the band beside its "送信" tells the progress as a
+        # change of its name, which is the event a screen reader speaks.
+        heard = []
+        pyatspi.Registry.registerEventListener(
+            lambda e: heard.append(e.source.name if e.source is not None else ""),
+            "object:property-change:accessible-name")
+        table.addRowSelection(0)
+        default_action(find(window, pyatspi.ROLE_PUSH_BUTTON, "選択した行を送信"))
+        log = os.path.join(scratch, "devsim.log")
+        def device_notes():
+            return [line.split(" # ", 1)[1] for line in read_text(log).splitlines()
+                    if " # " in line]
+        try:
+            code = wait_for("the code at the device", lambda: next(
+                (n for n in device_notes() if n.startswith("timer code")), None), 20)
+            check("ビクター１ 水 " in code and " 21:00-22:54 CH12 ３倍" in code,
+                  f"the device decoded {code!r}")
+            wait_for("the band's progress told", lambda: any(
+                n.startswith("送信中 1行目") for n in heard), 10)
+        except TimeoutError as e:
+            check(False, f"{e}; names told: {heard}; device: {device_notes()}")
 
         if want_dump:
             dump_dialogs(session, window)
