@@ -57,10 +57,15 @@ def pump():
 
 
 def wait_for(what, fn, seconds=20.0):
+    from gi.repository import GLib
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         pump()
-        value = fn()
+        try:
+            value = fn()
+        except GLib.Error:
+            # An object went while it was being read (the splash closing): look again.
+            value = None
         if value:
             return value
         time.sleep(0.05)
