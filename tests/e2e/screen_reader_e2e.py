@@ -226,9 +226,9 @@ def type_into(session, window, name):
         check(False, f"{name!r} reads {text.getText(0, text.characterCount)!r}, not {want!r}")
 
 
-def read_text(path):
+def read_text(path, encoding="utf-8"):
     try:
-        with open(path, encoding="utf-8", errors="replace") as f:
+        with open(path, encoding=encoding, errors="replace") as f:
             return f.read()
     except FileNotFoundError:
         return ""
@@ -319,8 +319,7 @@ def run(bin_dir, want_dump):
         except subprocess.TimeoutExpired:
             status = None
         check(status == 0, f"pelkam ended with {status} after Esc")
-        with open(os.path.join(files, "Pelkam.Dat"), "rb") as f:
-            saved = f.read().decode("cp932")
+        saved = read_text(os.path.join(files, "Pelkam.Dat"), "cp932")
         check(("Timer0=" + ",".join(ROW)) in saved.splitlines(),
               f"the list file holds {saved!r}")
     except TimeoutError as e:
@@ -342,6 +341,19 @@ def dump_dialogs(session, main):
     time.sleep(0.5)
     session.x("xdotool", "key", "Escape")
     time.sleep(0.5)
+    # "予約の予定" is on the list's context menu only, its second entry. A menu is told by the
+    # focus on its items, not as a window of the application: it is chosen with the keys.
+    x, y, w, h = find(main, pyatspi.ROLE_TREE, "タイマーリスト").queryComponent().getExtents(
+        pyatspi.DESKTOP_COORDS)
+    session.x("xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    session.x("xdotool", "click", "3")
+    time.sleep(0.5)
+    session.x("xdotool", "key", "Down", "Down", "Return")
+    dump(app_window(session, "pelkam", "予約の予定"), "plan")
+    session.x("xdotool", "key", "Escape")
+    wait_for("the plan closed", lambda: app_window(session, "pelkam", "ペルカム",
+                                                   holding="タイマーリスト").getState().contains(
+        pyatspi.STATE_ACTIVE), 10)
 
 
 def main():
