@@ -41,10 +41,12 @@ begin "names check (what ARCHITECTURE.md cites is in the tree)"
 scripts/check-architecture-names.sh
 
 # The checks above are also ctest tests (label layers) for a plain ctest run; here they ran once.
-# The window-manager tests skip on a machine without Xvfb and openbox; here deps.sh has installed
-# them, so a missing one is a failure.
+# The window-manager tests skip on a machine without Xvfb and openbox, the screen-reader test
+# without pyatspi and the accessibility bus; here deps.sh has installed them, so a missing one is
+# a failure.
 begin "build and test (default preset)"
 export PELKAM_REQUIRE_WINDOW_MANAGER=1
+export PELKAM_REQUIRE_SCREEN_READER=1
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs" -LE layers

@@ -63,6 +63,9 @@ struct DlgItem {
     const char* szText;  // UTF-8
     int x, y, cx, cy;    // dialog units
     std::uint32_t nStyle;
+    // What a screen reader calls the control where its text does not say it: an edit, a list, a
+    // box of items, a button whose label another button has too. UTF-8; nullptr: its text.
+    const char* szName = nullptr;
     std::span<const char* const> items = {};  // combo box items, added in this order
 };
 

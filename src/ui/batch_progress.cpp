@@ -62,7 +62,7 @@ void CBatchProgress::Begin() {
     m_bRunning = true;
     m_nLastRow = -1;
     m_nAwaitedRow = -1;
-    m_pLabel->hide();
+    Hide();
 }
 
 void CBatchProgress::BeginEntrySend() {
@@ -196,7 +196,7 @@ void CBatchProgress::SetIdleText(const QString& szText, const QString& szToolTip
 
 void CBatchProgress::ShowIdleText() {
     if (m_szIdleText.isEmpty()) {
-        m_pLabel->hide();
+        Hide();
         return;
     }
     SetText(m_szIdleText, m_szIdleToolTip);
@@ -206,10 +206,17 @@ void CBatchProgress::ShowIdleText() {
 void CBatchProgress::SetText(const QString& szText, const QString& szToolTip) {
     m_szFullText = szText;
     m_pLabel->setToolTip(szToolTip);
-    // The label shows the text cut to its width; a screen reader gets all of it.
+    // The label shows the text cut to its width; a screen reader gets all of it, as the label's
+    // name (whose change is the event that tells it) and with the list's "送信", which it is about.
     m_pLabel->setAccessibleName(szText);
     m_pLabel->setAccessibleDescription(szToolTip);
+    m_pBtnSendList->setAccessibleDescription(szToolTip);
     Place();
+}
+
+void CBatchProgress::Hide() {
+    m_pLabel->hide();
+    m_pBtnSendList->setAccessibleDescription(QString());
 }
 
 void CBatchProgress::Place() {

@@ -54,6 +54,8 @@ class CBatchProgress {
     static constexpr int kUnnamedCode = -2;
 
     void SetText(const QString& szText, const QString& szToolTip);
+    // The place beside "送信" says nothing.
+    void Hide();
     void ShowIdleText();
     // After a send: what went wrong, the lost port first, else the idle text.
     void ShowLastSend();

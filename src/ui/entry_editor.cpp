@@ -2,6 +2,7 @@
 // every change.
 #include "ui/entry_editor.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -80,7 +81,9 @@ void CEntryEditor::Bind(const BuiltDialog& built) {
     connect(m_pEditEndMinute, &QLineEdit::textChanged, this, &CEntryEditor::OnChangeEndMinute);
     connect(m_pEditChannel, &QLineEdit::textChanged, this, &CEntryEditor::OnChangeChannel);
     connect(m_pTabVariant, &CTabCtrl::SelChange, this, &CEntryEditor::OnSelChangeTab);
-    connect(m_pComboWeeks, &QComboBox::activated, this, &CEntryEditor::OnSelChangeWeeks);
+    // Any change of the choice counts, also one that a screen reader makes, which tells no
+    // activation; the editor's own changes do not come back (ShowWeeksAhead).
+    connect(m_pComboWeeks, &QComboBox::currentIndexChanged, this, &CEntryEditor::OnSelChangeWeeks);
     const std::pair<QAbstractButton*, void (CEntryEditor::*)()> clicked[] = {
         {m_pCheckBs, &CEntryEditor::OnChangeChannel},
         {m_pBtnSun, &CEntryEditor::OnClickedDaySun},
@@ -163,6 +166,9 @@ bool CEntryEditor::RefreshEntry() {
     } else {
         m_pStaticDate->setText(QStringLiteral("日時(--/--)"));
     }
+    // The date is the one "送信" would send for; a screen reader tells it with the button.
+    if (m_pBtnOk->accessibleDescription() != m_pStaticDate->text())
+        m_pBtnOk->setAccessibleDescription(m_pStaticDate->text());
     m_pBtnOk->setEnabled(bValid);
     if (!m_bTold || bValid != m_bToldValid || m_nTargetMonth != m_nToldMonth ||
         m_nTargetDay != m_nToldDay) {
@@ -175,8 +181,15 @@ bool CEntryEditor::RefreshEntry() {
     return bValid;
 }
 
+void CEntryEditor::ShowWeeksAhead(int nIndex) {
+    const QSignalBlocker blocker(m_pComboWeeks);
+    m_pComboWeeks->setCurrentIndex(nIndex);
+}
+
 void CEntryEditor::SelectVariant(int nIndex) {
     m_pTabVariant->SetCurSel(nIndex);
+    // Refilling the list moves its choice; the editor sets it below.
+    const QSignalBlocker blocker(m_pComboWeeks);
     m_pComboWeeks->clear();
     m_pComboWeeks->addItem(QStringLiteral("今週"));
     m_pComboWeeks->addItem(QStringLiteral("一週間後"));
@@ -210,7 +223,7 @@ void CEntryEditor::SelectDay(int nDay, QAbstractButton* pButton) {
     if (IsDayPattern(nDay)) {
         m_pCheckWeekly->setChecked(true);
         m_nWeeksAhead = 0;
-        m_pComboWeeks->setCurrentIndex(0);
+        ShowWeeksAhead(0);
         m_pCheckWeekly->setEnabled(false);
         m_pComboWeeks->setEnabled(false);
     } else {
@@ -271,7 +284,7 @@ void CEntryEditor::OnClickedDayMonFri() { SelectDay(DayCode::kMonToFri, m_pBtnMo
 void CEntryEditor::OnClickedWeekly() {
     if (m_nVariant == CodeVariant::kVictor1 && m_pCheckWeekly->isChecked()) {
         m_nWeeksAhead = 0;
-        m_pComboWeeks->setCurrentIndex(0);
+        ShowWeeksAhead(0);
         m_pComboWeeks->setEnabled(false);
     } else {
         m_pComboWeeks->setEnabled(true);
@@ -327,7 +340,7 @@ bool CEntryEditor::LoadEntry(const ListCells& cells) {
     if (row.nDay >= 0 && row.nDay <= DayCode::kMonToFri) (this->*kDayClicked[row.nDay])();
     m_pCheckWeekly->setChecked(row.bWeekly);
     m_nWeeksAhead = row.nWeeksAhead;
-    m_pComboWeeks->setCurrentIndex(m_nWeeksAhead);
+    ShowWeeksAhead(m_nWeeksAhead);
     // Setting an edit's text runs its handler, as typing does.
     if (row.szStartHour != kNotRead) {
         SetEditText(m_pEditStartHour, row.szStartHour);

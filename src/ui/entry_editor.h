@@ -68,6 +68,8 @@ class CEntryEditor : public QObject {
     void SelectVariant(int nIndex);
     void SelectDay(int nDay, QAbstractButton* pButton);
     void SelectAbCode(int nCode);
+    // Sets the weeks list's choice without running its handler.
+    void ShowWeeksAhead(int nIndex);
 
     // The controls' handlers, connected by Bind; each ends in RefreshEntry.
     void OnChangeStartHour();

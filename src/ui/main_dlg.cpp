@@ -16,6 +16,7 @@
 #include "ui/dialogs/about_dlg.h"
 #include "ui/dialogs/plan_dlg.h"
 #include "ui/input_lock.h"
+#include "ui/widgets/accessible_controls.h"
 #include "ui/widgets/app_icon.h"
 #include "ui/widgets/timer_list_ctrl.h"
 #include "ui/widgets/up_down_ctrl.h"
@@ -58,7 +59,12 @@ CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
         QString text = QString::fromUtf8(szText);
         QString caption = QString::fromUtf8(szCaption);
         QMetaObject::invokeMethod(
-            qApp, [text, caption] { QMessageBox::warning(nullptr, caption, text); },
+            qApp,
+            [text, caption] {
+                QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok);
+                ReadWhole(&box);
+                box.exec();
+            },
             Qt::QueuedConnection);
     });
 }

@@ -1,5 +1,6 @@
 // The main window's timer list commands, and the batch and the end of each send shown in it.
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include "timer/list_row.h"
 #include "ui/dialogs/list_plan.h"
@@ -27,6 +28,9 @@ QWidget* CMainDlg::CreateTimerList(QWidget* pParent) {
 QWidget* CMainDlg::CreateUpDown(QWidget* pParent) {
     auto* pUpDown = new CUpDownCtrl(pParent);
     pUpDown->SetPos(kUpDownHome);
+    // The arrows move the selected row; a screen reader has no picture of an arrow to go by.
+    pUpDown->GetUpButton()->setAccessibleName(QStringLiteral("上へ移動"));
+    pUpDown->GetDownButton()->setAccessibleName(QStringLiteral("下へ移動"));
     return pUpDown;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/kept_file.h"
 #include "serial/tcomm_sio.h"
 #include "timer/list_file.h"
+#include "ui/widgets/accessible_controls.h"
 #include "ui/widgets/timer_list_ctrl.h"
 #include "ui/widgets/user_messages.h"
 
@@ -59,6 +60,7 @@ bool CMainFiles::ShowMessage(QWidget* pParent, const QString& szText, bool bRetr
     if (MessageBoxHook()) return MessageBoxHook()(pParent, szText, bRetry);
     QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText,
                     bRetry ? (QMessageBox::Retry | QMessageBox::Cancel) : QMessageBox::Ok, pParent);
+    ReadWhole(&box);
     return box.exec() == QMessageBox::Retry;
 }
 
@@ -75,6 +77,7 @@ CMainFiles::ChangedFileChoice CMainFiles::AskAboutChangedFile(QWidget* pParent,
     // Nothing is lost by a key pressed by mistake: Enter and Esc both leave the file alone.
     box.setDefaultButton(pCancel);
     box.setEscapeButton(pCancel);
+    ReadWhole(&box);
     box.exec();
     if (box.clickedButton() == pReload) return ChangedFileChoice::kReload;
     if (box.clickedButton() == pOverwrite) return ChangedFileChoice::kOverwrite;

@@ -397,6 +397,10 @@ TEST_P(BatchTrouble, TheBandSaysWhatWentWrong) {
     ASSERT_NE(pAccessible, nullptr);
     EXPECT_EQ(pAccessible->text(QAccessible::Name), QString::fromUtf8(c.szBand));
     EXPECT_EQ(pAccessible->text(QAccessible::Description), szToolTip);
+    // Told with the "送信" it is about, which keeps its label.
+    QAccessibleInterface* pSendList = QAccessible::queryAccessibleInterface(Button(IDC_SEND_LIST));
+    EXPECT_EQ(pSendList->text(QAccessible::Description), szToolTip);
+    EXPECT_EQ(Button(IDC_SEND_LIST)->text(), QStringLiteral("送信"));
     // The line is the band's text, cut where the band ends, between the two buttons.
     EXPECT_LE(pBand->fontMetrics().horizontalAdvance(pBand->text()), pBand->width());
     EXPECT_TRUE(QString::fromUtf8(c.szBand).startsWith(pBand->text().chopped(1)))
@@ -426,6 +430,9 @@ TEST_F(BatchSend, TroubleIsToldUntilTheNextSendOrAChangeOfTheList) {
     EXPECT_EQ(pBand->text(), QStringLiteral("応答なし: 送信した予約"));
     Click(Button(IDC_SEPARATOR));
     EXPECT_FALSE(pBand->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Button(IDC_SEND_LIST))
+                  ->text(QAccessible::Description),
+              QString());
 
     send();
     EXPECT_TRUE(pBand->isVisible());

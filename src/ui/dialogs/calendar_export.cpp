@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/local_zone.h"
 #include "timer/plan_calendar.h"
+#include "ui/widgets/accessible_controls.h"
 #include "ui/widgets/user_messages.h"
 
 namespace pelkam {
@@ -38,7 +39,10 @@ QString AskForFile(QWidget* pParent, const QString& szSuggested) {
 
 void TellFailure(QWidget* pParent, const QString& szText) {
     if (MessageBoxHook()) return MessageBoxHook()(pParent, szText);
-    QMessageBox::warning(pParent, QStringLiteral("ペルカム"), szText);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("ペルカム"), szText, QMessageBox::Ok,
+                    pParent);
+    ReadWhole(&box);
+    box.exec();
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ CPlanDlg::CPlanDlg(CListPlan* pPlan, QWidget* pParent) : QDialog(pParent), m_pPl
     m_pScroll->setWidgetResizable(true);
     m_pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pScroll->setBackgroundRole(QPalette::Base);
+    // The keyboard's way through the days: a screen reader names it when it takes the focus.
+    m_pScroll->setAccessibleName(QStringLiteral("予定表の表示域"));
     m_pTape = new QLabel(this);
     m_pClashes = new QLabel(this);
     QPalette pal = m_pClashes->palette();

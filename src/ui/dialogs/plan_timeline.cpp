@@ -2,10 +2,12 @@
 #include "ui/dialogs/plan_timeline.h"
 
 #include <QtCore/QStringList>
+#include <QtGui/QAccessible>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QToolTip>
 #include <algorithm>
 #include <utility>
@@ -216,9 +218,38 @@ PlanTimelineLayout LayOutPlanTimeline(const RecordingPlan& plan, const PlanTimel
     return out;
 }
 
+namespace {
+
+// The timeline as a screen reader has it: a chart, described by its recordings in words. The
+// words are made when they are asked for, not for every plan the window never reads out.
+class CAccessibleTimeline : public QAccessibleWidget {
+  public:
+    explicit CAccessibleTimeline(CPlanTimeline* pTimeline)
+        : QAccessibleWidget(pTimeline, QAccessible::Chart) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description)
+            return static_cast<const CPlanTimeline*>(widget())->TextAlternative();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* MakeAccessibleTimeline(const QString& szClass, QObject* pObject) {
+    if (szClass != QLatin1String(CPlanTimeline::staticMetaObject.className())) return nullptr;
+    return new CAccessibleTimeline(static_cast<CPlanTimeline*>(pObject));
+}
+
+}  // namespace
+
 CPlanTimeline::CPlanTimeline(QWidget* pParent) : QWidget(pParent) {
+    static const bool bInstalled = [] {
+        QAccessible::installFactory(&MakeAccessibleTimeline);
+        return true;
+    }();
+    (void)bInstalled;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("録画の予定表"));
 }
 
 void CPlanTimeline::SetPlan(std::shared_ptr<const RecordingPlan> pPlan,
@@ -226,6 +257,21 @@ void CPlanTimeline::SetPlan(std::shared_ptr<const RecordingPlan> pPlan,
     m_pPlan = std::move(pPlan);
     m_labels = std::move(labels);
     LayOut();
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString CPlanTimeline::TextAlternative() const {
+    if (!m_pPlan) return {};
+    const RecordingPlan& plan = *m_pPlan;
+    const int nRecordings = static_cast<int>(plan.recordings.size());
+    if (nRecordings == 0) return QStringLiteral("予定の録画はありません");
+    QStringList lines;
+    for (int i = 0; i < std::min(nRecordings, kTextRecordings); ++i)
+        lines << PlanRecordingLine(plan, i, BarLabel(plan.recordings[i].nRow));
+    if (nRecordings > kTextRecordings)
+        lines << QStringLiteral("ほか%1件").arg(nRecordings - kTextRecordings);
+    return lines.join(QLatin1Char('\n'));
 }
 
 PlanTimelineMetrics CPlanTimeline::Metrics() const {
@@ -438,3 +484,6 @@ void CPlanTimeline::paintEvent(QPaintEvent* pEvent) {
 }
 
 }  // namespace pelkam
+
+// The meta-object code goes with this file, so the class links only where it is used.
+#include "moc_plan_timeline.cpp"

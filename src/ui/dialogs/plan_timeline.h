@@ -82,7 +82,11 @@ PlanTimelineLayout LayOutPlanTimeline(const RecordingPlan& plan, const PlanTimel
 // What the timeline draws a clashing bar with; everything else is the palette's.
 inline constexpr QRgb kPlanClashRed = qRgb(220, 30, 30);
 
+// A screen reader reads it as a chart whose description is its recordings in lines
+// (TextAlternative); a new plan is told as a change of the description.
 class CPlanTimeline : public QWidget {
+    Q_OBJECT
+
   public:
     explicit CPlanTimeline(QWidget* pParent = nullptr);
 
@@ -94,6 +98,10 @@ class CPlanTimeline : public QWidget {
     PlanTimelineMetrics Metrics() const;
     // "3行目 CH12": what a bar of the row says when it has room.
     QString BarLabel(int nRow) const;
+    // What the picture shows, for whoever cannot see it: a line per recording in time order
+    // (PlanRecordingLine), the first kTextRecordings of them, then how many more.
+    QString TextAlternative() const;
+    static constexpr int kTextRecordings = 100;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -123,6 +123,18 @@ QString PlanRecordingToolTip(const RecordingPlan& plan, int nRecording, const QS
     return lines.join(QLatin1Char('\n'));
 }
 
+QString PlanRecordingLine(const RecordingPlan& plan, int nRecording, const QString& szLabel) {
+    if (nRecording < 0 || nRecording >= static_cast<int>(plan.recordings.size())) return {};
+    const PlannedRecording& r = plan.recordings[nRecording];
+    QString sz = szLabel + QLatin1Char(' ') + FormatPlanSpan(plan, r.nStart, r.nEnd) +
+                 QLatin1Char(' ') + (r.bTriple ? QStringLiteral("３倍") : QStringLiteral("標準"));
+    if (r.clashRows.empty()) return sz;
+    QStringList rows;
+    for (int nRow : r.clashRows) rows << PlanRowName(nRow);
+    if (r.nMoreClashRows > 0) rows << QStringLiteral("ほか%1行").arg(r.nMoreClashRows);
+    return sz + QStringLiteral(" 重なり: ") + rows.join(QStringLiteral(", "));
+}
+
 QString PlanClashCountText(const RecordingPlan& plan) {
     if (plan.nClashes == 0) return {};
     return QStringLiteral("重なり %1件").arg(plan.nClashes);

@@ -25,6 +25,10 @@ QString PlanRowName(int nRow);
 QString PlanRowToolTip(const RecordingPlan& plan, int nRow);
 // The same for one planned recording, headed by its row and label ("3行目 12ch").
 QString PlanRecordingToolTip(const RecordingPlan& plan, int nRecording, const QString& szLabel);
+// A planned recording in a line, as pelkam-code plan gives it: its row and label ("3行目 CH12"),
+// when, the tape speed and the rows it clashes with: "3行目 CH12 12/24(木) 21:00～22:54 標準
+// 重なり: 5行目".
+QString PlanRecordingLine(const RecordingPlan& plan, int nRecording, const QString& szLabel);
 // "重なり 2件", or empty when nothing clashes.
 QString PlanClashCountText(const RecordingPlan& plan);
 // One line per clash, "2行目と5行目 12/24(木) 21:30～22:00", at most nMax, then how many more.

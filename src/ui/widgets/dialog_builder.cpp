@@ -12,6 +12,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
+#include "ui/widgets/accessible_controls.h"
 #include "ui/widgets/app_icon.h"
 #include "ui/widgets/number_edit.h"
 #include "ui/widgets/tab_ctrl.h"
@@ -95,6 +96,7 @@ QWidget* MakeControl(const DlgItem& item, QWidget* pParent, const DialogUnits& u
             for (const char* sz : item.items) p->addItem(QString::fromUtf8(sz));
             p->setCurrentIndex(-1);
             p->setMaxVisibleItems(std::max(1, (units.Y(item.cy) / std::max(1, units.nBaseY)) - 1));
+            TakeAccessibleChoice(p);
             return p;
         }
         case DlgKind::kTabControl:
@@ -138,6 +140,33 @@ QRect ControlRect(const DlgItem& item, QWidget* pWidget, const DialogUnits& unit
     return rect;
 }
 
+void NameForScreenReader(QWidget* pWidget, const QString& szName) {
+    pWidget->setAccessibleName(szName);
+    auto* pCombo = qobject_cast<QComboBox*>(pWidget);
+    if (pCombo == nullptr) return;
+    // On Linux Qt reads a box by its current item, not by its name: the name goes into the
+    // description, which is read after it.
+    pCombo->setAccessibleDescription(szName);
+    // The text part of a box whose text can be typed is a control of its own.
+    if (pCombo->lineEdit() != nullptr) pCombo->lineEdit()->setAccessibleName(szName);
+}
+
+// A label that says what a control is, "ポート" before its box, is that control's label for a
+// screen reader too (its buddy, told as the label-for relation).
+void LabelNamedControls(const BuiltDialog& built) {
+    for (const DlgControl& label : built.controls) {
+        auto* pLabel = qobject_cast<QLabel*>(label.pWidget);
+        if (pLabel == nullptr || pLabel->text().isEmpty()) continue;
+        for (const DlgControl& named : built.controls) {
+            if (named.pItem->szName != nullptr &&
+                QString::fromUtf8(named.pItem->szName) == pLabel->text()) {
+                pLabel->setBuddy(named.pWidget);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int DialogUnits::X(int nDlu) const { return MulDiv(nDlu, nBaseX, 4); }
@@ -173,6 +202,7 @@ QWidget* BuiltDialog::Get(int nId) const {
 
 BuiltDialog BuildDialog(QWidget* pWindow, const DlgTemplate& tpl,
                         const DlgControlFactory& factory) {
+    InstallAccessibleControls();
     BuiltDialog built;
     QFont font = DialogFont(tpl);
     pWindow->setFont(font);
@@ -201,6 +231,7 @@ BuiltDialog BuildDialog(QWidget* pWindow, const DlgTemplate& tpl,
         pWidget->setParent(pWindow);
         SetFocusStop(pWidget, item);
         if (item.nId != -1) pWidget->setObjectName(QStringLiteral("ctl%1").arg(item.nId));
+        if (item.szName != nullptr) NameForScreenReader(pWidget, QString::fromUtf8(item.szName));
         pWidget->setGeometry(ControlRect(item, pWidget, built.units));
         if (item.nStyle & DlgStyle::kTabStop) {
             if (pPrevStop) QWidget::setTabOrder(pPrevStop, pWidget);
@@ -208,6 +239,7 @@ BuiltDialog BuildDialog(QWidget* pWindow, const DlgTemplate& tpl,
         }
         built.controls.push_back({&item, pWidget});
     }
+    LabelNamedControls(built);
     return built;
 }
 

@@ -45,7 +45,10 @@ struct BuiltDialog {
 using DlgControlFactory = std::function<QWidget*(const DlgItem& item, QWidget* pParent)>;
 
 // Sets the window's font, caption, flags and client size from the template, then creates every
-// control at its place in template order and chains the tab stops in that order.
+// control at its place in template order, with its name for a screen reader (a label whose text
+// is a control's name is that control's label), and chains the tab stops in that order. The
+// controls act for a screen reader as they do for the mouse and the keyboard
+// (InstallAccessibleControls, TakeAccessibleChoice).
 BuiltDialog BuildDialog(QWidget* pWindow, const DlgTemplate& tpl,
                         const DlgControlFactory& factory = {});
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QAccessible>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -326,6 +327,44 @@ TEST_F(PlanTimelineTest, BarLabelsShortenToTheirRoom) {
     EXPECT_EQ(timeline.BarLabel(0), QStringLiteral("1行目 CH12"));
     EXPECT_EQ(timeline.BarLabel(1), QStringLiteral("2行目 CH4"));
     EXPECT_EQ(timeline.BarLabel(5), QStringLiteral("6行目"));
+}
+
+// A screen reader has no picture: the timeline is a chart whose description is its recordings
+// in lines, each with the rows it clashes with, read afresh for each plan.
+TEST_F(PlanTimelineTest, AScreenReaderReadsTheRecordingsAndTheirClashesAsLines) {
+    CPlanTimeline timeline;
+    timeline.resize(1000, 10);
+    QAccessibleInterface* pIface = QAccessible::queryAccessibleInterface(&timeline);
+    ASSERT_NE(pIface, nullptr);
+    EXPECT_EQ(pIface->role(), QAccessible::Chart);
+    EXPECT_EQ(pIface->text(QAccessible::Name), QStringLiteral("録画の予定表"));
+    timeline.SetPlan(Plan({PlanRow("木", "21:00", "22:00"), PlanRow("木", "21:30", "23:00", "BS5"),
+                           PlanRow("金", "8:00", "10:00", "4", "３倍")}),
+                     {QStringLiteral("CH12"), QStringLiteral("BS5"), QStringLiteral("CH4")});
+    const QString szLines = QStringLiteral(
+        "1行目 CH12 12/24(木) 21:00～22:00 標準 重なり: 2行目\n"
+        "2行目 BS5 12/24(木) 21:30～23:00 標準 重なり: 1行目\n"
+        "3行目 CH4 12/25(金) 8:00～10:00 ３倍");
+    EXPECT_EQ(pIface->text(QAccessible::Description), szLines);
+    timeline.SetPlan(Plan({}), {});
+    EXPECT_EQ(pIface->text(QAccessible::Description), QStringLiteral("予定の録画はありません"));
+}
+
+// A plan of many recordings is read up to a limit, and the rest counted.
+TEST_F(PlanTimelineTest, ALongPlanIsReadUpToItsLimitAndTheRestCounted) {
+    CMemoryListModel list;
+    for (int i = 0; i < 60; ++i) testing::AppendRows(list, {PlanRow("月[毎]", "21:00", "22:00")});
+    auto pPlan = std::make_shared<const RecordingPlan>(PlanRecordings(list, m_clock.Now()));
+    ASSERT_EQ(pPlan->recordings.size(), 120u);
+    CPlanTimeline timeline;
+    timeline.SetPlan(pPlan, std::vector<QString>(60, QStringLiteral("CH12")));
+    const QStringList lines = QAccessible::queryAccessibleInterface(&timeline)
+                                  ->text(QAccessible::Description)
+                                  .split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), CPlanTimeline::kTextRecordings + 1);
+    EXPECT_EQ(lines.back(), QStringLiteral("ほか%1件").arg(120 - CPlanTimeline::kTextRecordings));
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("1行目 CH12 12/28(月) 21:00～22:00 標準")))
+        << lines.front().toStdString();
 }
 
 }  // namespace
