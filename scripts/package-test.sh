@@ -68,9 +68,9 @@ desktop-file-validate "$desktop" || { echo "pelkam.desktop does not pass desktop
 grep -qx 'Exec=pelkam --config-home' "$desktop" || { echo "pelkam.desktop does not start pelkam --config-home"; exit 1; }
 grep -q '^Keywords=.' "$desktop" || { echo "pelkam.desktop has no Keywords"; exit 1; }
 # The window program needs the platform plugin, Qt's Japanese texts and a Japanese font, which
-# no library links.
+# no library links; Qt's and libical's libraries (the calendar) come from what the programs link.
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
+for d in libqt6widgets6 libical3 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
   grep -q "$d" <<<"$depends" || { echo "package does not depend on $d: $depends"; exit 1; }
 done
 
