@@ -81,8 +81,8 @@ ClipboardRows ReadClipboardRows(const QString& szText) {
 }
 
 PasteRefusal PasteRefusedWords(const ClipboardRows& read) {
-    const QString szRule = QStringLiteral(
-        "リストの行は7つの欄を「,」でつないだ1行、ｾﾊﾟﾚｰﾀは「-」で始まる1行です。");
+    const QString szRule =
+        QStringLiteral("リストの行は7つの欄を「,」でつないだ1行、ｾﾊﾟﾚｰﾀは「-」で始まる1行です。");
     if (read.nBadLine == 0) {
         return {QStringLiteral("貼り付けられる行がありません"),
                 QStringLiteral("クリップボードにリストの行がありません。") + szRule};

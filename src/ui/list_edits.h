@@ -17,9 +17,9 @@ class CTimerListCtrl;
 
 // One change of the list: rows taken out, then a run of rows put in, then the selection.
 struct ListChange {
-    const char* szName = "";    // the step's name ("挿入", "削除", ...)
-    std::vector<int> removed;   // rows of the list before the change, ascending
-    int nInsertAt = 0;          // where the new rows go, in the list the removal leaves
+    const char* szName = "";   // the step's name ("挿入", "削除", ...)
+    std::vector<int> removed;  // rows of the list before the change, ascending
+    int nInsertAt = 0;         // where the new rows go, in the list the removal leaves
     std::vector<ListCells> inserted;
     // After it the rows that stay keep their selection and the new ones are not selected, or
     // (bSelectInserted) only the new ones are. nSelect, a row of the changed list, is selected

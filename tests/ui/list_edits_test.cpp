@@ -30,13 +30,15 @@ class ListEditsTest : public EditorFixture {
         for (const std::string& sz : rows) {
             const int n = list.GetRowCount();
             list.InsertRow(n);
-            list.SetRow(n, sz == "-" ? ListCells{"-"} : ListCells{sz, "x", "x", "x", "x", "x", "x"});
+            list.SetRow(n,
+                        sz == "-" ? ListCells{"-"} : ListCells{sz, "x", "x", "x", "x", "x", "x"});
         }
         list.SetSelectedRows(selected);
     }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        for (int n = 0; n < TimerList()->GetRowCount(); ++n) rows.push_back(TimerList()->GetCell(n, 0));
+        for (int n = 0; n < TimerList()->GetRowCount(); ++n)
+            rows.push_back(TimerList()->GetCell(n, 0));
         return rows;
     }
     std::vector<int> Selected() { return TimerList()->GetSelectedRows(); }
@@ -154,28 +156,57 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"InsertAtTheEnd", kFour, {}, "insert", {"r0", "r1", "r2", "r3", "月"}, {}},
         StepCase{"Separator", kFour, {1, 2}, "separator", {"r0", "-", "r1", "r2", "r3"}, {2, 3}},
         StepCase{"DeleteButton", kFour, {1, 3}, "delete", {"r0", "r2", "r3"}, {1, 2}},
-        StepCase{"DeleteKeyDoesWhatTheButtonDoes", kFour, {1, 3}, "Delete", {"r0", "r2", "r3"},
-                 {1, 2}},
-        StepCase{"DeleteKeyOnTheLastRowSelectsTheNewLast", kFour, {3}, "Delete",
-                 {"r0", "r1", "r2"}, {2}},
+        StepCase{
+            "DeleteKeyDoesWhatTheButtonDoes", kFour, {1, 3}, "Delete", {"r0", "r2", "r3"}, {1, 2}},
+        StepCase{"DeleteKeyOnTheLastRowSelectsTheNewLast",
+                 kFour,
+                 {3},
+                 "Delete",
+                 {"r0", "r1", "r2"},
+                 {2}},
         StepCase{"UpArrow", kFour, {1, 3}, "up", {"r1", "r0", "r2", "r3"}, {0, 3}},
-        StepCase{"CtrlUpDoesWhatTheUpArrowDoes", kFour, {1, 3}, "Ctrl+Up",
-                 {"r1", "r0", "r2", "r3"}, {0, 3}},
+        StepCase{"CtrlUpDoesWhatTheUpArrowDoes",
+                 kFour,
+                 {1, 3},
+                 "Ctrl+Up",
+                 {"r1", "r0", "r2", "r3"},
+                 {0, 3}},
         StepCase{"DownArrow", kFour, {0}, "down", {"r1", "r0", "r2", "r3"}, {1}},
-        StepCase{"CtrlDownDoesWhatTheDownArrowDoes", {"r0", "-", "r2"}, {1}, "Ctrl+Down",
-                 {"r0", "r2", "-"}, {2}},
+        StepCase{"CtrlDownDoesWhatTheDownArrowDoes",
+                 {"r0", "-", "r2"},
+                 {1},
+                 "Ctrl+Down",
+                 {"r0", "r2", "-"},
+                 {2}},
         StepCase{"CutTakesEverySelectedRowInOneStep", kFour, {0, 2, 3}, "Ctrl+X", {"r1"}, {0}},
-        StepCase{"CutSelectsTheRowThatTookTheirPlace", kFour, {1, 2}, "Ctrl+X", {"r0", "r3"},
-                 {1}},
-        StepCase{"PasteGoesBeforeTheFirstSelectedRowAndSelectsOnlyItsRows", kFour, {2, 3},
-                 "Ctrl+V", {"r0", "r1", "a", "-", "r2", "r3"}, {2, 3}, "a,,,,,,\n-\n"},
-        StepCase{"PasteWithoutSelectionAppends", kFour, {}, "Ctrl+V",
-                 {"r0", "r1", "r2", "r3", "b"}, {4}, "b,1,2,3,4,5,6"},
-        StepCase{"DropMovesTheDraggedRowsToTheEnd", kFour, {0, 2}, "drop4",
-                 {"r1", "r3", "r0", "r2"}, {2, 3}},
+        StepCase{"CutSelectsTheRowThatTookTheirPlace", kFour, {1, 2}, "Ctrl+X", {"r0", "r3"}, {1}},
+        StepCase{"PasteGoesBeforeTheFirstSelectedRowAndSelectsOnlyItsRows",
+                 kFour,
+                 {2, 3},
+                 "Ctrl+V",
+                 {"r0", "r1", "a", "-", "r2", "r3"},
+                 {2, 3},
+                 "a,,,,,,\n-\n"},
+        StepCase{"PasteWithoutSelectionAppends",
+                 kFour,
+                 {},
+                 "Ctrl+V",
+                 {"r0", "r1", "r2", "r3", "b"},
+                 {4},
+                 "b,1,2,3,4,5,6"},
+        StepCase{"DropMovesTheDraggedRowsToTheEnd",
+                 kFour,
+                 {0, 2},
+                 "drop4",
+                 {"r1", "r3", "r0", "r2"},
+                 {2, 3}},
         StepCase{"DropMovesARowToTheTop", kFour, {3}, "drop0", {"r3", "r0", "r1", "r2"}, {0}},
-        StepCase{"DropBetweenTheDraggedRows", kFour, {0, 2, 3}, "drop2",
-                 {"r1", "r0", "r2", "r3"}, {1, 2, 3}}),
+        StepCase{"DropBetweenTheDraggedRows",
+                 kFour,
+                 {0, 2, 3},
+                 "drop2",
+                 {"r1", "r0", "r2", "r3"},
+                 {1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.szName); });
 
 // ---- The history's edges
@@ -183,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ListEditsTest, StepsAreUndoneLastFirstAndANewStepEndsTheRedo) {
     TypeValidEntry();
     Fill(kFour, {1});
-    Click(Button(IDC_DELETE));    // r0 r2 r3, r2 selected
-    PressInList(Qt::Key_Down);        // r0 r3 r2
+    Click(Button(IDC_DELETE));     // r0 r2 r3, r2 selected
+    PressInList(Qt::Key_Down);     // r0 r3 r2
     Click(Button(IDC_SEPARATOR));  // above the moved row
     ASSERT_EQ(Rows(), (std::vector<std::string>{"r0", "r3", "-", "r2"}));
     PressInList(Qt::Key_Z);
@@ -221,6 +252,33 @@ TEST_F(ListEditsTest, CtrlASelectsEveryRowAndIsNoStep) {
     PressInList(Qt::Key_A);
     EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(History().count(), 0);
+}
+
+TEST_F(ListEditsTest, NothingChangesTheRowsWhileABatchSendsThem) {
+    TypeValidEntry();
+    Fill(kFour, {1});
+    Click(Button(IDC_INSERT));
+    Click(Button(IDC_INSERT));
+    PressInList(Qt::Key_Z);  // one step to undo and one to redo
+    const std::vector<std::string> rows = Rows();
+    QApplication::clipboard()->setText(QStringLiteral("p,,,,,,"));
+    Dlg().EnableBatchWindow(false);
+    CListEdits& edits = Dlg().GetListEdits();
+    // What the window's keys and menu would run, called as they are, in case input got through.
+    edits.Undo();
+    edits.Redo();
+    edits.Cut();
+    edits.Paste();
+    edits.MoveRows({0}, 3);
+    for (QAction* pAction : edits.MenuActions()) {
+        EXPECT_FALSE(pAction->isEnabled()) << pAction->text().toStdString();
+        pAction->trigger();
+    }
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(History().index(), 1);
+    Dlg().EnableBatchWindow(true);
+    PressInList(Qt::Key_Z);
+    EXPECT_EQ(Rows(), kFour) << "the history is there again after the batch";
 }
 
 // ---- The keys belong to the list only while it has the focus
@@ -291,8 +349,7 @@ TEST_F(ListEditsTest, CopyPutsTheSelectedRowsAsTheListFilesRowTextInUtf8) {
     ASSERT_TRUE(file.Load(dir.path().toStdString(), kListFileName).bOk);
     const QStringList lines = szWant.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (int i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].toStdString(),
-                  Cp932ToUtf8(file.GetString(kListSection, ListKey(i))))
+        EXPECT_EQ(lines[i].toStdString(), Cp932ToUtf8(file.GetString(kListSection, ListKey(i))))
             << i;
     }
 
@@ -429,7 +486,8 @@ TEST_F(ListEditsTest, ContextMenuOffersTheEditsWithTheirKeysAndActsOnTheListFrom
                 EXPECT_EQ(keys, wantKeys);
                 // What it has had before stays, first.
                 EXPECT_EQ(menu.actions().value(1)->text(), QStringLiteral("予約の予定"));
-                if (szItem == QStringLiteral("元に戻す")) testing::SaveShot(menu, "list_edit_menu.png");
+                if (szItem == QStringLiteral("元に戻す"))
+                    testing::SaveShot(menu, "list_edit_menu.png");
                 ASSERT_NE(pChosen, nullptr) << szItem.toStdString();
                 ASSERT_TRUE(pChosen->isEnabled()) << szItem.toStdString();
                 pChosen->trigger();
@@ -451,7 +509,9 @@ TEST_F(ListEditsTest, ContextMenuOffersTheEditsWithTheirKeysAndActsOnTheListFrom
     EXPECT_EQ(Selected(), (std::vector<int>{1}));
     choose(QStringLiteral("削除"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"r0", "r2", "r3"}));
-    EXPECT_TRUE(Edit(IDC_START_HOUR)->hasFocus());
+    // None of them took the focus from the edit into the list (the window's focus child is what
+    // gets the focus back once the menu is gone).
+    EXPECT_EQ(Dlg().focusWidget(), Edit(IDC_START_HOUR));
 }
 
 }  // namespace
