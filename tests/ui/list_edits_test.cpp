@@ -64,9 +64,15 @@ class ListEditsTest : public EditorFixture {
         ASSERT_NE(pData, nullptr);
         Drop(pt, pData.get());
     }
+    // As a drag goes: the drop reaches only a list that took the drag when it entered.
     void Drop(const QPoint& pt, const QMimeData* pData) {
+        QWidget* pViewport = TimerList()->viewport();
+        QDragEnterEvent enter(pt, Qt::MoveAction, pData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pViewport, &enter);
+        QDragMoveEvent move(pt, Qt::MoveAction, pData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pViewport, &move);
         QDropEvent drop(QPointF(pt), Qt::MoveAction, pData, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(TimerList()->viewport(), &drop);
+        QApplication::sendEvent(pViewport, &drop);
     }
     const QUndoStack& History() { return Dlg().GetListEdits().GetHistory(); }
     const QLabel* Band() { return Dlg().GetBatchProgress().GetLabel(); }

@@ -1,6 +1,7 @@
 // CTimerListCtrl: the timer list of the main window, drawn row by row by itself.
 #include "ui/widgets/timer_list_ctrl.h"
 
+#include <unistd.h>
 #include <QtCore/QMimeData>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
@@ -13,7 +14,6 @@
 #include <QtWidgets/QStyleOptionFrame>
 #include <QtWidgets/QStyleOptionHeader>
 #include <QtWidgets/QToolTip>
-#include <unistd.h>
 
 namespace pelkam {
 
@@ -393,29 +393,52 @@ QMimeData* CTimerListCtrl::mimeData(const QList<QTreeWidgetItem*>& items) const 
     return pData;
 }
 
-void CTimerListCtrl::dropEvent(QDropEvent* pEvent) {
-    fprintf(stderr, "DROP %s\n", pEvent->mimeData()->formats().join(",").toStdString().c_str());
-    stopAutoScroll();
-    setState(NoState);
-    viewport()->update();
-    // Only this list's own rows, from this process: a drop from elsewhere carries no rows of it.
+bool CTimerListCtrl::ReadDraggedRows(const QMimeData* pData, std::vector<int>* pRows) const {
+    // Only this list's own rows, from this process: a drag from elsewhere carries no rows of it.
     const QStringList words =
-        QString::fromLatin1(pEvent->mimeData()->data(QString::fromLatin1(kDraggedRowsType)))
+        QString::fromLatin1(pData->data(QString::fromLatin1(kDraggedRowsType)))
             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QStringList origin = DragOrigin(this).split(QLatin1Char(' '));
-    if (words.size() <= origin.size() || words.mid(0, origin.size()) != origin) {
-        pEvent->ignore();
-        return;
-    }
-    std::vector<int> rows;
+    if (words.size() <= origin.size() || words.mid(0, origin.size()) != origin) return false;
+    pRows->clear();
     for (const QString& sz : words.mid(origin.size())) {
         bool bOk = false;
         const int nRow = sz.toInt(&bOk);
-        if (!bOk || nRow < 0 || nRow >= topLevelItemCount()) {
-            pEvent->ignore();
-            return;
-        }
-        rows.push_back(nRow);
+        if (!bOk || nRow < 0 || nRow >= topLevelItemCount()) return false;
+        pRows->push_back(nRow);
+    }
+    return true;
+}
+
+// The view draws where the rows would go and scrolls near the edges, but takes a drag only when
+// it knows its source; the rows' own mark decides here, and what it takes is a move.
+void CTimerListCtrl::TakeOwnDrag(QDropEvent* pEvent, const std::function<void()>& fnBase) {
+    std::vector<int> rows;
+    if (!ReadDraggedRows(pEvent->mimeData(), &rows)) {
+        pEvent->ignore();
+        return;
+    }
+    fnBase();
+    pEvent->setDropAction(Qt::MoveAction);
+    pEvent->accept();
+}
+
+void CTimerListCtrl::dragEnterEvent(QDragEnterEvent* pEvent) {
+    TakeOwnDrag(pEvent, [this, pEvent] { QTreeWidget::dragEnterEvent(pEvent); });
+}
+
+void CTimerListCtrl::dragMoveEvent(QDragMoveEvent* pEvent) {
+    TakeOwnDrag(pEvent, [this, pEvent] { QTreeWidget::dragMoveEvent(pEvent); });
+}
+
+void CTimerListCtrl::dropEvent(QDropEvent* pEvent) {
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    std::vector<int> rows;
+    if (!ReadDraggedRows(pEvent->mimeData(), &rows)) {
+        pEvent->ignore();
+        return;
     }
     // Before the row under the drop when it is in the row's upper half, else after it; past the
     // last row, at the end.

@@ -88,9 +88,15 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
 
   private:
+    // The rows a drag carries, when it comes from this list; false for any other drag.
+    bool ReadDraggedRows(const QMimeData* pData, std::vector<int>* pRows) const;
+    // A drag of the list's own rows is taken, any other refused.
+    void TakeOwnDrag(QDropEvent* pEvent, const std::function<void()>& fnBase);
     void OnFocusNotify();
     std::string FetchText(int nRow, int nColumn) const;
 
