@@ -5,6 +5,8 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtGui/QCursor>
+#include <QtGui/QDrag>
 #include <QtGui/QDropEvent>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QHelpEvent>
@@ -391,6 +393,24 @@ QMimeData* CTimerListCtrl::mimeData(const QList<QTreeWidgetItem*>& items) const 
     pData->setData(QString::fromLatin1(kDraggedRowsType),
                    (DragOrigin(this) + QLatin1Char(' ') + rows.join(QLatin1Char(' '))).toLatin1());
     return pData;
+}
+
+void CTimerListCtrl::startDrag(Qt::DropActions /*supportedActions*/) {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    // The view's own drag takes the rows out once the drop says "moved", which a window system
+    // may say for the drop that has already moved them (RowsDropped): here the drop alone moves
+    // them, whatever the drag's end says.
+    auto* pDrag = new QDrag(this);
+    pDrag->setMimeData(model()->mimeData(rows));
+    QRect rcRows;
+    for (const QModelIndex& index : rows) rcRows |= GetRowBounds(index.row());
+    rcRows &= viewport()->rect();
+    if (!rcRows.isEmpty()) {
+        pDrag->setPixmap(viewport()->grab(rcRows));
+        pDrag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rcRows.topLeft());
+    }
+    pDrag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 
 bool CTimerListCtrl::ReadDraggedRows(const QMimeData* pData, std::vector<int>* pRows) const {

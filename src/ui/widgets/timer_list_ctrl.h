@@ -88,6 +88,7 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
