@@ -235,14 +235,17 @@ def run(pelkam, devsim, env, work):
     shown = [a, d, b, b, c]
     expect(shown, "Ctrl+V of a text editor's row", [1])
 
-    # The first row dragged with the mouse below the last one, and the drag undone.
+    # The first row dragged with the mouse below the last one, and the drag undone. The drag
+    # begins off the point of the last click: a move to where the pointer is would wait for a
+    # motion that never comes.
     x, y, w, h = row_extents(pyatspi, tree, 0)
     _, y_last, _, h_last = row_extents(pyatspi, tree, len(shown) - 1)
-    xdo(env, "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "mousedown", "1")
+    x = x + w // 3
+    xdo(env, "mousemove", "--sync", str(x), str(y + h // 2), "mousedown", "1")
     for dy in range(4, 40, 4):
-        xdo(env, "mousemove", "--sync", str(x + w // 2), str(y + h // 2 + dy))
-    xdo(env, "mousemove", "--sync", str(x + w // 2), str(y_last + h_last - 2))
-    xdo(env, "mousemove", "--sync", str(x + w // 2 + 1), str(y_last + h_last - 1), "mouseup", "1")
+        xdo(env, "mousemove", "--sync", str(x), str(y + h // 2 + dy))
+    xdo(env, "mousemove", "--sync", str(x), str(y_last + h_last - 2))
+    xdo(env, "mousemove", "--sync", str(x + 1), str(y_last + h_last - 1), "mouseup", "1")
     expect(shown[1:] + shown[:1], "the first row dragged below the last", [len(shown) - 1])
     xdo(env, "key", "ctrl+z")
     expect(shown, "Ctrl+Z undoes the drag", [0])
