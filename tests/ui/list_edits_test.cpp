@@ -392,6 +392,8 @@ TEST_P(RefusedPastes, InsertNothingAndSayWhyInTheBandUntilTheListChanges) {
     EXPECT_TRUE(Band()->isVisible());
     EXPECT_EQ(Band()->accessibleName(), QString::fromUtf8(c.szBand));
     EXPECT_TRUE(Band()->toolTip().contains(QStringLiteral("ｾﾊﾟﾚｰﾀ"))) << "what a line must be";
+    if (std::string(c.szName) == "AGoodRowThenABadOne")
+        testing::SaveShot(Dlg(), "paste_refused.png");
     // Told like the other words there: until the list changes.
     Click(Button(IDC_INSERT));
     EXPECT_FALSE(Band()->isVisible());
