@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   dpkg-dev file tzdata desktop-file-utils lintian
   locales qt6-translations-l10n python3-icalendar
-  python3-pyatspi at-spi2-core dbus-daemon
+  xclip python3-pyatspi at-spi2-core dbus-daemon
 )
 
 missing=()

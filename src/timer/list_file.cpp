@@ -35,6 +35,14 @@ bool SplitListValue(std::string_view value, std::string* pszUtf8, ListCells* pCe
     return true;
 }
 
+// A value already cut to the limit into a row: a separator, or its pieces (SplitListValue).
+bool ReadListValueInto(std::string_view value, std::string* pszUtf8, ListCells* pCells) {
+    if (value.empty()) return false;
+    if (value[0] != '-') return SplitListValue(value, pszUtf8, pCells);
+    *pCells = ListCells{kSeparatorCell};
+    return true;
+}
+
 // The value of a row into *pszValue, whose space serves row after row; gives the number of
 // characters written as '?'.
 int FormatListValueInto(const ListCells& cells, std::string* pszValue) {
@@ -66,8 +74,19 @@ std::string FormatListValue(const ListCells& cells, int* pnBadChars) {
     return szValue;
 }
 
+std::string FormatListRowText(const ListCells& cells) {
+    if (IsSeparatorRow(cells)) return kSeparatorCell;
+    std::string szText = cells[0];
+    for (int i = 1; i < kListColumns; ++i) (szText += ',') += cells[i];
+    return szText;
+}
+
+bool ReadListValue(std::string_view value, ListCells* pCells) {
+    std::string szUtf8;
+    return ReadListValueInto(CutCp932(value, kListValueLimit), &szUtf8, pCells);
+}
+
 void LoadListFile(const CProfile& profile, ListModel& list, int* pnLoadedKeys) {
-    const ListCells kSeparator = {kSeparatorCell};
     std::string szUtf8;
     ListCells cells;
     int n = 0;
@@ -75,11 +94,10 @@ void LoadListFile(const CProfile& profile, ListModel& list, int* pnLoadedKeys) {
         std::string_view value =
             CutCp932(profile.GetStringView(kListSection, ListKey(n)), kListValueLimit);
         if (value.empty()) break;
-        const bool bSeparator = value[0] == '-';
-        if (!bSeparator && !SplitListValue(value, &szUtf8, &cells)) continue;
+        if (!ReadListValueInto(value, &szUtf8, &cells)) continue;
         int nRow = list.GetRowCount();
         list.InsertRow(nRow);
-        list.SetRow(nRow, bSeparator ? kSeparator : cells);
+        list.SetRow(nRow, cells);
     }
     *pnLoadedKeys = n;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/profile.h"
 #include "timer/list_model.h"
@@ -40,5 +41,11 @@ FileResult WriteListRows(CProfile& profile, const ListModel& list, int nLoadedKe
 // The key of row n, and the value of a row.
 std::string ListKey(int nRow);
 std::string FormatListValue(const ListCells& cells, int* pnBadChars = nullptr);
+// The value of a row as UTF-8 text: "-" for a separator, else the seven cells joined by ",".
+std::string FormatListRowText(const ListCells& cells);
+// A value into the cells of a row as LoadListFile reads it: at most kListValueLimit bytes of it,
+// one that begins with "-" a separator, else its pieces between ","; false, with *pCells left as
+// it was, for a value that makes no row (an empty one, or one without ",").
+bool ReadListValue(std::string_view value, ListCells* pCells);
 
 }  // namespace pelkam

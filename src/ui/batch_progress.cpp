@@ -38,12 +38,14 @@ void CBatchProgress::Bind(QWidget* pWindow, CTimerListCtrl* pList, QWidget* pSen
 }
 
 bool CBatchProgress::HasTrouble() const {
-    return m_szLostPort || !m_unanswered.empty() || m_bUnnamedUnanswered || !m_skipped.empty();
+    return m_szListEdit || m_szLostPort || !m_unanswered.empty() || m_bUnnamedUnanswered ||
+           !m_skipped.empty();
 }
 
 void CBatchProgress::ForgetLastSend() {
     if (m_bRunning) return;
     const bool bTold = HasTrouble();
+    m_szListEdit.reset();
     m_szLostPort.reset();
     m_lostRows.clear();
     m_bLostEntry = false;
@@ -136,6 +138,10 @@ void CBatchProgress::ShowLastSend() {
     // The band has room for a line; the tooltip (and a screen reader) gets the whole of it.
     QStringList band;
     QStringList tip;
+    if (m_szListEdit) {
+        band << *m_szListEdit;
+        tip << m_szListEditToolTip;
+    }
     if (m_szLostPort) {
         if (!m_lostRows.empty()) {
             band << QStringLiteral("ポート切断: %1は未送信").arg(RowsText(m_lostRows, true));
@@ -186,6 +192,12 @@ void CBatchProgress::ShowLastSend() {
     SetText(band.join(QStringLiteral(" / ")), tip.join(QStringLiteral("\n")));
     m_pLabel->show();
     m_pLabel->raise();
+}
+
+void CBatchProgress::TellListEdit(const QString& szText, const QString& szToolTip) {
+    m_szListEdit = szText;
+    m_szListEditToolTip = szToolTip;
+    if (!m_bRunning) ShowLastSend();
 }
 
 void CBatchProgress::SetIdleText(const QString& szText, const QString& szToolTip) {

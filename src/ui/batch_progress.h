@@ -42,6 +42,10 @@ class CBatchProgress {
     // (the list's clashes), with a tooltip that says more; an empty text leaves the place empty.
     void SetIdleText(const QString& szText, const QString& szToolTip);
 
+    // What an edit of the list could not do (a paste that took nothing), told until the list
+    // changes or a send begins, before what the last send went through.
+    void TellListEdit(const QString& szText, const QString& szToolTip);
+
     const QLabel* GetLabel() const { return m_pLabel; }
 
   private:
@@ -83,6 +87,8 @@ class CBatchProgress {
     std::optional<QString> m_szLostPort;  // why the port failed, once it has
     std::vector<int> m_lostRows;          // rows not sent for it
     bool m_bLostEntry = false;            // the editor's entry not sent for it
+    std::optional<QString> m_szListEdit;  // what an edit of the list could not do
+    QString m_szListEditToolTip;
 };
 
 }  // namespace pelkam

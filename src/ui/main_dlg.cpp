@@ -179,7 +179,8 @@ void CMainDlg::resizeEvent(QResizeEvent* pEvent) {
     ApplyLayout(pEvent->size().width(), pEvent->size().height());
 }
 
-// ---- The window's menu: the context menu holds the system menu's item and the plan
+// ---- The window's menu: the context menu holds the system menu's item, the plan and the
+// list's edits
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     QMenu menu(this);
@@ -192,6 +193,10 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     }
     connect(menu.addAction(QStringLiteral("予約の予定")), &QAction::triggered, this,
             [this, &chosen] { chosen = [this] { OnPlan(); }; });
+    // The list's edits act on the list wherever the focus is; they open no window, so they run
+    // as they are chosen.
+    menu.addSeparator();
+    for (QAction* pAction : m_listEdits.MenuActions()) menu.addAction(pAction);
     menu.exec(pEvent->globalPos());
     if (chosen) chosen();
 }

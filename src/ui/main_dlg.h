@@ -11,6 +11,7 @@
 #include "serial/tcomm_sio.h"
 #include "ui/batch_progress.h"
 #include "ui/entry_editor.h"
+#include "ui/list_edits.h"
 #include "ui/main_files.h"
 #include "ui/main_layout.h"
 #include "ui/resting_tick.h"
@@ -89,6 +90,7 @@ class CMainDlg : public QDialog, public TransferHost {
     // What tests and benchmarks look at: the parts, the port, the scheduler and the tick.
     const CEntryEditor& GetEditor() const { return m_editor; }
     const CBatchProgress& GetBatchProgress() const { return m_progress; }
+    CListEdits& GetListEdits() { return m_listEdits; }
     const CPlanDlg* GetPlanDlg() const { return m_pPlanDlg; }
     CListPlan& GetListPlan() { return *m_pListPlan; }
     CTcommSio& GetPort() { return m_sio; }
@@ -164,6 +166,8 @@ class CMainDlg : public QDialog, public TransferHost {
 
     CEntryEditor m_editor;
     CBatchProgress m_progress;
+    // Every change of the list goes through it, as a step that can be undone.
+    CListEdits m_listEdits;
     // The recordings of the list: its tooltips, its clashes, and the plan dialog.
     CListPlan* m_pListPlan = nullptr;
     CPlanDlg* m_pPlanDlg = nullptr;

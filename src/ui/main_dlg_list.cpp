@@ -1,6 +1,8 @@
 // The main window's timer list commands, and the batch and the end of each send shown in it.
+#include <QtGui/QAction>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
+#include <algorithm>
 
 #include "timer/list_row.h"
 #include "ui/dialogs/list_plan.h"
@@ -42,6 +44,14 @@ void CMainDlg::ConnectListControls() {
     connect(m_pListTimer, &CTimerListCtrl::DoubleClicked, this, &CMainDlg::OnDblClkTimerList);
     if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown))
         connect(pUpDown, &CUpDownCtrl::DeltaPos, this, &CMainDlg::OnDeltaPosMove);
+    // The list's keys and the context menu's edits; "削除" and the moves are the buttons' own.
+    m_listEdits.Bind(m_pListTimer, &m_progress);
+    // Rows read again from the file are not the rows the steps were made on.
+    m_files.SetListReloaded([this] { m_listEdits.ClearHistory(); });
+    connect(m_listEdits.DeleteAction(), &QAction::triggered, this, &CMainDlg::OnDelete);
+    connect(m_listEdits.MoveUpAction(), &QAction::triggered, this, [this] { OnDeltaPosMove(-1); });
+    connect(m_listEdits.MoveDownAction(), &QAction::triggered, this,
+            [this] { OnDeltaPosMove(+1); });
     const auto forgetLastSend = [this] { m_progress.ForgetLastSend(); };
     connect(m_pListTimer->model(), &QAbstractItemModel::rowsInserted, this, forgetLastSend);
     connect(m_pListTimer->model(), &QAbstractItemModel::rowsRemoved, this, forgetLastSend);
@@ -66,30 +76,25 @@ int CMainDlg::FindNextSelected(int nStart) const {
     return pelkam::FindNextSelected(*m_pListTimer, nStart);
 }
 
+// Each command is a step of the list's history (CListEdits), so that it can be undone.
 void CMainDlg::OnInsert() {
     int nRow = FindNextSelected(0);
     if (nRow == -1) nRow = m_pListTimer->GetRowCount();
-    const ListCells cells = m_editor.FormatEditorRow();
-    m_pListTimer->InsertRow(nRow);
-    m_pListTimer->SetRow(nRow, cells);
+    m_listEdits.Apply(InsertRowsChange("挿入", nRow, {m_editor.FormatEditorRow()}));
 }
 
 void CMainDlg::OnSeparator() {
     int nRow = FindNextSelected(0);
     if (nRow == -1) nRow = m_pListTimer->GetRowCount();
-    m_pListTimer->InsertRow(nRow);
-    m_pListTimer->SetCell(nRow, kDayColumn, kSeparatorCell);
+    m_listEdits.Apply(InsertRowsChange("ｾﾊﾟﾚｰﾀ", nRow, {ListCells{kSeparatorCell}}));
 }
 
 void CMainDlg::OnDelete() {
-    int nRow = FindNextSelected(0);
+    const int nRow = FindNextSelected(0);
     if (nRow == -1) return;
-    m_pListTimer->RemoveRow(nRow);
-    if (nRow == m_pListTimer->GetRowCount()) nRow = m_pListTimer->GetRowCount() - 1;
-    if (nRow >= 0) {
-        m_pListTimer->SetSelected(nRow, true);
-        m_pListTimer->ShowRow(nRow);
-    }
+    // The row that takes its place is selected, or the new last row.
+    const int nRowsLeft = m_pListTimer->GetRowCount() - 1;
+    m_listEdits.Apply(RemoveRowsChange("削除", {nRow}, std::min(nRow, nRowsLeft - 1)));
 }
 
 void CMainDlg::OnDeltaPosMove(int nDelta) {
@@ -101,12 +106,9 @@ void CMainDlg::OnDeltaPosMove(int nDelta) {
         if (nDelta == +1 && nRow < nCount - 1) nTarget = nRow + 1;
     }
     if (nTarget != -1) {
-        const ListCells cells = m_pListTimer->GetRow(nRow);
-        m_pListTimer->RemoveRow(nRow);
-        m_pListTimer->InsertRow(nTarget);
-        m_pListTimer->SetRow(nTarget, cells);
-        m_pListTimer->SetSelected(nTarget, true);
-        m_pListTimer->ShowRow(nTarget);
+        ListChange change = MoveRowsChange("移動", *m_pListTimer, {nRow}, nTarget);
+        change.nSelect = nTarget;
+        m_listEdits.Apply(std::move(change));
     }
     if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown)) pUpDown->SetPos(kUpDownHome);
 }
@@ -122,6 +124,8 @@ void CMainDlg::OnSendList() {
 }
 
 void CMainDlg::EnableBatchWindow(bool bEnable) {
+    // The batch walks the rows by their numbers: nothing may change them under it.
+    m_listEdits.SetLocked(!bEnable);
     if (bEnable) {
         m_pBtnSendList->setEnabled(true);
         m_pInputLock->Release();

@@ -224,6 +224,7 @@ CMainFiles::SaveOutcome CMainFiles::SaveListWithRetry() {
             [this] {
                 for (int i = m_pListTimer->GetRowCount(); i-- > 0;) m_pListTimer->RemoveRow(i);
                 LoadList();
+                if (m_fnListReloaded) m_fnListReloaded();
                 if (!m_bListLoadOk) {
                     ShowMessage(m_pWindow, QString::fromStdString(m_szListLoadError), false);
                 }

@@ -57,6 +57,8 @@ class CMainFiles {
     int ReadSettings();
     // The list file into the list.
     void LoadList();
+    // Called after the list was read again from its file (the user chose to reload it).
+    void SetListReloaded(std::function<void()> fn) { m_fnListReloaded = std::move(fn); }
     // Once the window shows: the files that could not be read, told once, after the show.
     void ReportLoadProblems();
 
@@ -92,6 +94,7 @@ class CMainFiles {
     CTcommSio& m_sio;
     QWidget* m_pWindow = nullptr;
     CTimerListCtrl* m_pListTimer = nullptr;
+    std::function<void()> m_fnListReloaded;
 
     // How many row keys the list file held when it was read (kListFileUnreadable when it could
     // not be), or as many as another program's version held when the user chose to write over

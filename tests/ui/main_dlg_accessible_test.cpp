@@ -113,8 +113,9 @@ TEST_P(AccessibleWindows, ALabelBeforeAControlIsItsLabelForAScreenReader) {
                 << Describe(p);
             ++nLabelled;
         }
-        if (p->role() == QAccessible::ComboBox)
+        if (p->role() == QAccessible::ComboBox) {
             EXPECT_FALSE(p->text(QAccessible::Description).isEmpty()) << Describe(p);
+        }
     }
     // ＣＨ and コメント (Qt tells no labels of a list); the about box's four fields; the three
     // boxes; none.

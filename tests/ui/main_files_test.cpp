@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <string>
@@ -135,6 +136,33 @@ TEST_F(ChangedFileTest, ListChangedByAnotherProgramIsAskedAbout) {
         EXPECT_EQ(m_questions.size(), c.bRowsReloaded ? 1u : 2u);
         EXPECT_EQ(Read("Pelkam.Dat"), c.bRowsReloaded ? std::string(kOtherList) : ListFileOf(ours));
     }
+}
+
+// The steps the user made on the rows before a reload were made on rows that are gone: none can
+// be undone or redone on the file's rows.
+TEST_F(ChangedFileTest, AReloadedListHasNoStepsToUndo) {
+    CMainDlg dlg(nullptr, MainFiles{Dir()});
+    StartAndLetAnotherProgramWrite(dlg);
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    CTimerListCtrl& list = TimerList(dlg);
+    list.SetSelectedRows({0});
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_X, Qt::ControlModifier);  // a step to undo
+    QTest::keyClick(&list, Qt::Key_Delete);                  // the row after it
+    QTest::keyClick(&list, Qt::Key_Z, Qt::ControlModifier);  // and one to redo
+    ASSERT_TRUE(dlg.GetListEdits().GetHistory().canUndo());
+    ASSERT_TRUE(dlg.GetListEdits().GetHistory().canRedo());
+    m_answers = {Choice::kReload};
+    dlg.reject();
+    ASSERT_EQ(RowsOf(dlg), (std::vector<std::string>{"x,,,,,,", "y,,,,,,", "z,,,,,,"}));
+    EXPECT_EQ(dlg.GetListEdits().GetHistory().count(), 0);
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&list, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(RowsOf(dlg), (std::vector<std::string>{"x,,,,,,", "y,,,,,,", "z,,,,,,"}));
+    m_answers = {Choice::kOverwrite};
+    dlg.reject();
 }
 
 // The settings file rewritten by another program while the window moved: reloaded, the window

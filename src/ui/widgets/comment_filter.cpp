@@ -61,7 +61,19 @@ SharedEnds FindSharedEnds(const QString& szOld, const QString& szNew, int nPos) 
     return ends;
 }
 
+// The rules for the characters of a comment, wherever it comes from.
+void ApplyCharRules(QString& szInput, int& nPos) {
+    szInput.replace(QLatin1Char(','), QChar(kFullWidthComma));
+    if (!FitsCp932(szInput)) DropForeignChars(szInput, nPos);
+}
+
 }  // namespace
+
+QString FilterCommentText(QString szText) {
+    int nPos = 0;
+    ApplyCharRules(szText, nPos);
+    return szText;
+}
 
 CCommentValidator::CCommentValidator(QLineEdit* pEdit, std::function<std::size_t()> fnOtherBytes)
     : QValidator(pEdit), m_fnOtherBytes(std::move(fnOtherBytes)), m_szHeld(pEdit->text()) {
@@ -74,8 +86,7 @@ std::size_t CCommentValidator::RoomForComment() const {
 }
 
 QValidator::State CCommentValidator::validate(QString& szInput, int& nPos) const {
-    szInput.replace(QLatin1Char(','), QChar(kFullWidthComma));
-    if (!FitsCp932(szInput)) DropForeignChars(szInput, nPos);
+    ApplyCharRules(szInput, nPos);
     if (m_bTakeWhole) return Acceptable;
     const std::size_t nAllowed = std::max(RoomForComment(), Cp932Bytes(m_szHeld));
     if (Cp932Bytes(szInput) <= nAllowed) return Acceptable;

@@ -38,6 +38,10 @@ class CCommentValidator : public QValidator {
     bool m_bTakeWhole = false;
 };
 
+// A comment from elsewhere (the clipboard) as the filter lets it into the edit: "," as "，",
+// without the characters that cp932 cannot hold. The room left in a row is the caller's.
+QString FilterCommentText(QString szText);
+
 // Puts the validator on the comment edit; without fnOtherBytes the other cells are empty.
 void InstallCommentFilter(QLineEdit* pEdit, std::function<std::size_t()> fnOtherBytes = {});
 

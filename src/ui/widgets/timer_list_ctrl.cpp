@@ -1,6 +1,13 @@
 // CTimerListCtrl: the timer list of the main window, drawn row by row by itself.
 #include "ui/widgets/timer_list_ctrl.h"
 
+#include <unistd.h>
+#include <QtCore/QMimeData>
+#include <QtCore/QSet>
+#include <QtCore/QStringList>
+#include <QtGui/QCursor>
+#include <QtGui/QDrag>
+#include <QtGui/QDropEvent>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
@@ -18,6 +25,21 @@ namespace {
 constexpr int kTextMargin = 6;
 
 constexpr QRgb kNgRed = qRgb(255, 0, 0);
+
+// The rows a drag of the list carries, with the list they come from: "<pid> <list> <row>...".
+constexpr char kDraggedRowsType[] = "application/x-pelkam-list-rows";
+
+QString DragOrigin(const CTimerListCtrl* pList) {
+    return QString::number(getpid()) + QLatin1Char(' ') +
+           QString::number(reinterpret_cast<quintptr>(pList));
+}
+
+// A row the list is given: its rows can be selected and dragged, not edited or dropped on.
+QTreeWidgetItem* NewRowItem() {
+    auto* pItem = new QTreeWidgetItem;
+    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+    return pItem;
+}
 
 // The column titles keep the margins of the cells below them, so a right-aligned title ends
 // where its cells' texts end instead of at the column's edge.
@@ -72,6 +94,11 @@ CTimerListCtrl::CTimerListCtrl(QWidget* pParent) : QTreeWidget(pParent) {
     header()->setStretchLastSection(false);
     header()->setSortIndicatorShown(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Rows are dragged within the list only; the drop is told (RowsDropped), so that whoever
+    // moves them can undo it.
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
     // Every way a row's texts change passes through the item model, also a change made with
     // the tree widget's own calls.
     QAbstractItemModel* pModel = model();
@@ -163,10 +190,56 @@ void CTimerListCtrl::SetCell(int nRow, int nColumn, const std::string& szText) {
 
 void CTimerListCtrl::InsertRow(int nRow) {
     if (nRow < 0 || nRow > topLevelItemCount()) nRow = topLevelItemCount();
-    auto* pItem = new QTreeWidgetItem;
-    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    insertTopLevelItem(nRow, pItem);
+    insertTopLevelItem(nRow, NewRowItem());
     if (m_nMarkedRow >= nRow) ++m_nMarkedRow;
+}
+
+void CTimerListCtrl::InsertRows(int nRow, const std::vector<ListCells>& rows) {
+    if (rows.empty()) return;
+    if (nRow < 0 || nRow > topLevelItemCount()) nRow = topLevelItemCount();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const ListCells& cells : rows) {
+        QTreeWidgetItem* pItem = NewRowItem();
+        for (int i = 0; i < kListColumns; ++i) pItem->setText(i, QString::fromStdString(cells[i]));
+        items.append(pItem);
+    }
+    insertTopLevelItems(nRow, items);
+    if (m_nMarkedRow >= nRow) m_nMarkedRow += static_cast<int>(rows.size());
+}
+
+void CTimerListCtrl::RemoveRows(int nRow, int nCount) {
+    if (nRow < 0 || nCount <= 0 || nRow + nCount > topLevelItemCount()) return;
+    model()->removeRows(nRow, nCount);
+    if (m_nMarkedRow >= nRow + nCount)
+        m_nMarkedRow -= nCount;
+    else if (m_nMarkedRow >= nRow)
+        m_nMarkedRow = -1;
+}
+
+std::vector<int> CTimerListCtrl::GetSelectedRows() const {
+    std::vector<int> rows;
+    for (int n = 0; n < topLevelItemCount(); ++n)
+        if (topLevelItem(n)->isSelected()) rows.push_back(n);
+    return rows;
+}
+
+void CTimerListCtrl::SetSelectedRows(const std::vector<int>& rows) {
+    // One selection of runs of rows, so that a thousand rows are one change, not a thousand.
+    QItemSelection selection;
+    const int nLastColumn = std::max(0, columnCount() - 1);
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+        selection.select(model()->index(rows[i], 0), model()->index(rows[j - 1], nLastColumn));
+        i = j;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+int CTimerListCtrl::GetCurrentRow() const {
+    QTreeWidgetItem* pItem = currentItem();
+    return pItem != nullptr ? indexOfTopLevelItem(pItem) : -1;
 }
 
 void CTimerListCtrl::RemoveRow(int nRow) {
@@ -308,6 +381,98 @@ void CTimerListCtrl::focusOutEvent(QFocusEvent* pEvent) {
 void CTimerListCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
     QTreeWidget::mouseDoubleClickEvent(pEvent);
     emit DoubleClicked();
+}
+
+QMimeData* CTimerListCtrl::mimeData(const QList<QTreeWidgetItem*>& items) const {
+    QMimeData* pData = QTreeWidget::mimeData(items);
+    if (pData == nullptr) return nullptr;
+    const QSet<QTreeWidgetItem*> dragged(items.begin(), items.end());
+    QStringList rows;
+    for (int n = 0; n < topLevelItemCount(); ++n)
+        if (dragged.contains(topLevelItem(n))) rows << QString::number(n);
+    pData->setData(QString::fromLatin1(kDraggedRowsType),
+                   (DragOrigin(this) + QLatin1Char(' ') + rows.join(QLatin1Char(' '))).toLatin1());
+    return pData;
+}
+
+void CTimerListCtrl::startDrag(Qt::DropActions /*supportedActions*/) {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    // The view's own drag takes the rows out once the drop says "moved", which a window system
+    // may say for the drop that has already moved them (RowsDropped): here the drop alone moves
+    // them, whatever the drag's end says.
+    auto* pDrag = new QDrag(this);
+    pDrag->setMimeData(model()->mimeData(rows));
+    QRect rcRows;
+    for (const QModelIndex& index : rows) rcRows |= GetRowBounds(index.row());
+    rcRows &= viewport()->rect();
+    if (!rcRows.isEmpty()) {
+        pDrag->setPixmap(viewport()->grab(rcRows));
+        pDrag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rcRows.topLeft());
+    }
+    pDrag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+bool CTimerListCtrl::ReadDraggedRows(const QMimeData* pData, std::vector<int>* pRows) const {
+    // Only this list's own rows, from this process: a drag from elsewhere carries no rows of it.
+    const QStringList words =
+        QString::fromLatin1(pData->data(QString::fromLatin1(kDraggedRowsType)))
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList origin = DragOrigin(this).split(QLatin1Char(' '));
+    if (words.size() <= origin.size() || words.mid(0, origin.size()) != origin) return false;
+    pRows->clear();
+    for (const QString& sz : words.mid(origin.size())) {
+        bool bOk = false;
+        const int nRow = sz.toInt(&bOk);
+        if (!bOk || nRow < 0 || nRow >= topLevelItemCount()) return false;
+        pRows->push_back(nRow);
+    }
+    return true;
+}
+
+// The view draws where the rows would go and scrolls near the edges, but takes a drag only when
+// it knows its source; the rows' own mark decides here, and what it takes is a move.
+void CTimerListCtrl::TakeOwnDrag(QDropEvent* pEvent, const std::function<void()>& fnBase) {
+    std::vector<int> rows;
+    if (!ReadDraggedRows(pEvent->mimeData(), &rows)) {
+        pEvent->ignore();
+        return;
+    }
+    fnBase();
+    pEvent->setDropAction(Qt::MoveAction);
+    pEvent->accept();
+}
+
+void CTimerListCtrl::dragEnterEvent(QDragEnterEvent* pEvent) {
+    TakeOwnDrag(pEvent, [this, pEvent] { QTreeWidget::dragEnterEvent(pEvent); });
+}
+
+void CTimerListCtrl::dragMoveEvent(QDragMoveEvent* pEvent) {
+    TakeOwnDrag(pEvent, [this, pEvent] { QTreeWidget::dragMoveEvent(pEvent); });
+}
+
+void CTimerListCtrl::dropEvent(QDropEvent* pEvent) {
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    std::vector<int> rows;
+    if (!ReadDraggedRows(pEvent->mimeData(), &rows)) {
+        pEvent->ignore();
+        return;
+    }
+    // Before the row under the drop when it is in the row's upper half, else after it; past the
+    // last row, at the end.
+    const QPoint pt = pEvent->position().toPoint();
+    int nBefore = topLevelItemCount();
+    if (QTreeWidgetItem* pItem = itemAt(pt)) {
+        nBefore = indexOfTopLevelItem(pItem);
+        if (pt.y() >= visualItemRect(pItem).center().y()) ++nBefore;
+    }
+    // The rows are moved by whoever takes the signal; a copy action keeps the drag from
+    // removing them once more.
+    pEvent->setDropAction(Qt::CopyAction);
+    pEvent->accept();
+    emit RowsDropped(rows, nBefore);
 }
 
 QString CTimerListCtrl::GetRowToolTip(int nRow) const {

@@ -39,6 +39,16 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     bool IsSelected(int nRow) const override;
     void SetSelected(int nRow, bool bSelected) override;
 
+    // Many rows at once, as one change of the item model each: rows inserted before nRow (all
+    // unselected), nCount rows removed from nRow on.
+    void InsertRows(int nRow, const std::vector<ListCells>& rows);
+    void RemoveRows(int nRow, int nCount);
+    // The selected rows, ascending; and a selection of exactly those rows.
+    std::vector<int> GetSelectedRows() const;
+    void SetSelectedRows(const std::vector<int>& rows);
+    // The row with the focus mark, or -1.
+    int GetCurrentRow() const;
+
     // The row that a batch is sending now, framed so it stands out among the selected rows;
     // -1 for none.
     void SetMarkedRow(int nRow);
@@ -61,6 +71,9 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
   signals:
     // A double click anywhere on the list, on a row or not.
     void DoubleClicked();
+    // Rows of this list (ascending, as they were when the drag began) were dropped on it, to go
+    // before row nBefore (the row count: at the end). The list itself changes nothing.
+    void RowsDropped(const std::vector<int>& rows, int nBefore);
     // Rows came, went or changed their texts (not their selection). A change of several rows
     // gives several signals.
     void RowsChanged();
@@ -74,8 +87,17 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     void focusOutEvent(QFocusEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
   private:
+    // The rows a drag carries, when it comes from this list; false for any other drag.
+    bool ReadDraggedRows(const QMimeData* pData, std::vector<int>* pRows) const;
+    // A drag of the list's own rows is taken, any other refused.
+    void TakeOwnDrag(QDropEvent* pEvent, const std::function<void()>& fnBase);
     void OnFocusNotify();
     std::string FetchText(int nRow, int nColumn) const;
 
