@@ -25,6 +25,7 @@ BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 DISPLAYS = range(111, 140)
 # Every wait is for a state, never for a time: under load a step may take seconds.
 TIMEOUT = 20
+APP_NAME = "pelkam"
 MAIN_TITLE = "ペルカム"
 LIST_NAME = "タイマーリスト"
 
@@ -244,13 +245,13 @@ def find(window, role, name):
 
 
 def app_window(app, window_name, other_than=(), holding=None):
-    """The window of that name of the pelkam started as app that is showing, one holding a
-    control so named if asked."""
+    """The window of that name of the pelkam started as app (the application the bus names
+    pelkam, of its pid) that is showing, one holding a control so named if asked."""
     def look():
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             a = desktop.getChildAtIndex(i)
-            if a is None or a.get_process_id() != app.pid:
+            if a is None or a.get_process_id() != app.pid or a.name != APP_NAME:
                 continue
             for j in range(a.childCount):
                 w = a.getChildAtIndex(j)
