@@ -20,9 +20,6 @@ REQUIRED_BY = ("PELKAM_REQUIRE_WINDOW_MANAGER", "PELKAM_REQUIRE_SCREEN_READER")
 # What every check needs; a check names what it needs beyond that.
 PROGRAMS = ("Xvfb", "openbox", "xdotool", "xprop", "dbus-daemon")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-# Displays well above a desktop's own and apart from the window-manager tests' ones; checks that
-# run side by side take the next free one. PELKAM_TEST_DISPLAYS=FIRST-LAST moves them.
-DISPLAYS = range(111, 140)
 # Every wait is for a state, never for a time: under load a step may take seconds.
 TIMEOUT = 20
 APP_NAME = "pelkam"
@@ -101,19 +98,21 @@ def wait_for(what, fn, seconds=TIMEOUT):
         time.sleep(0.05)
 
 
-def displays():
+def displays(own):
+    """The check's own displays, or those PELKAM_TEST_DISPLAYS=FIRST-LAST gives instead."""
     spec = os.environ.get("PELKAM_TEST_DISPLAYS", "")
     if spec:
         first, _, last = spec.partition("-")
         return range(int(first), int(last or first) + 1)
-    return DISPLAYS
+    return own
 
 
 class Session:
     """Xvfb, openbox, a D-Bus session, the simulated device and pelkam, on a scratch folder."""
 
-    def __init__(self, prefix):
+    def __init__(self, prefix, displays):
         self.children = []
+        self.displays = displays
         self.scratch = tempfile.mkdtemp(prefix=prefix)
         self.files = os.path.join(self.scratch, "files")
         self.device_log = os.path.join(self.scratch, "devsim.log")
@@ -174,7 +173,7 @@ class Session:
         return p
 
     def start_display(self):
-        for n in displays():
+        for n in self.displays:
             if os.path.exists(f"/tmp/.X{n}-lock"):
                 continue
             x = self.start(["Xvfb", f":{n}", "-displayfd", "1", "-screen", "0", "1600x1200x24",
@@ -184,7 +183,7 @@ class Session:
                 self.env["DISPLAY"] = f":{n}"
                 return
             self.stop(x)
-        raise StepFailed(f"no free display in :{displays().start} to :{displays().stop - 1}")
+        raise StepFailed(f"no free display in :{self.displays.start} to :{self.displays.stop - 1}")
 
     def x(self, *argv):
         """What an X program prints on this screen."""
@@ -211,11 +210,13 @@ class Session:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
-def run_check(prefix, body, programs=()):
-    """body(session) on a session of its own; the exit status: 0, 1 on a failed check, or 77."""
+def run_check(prefix, displays_of_its_own, body, programs=()):
+    """body(session) on a session of its own, on the first free display of those given (well
+    above a desktop's own and apart from the other window tests' ones, so that checks run side
+    by side); the exit status: 0, 1 on a failed check, or 77."""
     require(programs)
     try:
-        with Session(prefix) as session:
+        with Session(prefix, displays(displays_of_its_own)) as session:
             body(session)
     except (TimeoutError, StepFailed, subprocess.SubprocessError) as e:
         check(False, f"stopped: {e}")

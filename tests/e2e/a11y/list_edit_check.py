@@ -24,7 +24,7 @@ ROWS = [
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: list_edit_check.py PELKAM PELKAM_DEVSIM")
-    status = desk.run_check("pelkam-list-edit-", lambda s: run(s, *sys.argv[1:]),
+    status = desk.run_check("pelkam-list-edit-", range(131, 140), lambda s: run(s, *sys.argv[1:]),
                             programs=["xclip"])
     if status == 0:
         print("list edits as the accessibility bus shows them: all checks hold")

@@ -174,7 +174,7 @@ def main():
     if len(args) != 2:
         print("usage: screen_reader_check.py PELKAM PELKAM_DEVSIM [--dump]")
         return 2
-    status = desk.run_check("pelkam-a11y-",
+    status = desk.run_check("pelkam-a11y-", range(111, 120),
                             lambda s: run(s, *args, want_dump="--dump" in sys.argv[1:]))
     if status == 0:
         print("screen reader: every control named, the entry composed over the bus is row 1")
