@@ -1,183 +1,54 @@
 #!/usr/bin/python3
 # The timer list's edits on a real display, as a user makes them with the keys and as a screen
-# reader sees them: pelkam on Xvfb with openbox and its port on pelkam-devsim, keys sent with
-# xdotool, the rows read over the accessibility bus, the clipboard through xclip, and the list
-# file after Esc.
+# reader sees them, on the shared desktop session: keys sent with xdotool, the rows read over the
+# accessibility bus, the clipboard through xclip, and the list file after Esc.
 # usage: list_edit_check.py PELKAM PELKAM_DEVSIM
 # Exit 0 when every check holds, 1 when one fails, 77 when a program it needs is missing (unless
-# PELKAM_REQUIRE_WINDOW_MANAGER is set, as scripts/test.sh sets it: then that is a failure).
-import importlib.util
+# PELKAM_REQUIRE_WINDOW_MANAGER or PELKAM_REQUIRE_SCREEN_READER is set: then that is a failure).
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
-import time
 
-# Displays well above a desktop's own and apart from the window-manager tests' ones.
-DISPLAYS = range(131, 140)
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import desktop_session as desk
+from desktop_session import StepFailed, check, wait_for
+
 SECTION = "[Pelkam List]"
 ROWS = [
     "日[毎],21:00,22:54,12,標準,ﾋﾞｸﾀｰ1[A],ニュース",
     "木,22:30,23:45,BS11,３倍,ﾋﾞｸﾀｰ2[A],ドラマ",
     "月－金,23:30,24:00,4,標準,ﾋﾞｸﾀｰ1[A],天気",
 ]
-# Every wait is for a state, never for a time: under load a step may take seconds.
-TIMEOUT = 20
-
-failures = []
-started = []  # the processes this script started, ended by their pid at the end
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return ok
-
-
-class StepFailed(Exception):
-    """A step that did not give what it must; the steps after it would only follow from it."""
-
-
-def wait_for(fn, timeout=TIMEOUT):
-    """fn() once it gives something true, or its last answer after the timeout."""
-    end = time.monotonic() + timeout
-    while True:
-        value = fn()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(0.05)
-
-
-def start(argv, env, **kw):
-    p = subprocess.Popen(argv, env=env, **kw)
-    started.append(p)
-    return p
-
-
-def stop_all():
-    for p in reversed(started):
-        if p.poll() is None:
-            p.terminate()
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
-
-
-def missing(names):
-    return [n for n in names if shutil.which(n) is None]
-
-
-def start_screen(env):
-    """Xvfb on a free display of ours and openbox on it; gives the display."""
-    for n in DISPLAYS:
-        if os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        x = start(["Xvfb", f":{n}", "-displayfd", "1", "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp"], env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        # Once up, the server writes its display number; one that found it taken ends silently.
-        if x.stdout.readline().strip() == str(n).encode():
-            display = f":{n}"
-            break
-        x.wait()
-    else:
-        sys.exit("no free display from :%d" % DISPLAYS[0])
-    env["DISPLAY"] = display
-    start(["openbox", "--sm-disable"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    ok = wait_for(lambda: "window id" in subprocess.run(
-        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
-        text=True).stdout)
-    if not ok:
-        sys.exit("openbox did not start on " + display)
-    return display
-
-
-def start_session_bus(env):
-    """A D-Bus session of the script's own, on which the accessibility bus is started."""
-    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                          "--print-pid=1"], env=env, capture_output=True, text=True, check=True)
-    address, pid = out.stdout.split()[:2]
-    env["DBUS_SESSION_BUS_ADDRESS"] = address
-    os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
-    return int(pid)
-
-
-def xdo(env, *args):
-    subprocess.run(["xdotool", *args], env=env, check=True, timeout=TIMEOUT)
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: list_edit_check.py PELKAM PELKAM_DEVSIM")
-    pelkam, devsim = sys.argv[1:]
-    lack = missing(["Xvfb", "openbox", "xdotool", "xprop", "xclip", "dbus-daemon"])
-    # Looked for, not imported: it reads the session bus's address once it talks to it.
-    if importlib.util.find_spec("pyatspi") is None:
-        lack.append("python3-pyatspi")
-    if lack:
-        print("missing:", " ".join(lack), "(scripts/deps.sh installs them)")
-        sys.exit(1 if os.environ.get("PELKAM_REQUIRE_WINDOW_MANAGER") else 77)
-
-    work = tempfile.mkdtemp(prefix="pelkam-list-edit-")
-    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DISPLAY")}
-    env["XDG_RUNTIME_DIR"] = os.path.join(work, "run")
-    env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
-    env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
-    os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
-    bus_pid = None
-    try:
-        display = start_screen(env)
-        bus_pid = start_session_bus(env)
-        run(pelkam, devsim, env, work)
-    except StepFailed as step:
-        print("stopped after:", step)
-    finally:
-        stop_all()
-        if bus_pid is not None:
-            try:
-                os.kill(bus_pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        sys.exit(1)
-    print("list edits on", display, "as the accessibility bus shows them: all checks hold")
+    status = desk.run_check("pelkam-list-edit-", range(131, 140), lambda s: run(s, *sys.argv[1:]),
+                            programs=["xclip"])
+    if status == 0:
+        print("list edits as the accessibility bus shows them: all checks hold")
+    sys.exit(status)
 
 
-def run(pelkam, devsim, env, work):
-    import pyatspi
-
-    files = os.path.join(work, "files")
-    os.mkdir(files)
-    with open(os.path.join(files, "Pelkam.Dat"), "wb") as f:
+def run(session, pelkam, devsim):
+    session.up(devsim)
+    pyatspi = session.client()
+    with open(os.path.join(session.files, "Pelkam.Dat"), "wb") as f:
         text = SECTION + "\r\n" + "".join(f"Timer{i}={r}\r\n" for i, r in enumerate(ROWS))
         f.write(text.encode("cp932"))
-    log = os.path.join(work, "devsim.log")
-    device = start([devsim, "--log", log, "--seconds", "600"], env, stdout=subprocess.PIPE)
-    slave = device.stdout.readline().decode().strip()
-    app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   PELKAM_NO_SYSTEM_PORTS="1", PELKAM_COM1=slave)
-    for n in range(2, 10):
-        app_env[f"PELKAM_COM{n}"] = f"/nonexistent/pelkam-com{n}"
-    app = start([pelkam, "--dir", files], app_env)
+    app = session.start_pelkam(pelkam)
 
     # The splash closes itself once the device has told its ROM version; then the main window,
     # and with it the list, is on the bus.
-    tree = wait_for(lambda: find_list(pyatspi, app.pid))
-    if not check(tree is not None, "no timer list of pelkam on the accessibility bus"):
-        return
-    window = wait_for(lambda: main_window(env, app.pid))
-    if not check(window, "no main window of pelkam on " + env["DISPLAY"]):
-        return
-    xdo(env, "windowactivate", "--sync", window)
+    tree = desk.timer_list(desk.main_window(app))
+    window = wait_for("the main window of pelkam on " + session.env["DISPLAY"],
+                      lambda: x_main_window(session, app.pid))
+    session.xdo("windowactivate", "--sync", window)
+    xdo = session.xdo
 
     def rows():
-        return list_rows(pyatspi, tree)
+        return list_rows(tree)
 
     def expect(want, what, selected=None):
         """The list showing the rows want, and the selected rows when given, once it does."""
@@ -187,7 +58,10 @@ def run(pelkam, devsim, env, work):
         def holds(now):
             return now[0] == want and (selected is None or now[1] == selected)
 
-        now = wait_for(lambda: holds(shown()) and shown()) or shown()
+        try:
+            now = wait_for(what, lambda: holds(shown()) and shown())
+        except TimeoutError:
+            now = shown()
         print(f"{what}: {now[0]}, selected {now[1]}", flush=True)
         check(now[0] == want, f"{what}: rows {now[0]}, not {want}")
         if selected is not None:
@@ -195,87 +69,77 @@ def run(pelkam, devsim, env, work):
         if not holds(now):
             raise StepFailed(what)
 
+    def until(ok, step, failure):
+        """A state the steps after this one would only follow from."""
+        try:
+            wait_for(step, ok)
+        except TimeoutError:
+            check(False, failure())
+            raise StepFailed(step)
+
     a, b, c = ROWS
     expect(ROWS, "the file's rows")
     # A click on the second row gives the list the focus and selects that row.
-    x, y, w, h = row_extents(pyatspi, tree, 1)
-    xdo(env, "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
+    x, y, w, h = row_extents(tree, 1)
+    xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
     expect(ROWS, "the second row clicked", [1])
-    xdo(env, "key", "Delete")
+    xdo("key", "Delete")
     expect([a, c], "Delete", [1])
-    xdo(env, "key", "ctrl+z")
+    xdo("key", "ctrl+z")
     expect(ROWS, "Ctrl+Z brings the row back in its place", [1])
-    xdo(env, "key", "ctrl+shift+z")
+    xdo("key", "ctrl+shift+z")
     expect([a, c], "Ctrl+Shift+Z removes it again", [1])
-    xdo(env, "key", "ctrl+z")
+    xdo("key", "ctrl+z")
     expect(ROWS, "Ctrl+Z once more", [1])
 
-    xdo(env, "key", "ctrl+c")
-    if not check(wait_for(lambda: clipboard(env) == b + "\n"),
-                 f"Ctrl+C: the clipboard holds {clipboard(env)!r}, not the row's text"):
-        raise StepFailed("Ctrl+C")
+    xdo("key", "ctrl+c")
+    until(lambda: clipboard(session) == b + "\n", "Ctrl+C",
+          lambda: f"Ctrl+C: the clipboard holds {clipboard(session)!r}, not the row's text")
     # The copy goes before the first row: the first row clicked, then Ctrl+V.
-    x, y, w, h = row_extents(pyatspi, tree, 0)
-    xdo(env, "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
+    x, y, w, h = row_extents(tree, 0)
+    xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
     expect(ROWS, "the first row clicked", [0])
-    xdo(env, "key", "ctrl+v")
+    xdo("key", "ctrl+v")
     expect([b, a, b, c], "Ctrl+V inserts the copy and selects it", [0])
-    xdo(env, "key", "ctrl+Down")
+    xdo("key", "ctrl+Down")
     expect([a, b, b, c], "Ctrl+Down moves the row", [1])
     # Rows from a text editor: what it put on the clipboard, pasted before the selected row.
     d = "水[二週間後],21:00,22:00,8,標準,ﾋﾞｸﾀｰ2[B],映画"
     # xclip stays (in the foreground, ended with the rest) as the owner of the clipboard.
-    editor = start(["xclip", "-quiet", "-selection", "clipboard"], env, stdin=subprocess.PIPE,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    editor = session.start(["xclip", "-quiet", "-selection", "clipboard"], quiet=True,
+                           stdin=subprocess.PIPE)
     editor.stdin.write((d + "\n").encode())
     editor.stdin.close()
-    if not check(wait_for(lambda: clipboard(env) == d + "\n"), "xclip took no clipboard"):
-        raise StepFailed("xclip")
-    xdo(env, "key", "ctrl+v")
+    until(lambda: clipboard(session) == d + "\n", "xclip", lambda: "xclip took no clipboard")
+    xdo("key", "ctrl+v")
     shown = [a, d, b, b, c]
     expect(shown, "Ctrl+V of a text editor's row", [1])
 
     # The first row dragged with the mouse below the last one, and the drag undone. The drag
     # begins off the point of the last click: a move to where the pointer is would wait for a
     # motion that never comes.
-    x, y, w, h = row_extents(pyatspi, tree, 0)
-    _, y_last, _, h_last = row_extents(pyatspi, tree, len(shown) - 1)
+    x, y, w, h = row_extents(tree, 0)
+    _, y_last, _, h_last = row_extents(tree, len(shown) - 1)
     x = x + w // 3
-    xdo(env, "mousemove", "--sync", str(x), str(y + h // 2), "mousedown", "1")
+    xdo("mousemove", "--sync", str(x), str(y + h // 2), "mousedown", "1")
     for dy in range(4, 40, 4):
-        xdo(env, "mousemove", "--sync", str(x), str(y + h // 2 + dy))
-    xdo(env, "mousemove", "--sync", str(x), str(y_last + h_last - 2))
-    xdo(env, "mousemove", "--sync", str(x + 1), str(y_last + h_last - 1), "mouseup", "1")
+        xdo("mousemove", "--sync", str(x), str(y + h // 2 + dy))
+    xdo("mousemove", "--sync", str(x), str(y_last + h_last - 2))
+    xdo("mousemove", "--sync", str(x + 1), str(y_last + h_last - 1), "mouseup", "1")
     expect(shown[1:] + shown[:1], "the first row dragged below the last", [len(shown) - 1])
-    xdo(env, "key", "ctrl+z")
+    xdo("key", "ctrl+z")
     expect(shown, "Ctrl+Z undoes the drag", [0])
 
-    xdo(env, "key", "Escape")
-    try:
-        status = app.wait(TIMEOUT)
-    except subprocess.TimeoutExpired:
-        status = None
+    xdo("key", "Escape")
+    status = desk.wait_exit(app)
     check(status == 0, f"pelkam after Esc: exit status {status}")
-    saved = read_list_file(os.path.join(files, "Pelkam.Dat"))
+    saved = read_list_file(os.path.join(session.files, "Pelkam.Dat"))
     check(saved == shown, f"the file after Esc holds {saved}, not what the list showed {shown}")
 
 
-def find_list(pyatspi, pid):
-    """The timer list of the program with that pid, once its main window is on the bus."""
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-        except Exception:
-            continue
-        found = pyatspi.findDescendant(app, lambda o: o.getRole() == pyatspi.ROLE_TREE)
-        if found is not None:
-            return found
-    return None
-
-
-def list_rows(pyatspi, tree):
+def list_rows(tree):
     """The list's rows as the list file's row text: its cells joined by ","."""
+    pyatspi = desk.pyatspi
     children = [tree.getChildAtIndex(i) for i in range(tree.childCount)]
     columns = sum(1 for o in children if o.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER)
     cells = [o.name for o in children if o.getRole() == pyatspi.ROLE_TABLE_CELL]
@@ -288,26 +152,26 @@ def selected_rows(tree):
     return [r for r in range(table.nRows) if table.isRowSelected(r)]
 
 
-def row_extents(pyatspi, tree, row):
+def row_extents(tree, row):
     cell = tree.queryTable().getAccessibleAt(row, 0)
-    e = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    e = cell.queryComponent().getExtents(desk.pyatspi.DESKTOP_COORDS)
     return e.x, e.y, e.width, e.height
 
 
-def main_window(env, pid):
-    r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
-                        "--name", "^ペルカム$"], env=env, capture_output=True, text=True)
-    for wid in r.stdout.split():
-        hints = subprocess.run(["xprop", "-id", wid, "WM_NORMAL_HINTS"], env=env,
-                               capture_output=True, text=True).stdout
+def x_main_window(session, pid):
+    """The main window's X id, for the window manager; the splash has the same title but a
+    fixed size."""
+    for wid in session.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                         "--name", f"^{desk.MAIN_TITLE}$").split():
+        hints = session.x("xprop", "-id", wid, "WM_NORMAL_HINTS")
         if "minimum size" in hints and "maximum size" not in hints:
             return wid
     return None
 
 
-def clipboard(env, target="UTF8_STRING"):
-    r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target], env=env,
-                       capture_output=True, timeout=TIMEOUT)
+def clipboard(session, target="UTF8_STRING"):
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target], env=session.env,
+                       capture_output=True, timeout=desk.TIMEOUT)
     return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
 
 
@@ -316,6 +180,7 @@ def read_list_file(path):
         lines = f.read().decode("cp932").split("\r\n")
     values = dict(line.split("=", 1) for line in lines if "=" in line)
     return [values[f"Timer{i}"] for i in range(len(values)) if f"Timer{i}" in values]
+
 
 if __name__ == "__main__":
     main()
