@@ -3,6 +3,7 @@
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
@@ -308,6 +309,17 @@ void CTimerListCtrl::focusOutEvent(QFocusEvent* pEvent) {
 void CTimerListCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
     QTreeWidget::mouseDoubleClickEvent(pEvent);
     emit DoubleClicked();
+}
+
+void CTimerListCtrl::keyPressEvent(QKeyEvent* pEvent) {
+    // The view itself would pass the key on to the window, whose default button sends the
+    // editor's entry: one the user is not looking at while the focus is on the list.
+    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+        pEvent->accept();
+        emit ReturnPressed();
+        return;
+    }
+    QTreeWidget::keyPressEvent(pEvent);
 }
 
 QString CTimerListCtrl::GetRowToolTip(int nRow) const {

@@ -61,6 +61,9 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
   signals:
     // A double click anywhere on the list, on a row or not.
     void DoubleClicked();
+    // Return or Enter while the list has the focus; the key goes no further, so it never
+    // presses the window's default button.
+    void ReturnPressed();
     // Rows came, went or changed their texts (not their selection). A change of several rows
     // gives several signals.
     void RowsChanged();
@@ -73,6 +76,7 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     void focusInEvent(QFocusEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
 
   private:
