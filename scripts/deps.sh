@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-noto-cjk xvfb xauth openbox xdotool x11-utils
   clang libclang-rt-14-dev clang-format
-  dpkg-dev file tzdata desktop-file-utils lintian
+  dpkg-dev file tzdata desktop-file-utils lintian appstream
   locales qt6-translations-l10n
 )
 
