@@ -1,0 +1,359 @@
+// The window under a Wayland compositor: pelkam on weston, nested on Xvfb with its X11 back end
+// (the headless one has no seat), without DISPLAY so that Qt cannot fall back to X11, its port
+// on pelkam-devsim. Keys and clicks go to weston's X11 window through xdotool. What the program
+// shows is read from its own Wayland protocol log (WAYLAND_DEBUG=client): the windows it opens by
+// their titles, its pop-ups (menus, tooltips) and where the pointer is on its window, since no
+// Wayland client can say where it is.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/profile.h"
+#include "tests/e2e/virtual_screen.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "ui/window_settings.h"
+
+namespace pelkam {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildStream;
+using testing::CountOf;
+using testing::FindProgram;
+using testing::ProgramDir;
+using testing::ReadText;
+
+// scripts/test.sh sets it for its Wayland stage: there a missing program is a failure.
+constexpr char kRequireVar[] = "PELKAM_REQUIRE_WAYLAND";
+// weston's output, as large as the Xvfb screen it is a window on; the program's window fits on
+// it at its designed size.
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+// Waits for what a key or a click does; long, since a busy machine may take seconds.
+constexpr auto kLimit = 30s;
+
+constexpr char kMainTitle[] = "set_title(\"ペルカム\")";  // the splash's and the main window's
+constexpr char kPopup[] = ".get_popup(";
+// The simulated device's report of a timer code it received ("... at 38400 bit/s: ビクター１ ...").
+constexpr char kCodeReport[] = " bit/s: ";
+
+// A rectangle on weston's output.
+struct Place {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The integers of a WindowRect value: its width and height, and where it is.
+struct SavedRect {
+    int nLeft = 0, nTop = 0, nWidth = 0, nHeight = 0;
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kLimit) {
+    for (auto end = std::chrono::steady_clock::now() + limit;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+class WaylandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string szMissing = testing::FirstMissingProgram({"Xvfb", "weston", "xdotool"});
+        if (!szMissing.empty()) {
+            if (std::getenv(kRequireVar) != nullptr) FAIL() << szMissing << " is not installed";
+            GTEST_SKIP() << szMissing << " is not installed (scripts/deps.sh installs weston, "
+                         << "xdotool and xvfb)";
+        }
+        ASSERT_FALSE(m_dir.Path().empty());
+        m_szRuntime = m_dir.Path() + "/run";
+        ASSERT_EQ(mkdir(m_szRuntime.c_str(), 0700), 0);
+        m_szFiles = m_dir.Path() + "/files";
+        ASSERT_EQ(mkdir(m_szFiles.c_str(), 0700), 0);
+        m_szDevLog = m_dir.Path() + "/devsim.log";
+        m_szDevOut = m_dir.Path() + "/devsim.out";
+        m_szClientLog = m_dir.Path() + "/client.log";
+        ASSERT_TRUE(m_device.Start(
+            {ProgramDir() + "/pelkam-devsim", "--log", m_szDevLog, "--seconds", "300"},
+            {.out = ChildStream::kFile, .szOutPath = m_szDevOut, .err = ChildStream::kInherit}));
+        ASSERT_TRUE(WaitFor([this] {
+            m_szSlave = DeviceOut().substr(0, DeviceOut().find('\n'));
+            return DeviceOut().find('\n') != std::string::npos;
+        })) << "pelkam-devsim told no pseudo-terminal";
+        ASSERT_TRUE(m_screen.Start(kWidth, kHeight)) << "no free display for Xvfb";
+        StartWeston();
+    }
+
+    void TearDown() override {
+        m_app.Kill();  // still running: the test has failed
+        m_weston.Stop(5s);
+        m_screen.Stop();
+        m_device.Stop(5s);
+    }
+
+    void StartWeston() {
+        // Without the panel the whole output is the windows'; without weston's own on-screen
+        // keyboard, whose text input would take the keys, they reach the program as typed.
+        const std::string szConfig = m_dir.Path() + "/weston.ini";
+        std::ofstream(szConfig) << "[core]\nidle-time=0\n[shell]\npanel-position=none\n"
+                                   "locking=false\n[input-method]\npath=\n";
+        m_szSocket = "pelkam-test-" + std::to_string(getpid());
+        ASSERT_TRUE(m_weston.Start(
+            {FindProgram("weston"), "--config=" + szConfig, "--backend=x11-backend.so",
+             "--use-pixman", "--socket=" + m_szSocket, "--width=" + std::to_string(kWidth),
+             "--height=" + std::to_string(kHeight)},
+            {.env = {{"DISPLAY", m_screen.Display()}, {"XDG_RUNTIME_DIR", m_szRuntime}},
+             .out = ChildStream::kFile,
+             .szOutPath = m_dir.Path() + "/weston.log",
+             .err = ChildStream::kOut}));
+        ASSERT_TRUE(WaitFor([this] {
+            return std::filesystem::exists(m_szRuntime + "/" + m_szSocket) &&
+                   !X({"xdotool", "search", "--class", "^weston"}).szOut.empty();
+        })) << "weston did not start on " << m_screen.Display() << ":\n"
+            << ReadText(m_dir.Path() + "/weston.log");
+        // The X server gives the keys to the window under the pointer, there being no window
+        // manager: weston's.
+        Pointer(kWidth - 1, kHeight - 1);
+    }
+
+    testing::ChildResult X(std::vector<std::string> argv) { return m_screen.Run(std::move(argv)); }
+    void Keys(const std::vector<std::string>& keys) {
+        std::vector<std::string> argv = {"xdotool", "key", "--delay", "80"};
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        X(argv);
+    }
+    void Pointer(int x, int y) {
+        X({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    }
+
+    std::string DeviceOut() const { return ReadText(m_szDevOut); }
+    std::size_t Probes() const { return CountOf(ReadText(m_szDevLog), "rx 0x30"); }
+    std::string ClientLog() const { return ReadText(m_szClientLog); }
+    // How often the log has szPart after its first nFrom bytes.
+    std::size_t CountInLogFrom(std::size_t nFrom, const std::string& szPart) const {
+        const std::string sz = ClientLog();
+        return nFrom < sz.size() ? CountOf(sz.substr(nFrom), szPart) : 0;
+    }
+    // Waits until the log has szPart after its first nFrom bytes.
+    bool WaitForInLog(std::size_t nFrom, const std::string& szPart) const {
+        return WaitFor([&] { return CountInLogFrom(nFrom, szPart) > 0; });
+    }
+    // Waits until the simulated device has reported szEntry (a timer code it decoded) n times.
+    bool WaitForCodes(const std::string& szEntry, std::size_t n) const {
+        return WaitFor([&] { return CountOf(DeviceOut(), szEntry) >= n; });
+    }
+
+    void WriteListFile(int nRows) {
+        std::ofstream out(m_szFiles + "/Pelkam.Dat", std::ios::binary);
+        out << "[Pelkam List]\r\n";
+        // 金 7:05 to 7:30 on channel 9, in cp932.
+        for (int i = 0; i < nRows; ++i)
+            out << "Timer" << i << "=\x8b\xe0,7:05,7:30,9,\x95\x57\x8f\x80,\xcb\xde\xb8\xc0\xb0"
+                << "1[A],\r\n";
+    }
+
+    // Starts pelkam on the files and waits until its main window, after the splash's probe, has
+    // the keyboard.
+    void StartProgram() {
+        const std::size_t nProbes = Probes();
+        ASSERT_TRUE(m_app.Start({ProgramDir() + "/pelkam", "--dir", m_szFiles},
+                                {.env = {{"QT_QPA_PLATFORM", "wayland"},
+                                         {"WAYLAND_DISPLAY", m_szSocket},
+                                         {"WAYLAND_DEBUG", "client"},
+                                         {"XDG_RUNTIME_DIR", m_szRuntime},
+                                         {"PELKAM_COM1", m_szSlave}},
+                                 .unset = {"DISPLAY"},
+                                 .out = ChildStream::kInherit,
+                                 .err = ChildStream::kFile,
+                                 .szErrPath = m_szClientLog}));
+        ASSERT_TRUE(WaitFor([&] { return Probes() > nProbes; }))
+            << "the device saw no probe\n" << ClientLog().substr(0, 4000);
+        // The splash's window, then the main window's, which gets the keyboard.
+        ASSERT_TRUE(WaitFor([this] {
+            const std::string sz = ClientLog();
+            const std::size_t nSplash = sz.find(kMainTitle);
+            const std::size_t nMain =
+                nSplash == std::string::npos ? nSplash : sz.find(kMainTitle, nSplash + 1);
+            return nMain != std::string::npos &&
+                   std::regex_search(sz.substr(nMain), std::regex("wl_keyboard@[0-9]+\\.enter"));
+        })) << "no main window";
+    }
+
+    // Ends the program and gives its exit status.
+    int WaitForEnd() {
+        const testing::ChildExit end = m_app.Wait(kLimit);
+        EXPECT_TRUE(end.bEnded) << "pelkam did not end";
+        if (!end.bEnded) m_app.Kill();
+        return end.nExit;
+    }
+
+    // Where the main window is: the pointer, moved into it from off it, is told where it is on
+    // the window's surface; the window's size is the one the program gave its surface.
+    Place Locate() {
+        Pointer(kWidth - 1, kHeight - 1);
+        std::this_thread::sleep_for(300ms);
+        const std::size_t nFrom = ClientLog().size();
+        Pointer(kWidth / 2, kHeight / 2);  // inside the window wherever weston put it
+        const std::regex enter("wl_pointer@[0-9]+\\.enter\\([0-9]+, wl_surface@([0-9]+), "
+                               "([-0-9.]+), ([-0-9.]+)\\)");
+        std::smatch m;
+        std::string szAfter;
+        EXPECT_TRUE(WaitFor([&] {
+            szAfter = ClientLog().substr(nFrom);
+            return std::regex_search(szAfter, m, enter);
+        })) << "the pointer did not enter the window";
+        if (m.empty()) return {};
+        Place place;
+        place.x = kWidth / 2 - static_cast<int>(std::stod(m[2]));
+        place.y = kHeight / 2 - static_cast<int>(std::stod(m[3]));
+        // The last window geometry of the newest xdg surface made for that surface.
+        const std::string sz = ClientLog().substr(0, nFrom);
+        const std::regex made("get_xdg_surface\\(new id xdg_surface@([0-9]+), wl_surface@" +
+                              m[1].str() + "\\)");
+        std::string szXdg;
+        for (auto it = std::sregex_iterator(sz.begin(), sz.end(), made); it != std::sregex_iterator();
+             ++it)
+            szXdg = (*it)[1];
+        const std::regex geometry("xdg_surface@" + szXdg +
+                                  "\\.set_window_geometry\\(0, 0, ([0-9]+), ([0-9]+)\\)");
+        for (auto it = std::sregex_iterator(sz.begin(), sz.end(), geometry);
+             it != std::sregex_iterator(); ++it) {
+            place.w = std::stoi((*it)[1]);
+            place.h = std::stoi((*it)[2]);
+        }
+        EXPECT_GT(place.w, 0) << "no size of the window's surface";
+        return place;
+    }
+
+    void Click(int x, int y) {
+        Pointer(x, y);
+        std::this_thread::sleep_for(200ms);
+        X({"xdotool", "click", "1"});
+    }
+
+    std::optional<SavedRect> Saved() const {
+        CProfile ini;
+        if (!ini.Load(m_szFiles, "Pelkam.ini").bOk) return std::nullopt;
+        const std::optional<WindowRect> rc = ParseWindowRect(ini.GetString("Pelkam", "WindowRect"));
+        if (!rc) return std::nullopt;
+        return SavedRect{rc->nLeft, rc->nTop, rc->nRight - rc->nLeft, rc->nBottom - rc->nTop};
+    }
+
+    testing::CTempDir m_dir{"pelkam-wayland"};
+    std::string m_szRuntime, m_szFiles, m_szDevLog, m_szDevOut, m_szClientLog, m_szSlave;
+    std::string m_szSocket;
+    testing::CVirtualScreen m_screen;
+    testing::CChildProcess m_device, m_weston, m_app;
+};
+
+// Ended by Esc, by the close box of the window's title bar (Qt draws it on Wayland) and by
+// SIGTERM: each start probes, ends with status 0, and keeps the size of the first; the place,
+// which a Wayland window cannot know, stays as the first start wrote it.
+TEST_F(WaylandTest, ThreeStartsKeepOneSizeProbeAndEndWithStatusZero) {
+    std::optional<SavedRect> first;
+    for (int nStart = 1; nStart <= 3; ++nStart) {
+        StartProgram();
+        ASSERT_FALSE(HasFatalFailure()) << "start " << nStart;
+        const Place place = Locate();
+        if (nStart == 1) {
+            Keys({"Escape"});
+        } else if (nStart == 2) {
+            // The close box: the rightmost button of the title bar Qt draws, 30 pixels high.
+            Click(place.x + place.w - 17, place.y + 15);
+        } else {
+            m_app.Signal(SIGTERM);
+        }
+        EXPECT_EQ(WaitForEnd(), 0) << "start " << nStart;
+        const std::optional<SavedRect> saved = Saved();
+        ASSERT_TRUE(saved.has_value()) << "start " << nStart;
+        if (nStart == 1) first = saved;
+        EXPECT_EQ(saved->nWidth, first->nWidth) << "start " << nStart;
+        EXPECT_EQ(saved->nHeight, first->nHeight) << "start " << nStart;
+        EXPECT_EQ(saved->nLeft, first->nLeft) << "start " << nStart;
+        EXPECT_EQ(saved->nTop, first->nTop) << "start " << nStart;
+        // The window holds the size it saves, its frame included.
+        EXPECT_EQ(saved->nWidth, place.w) << "start " << nStart;
+        EXPECT_EQ(saved->nHeight, place.h) << "start " << nStart;
+    }
+}
+
+// One start taken through by the keyboard and the mouse: an entry typed and sent, the tabs
+// switched with Ctrl+Tab and Ctrl+Shift+Tab, the context menu with the device information and
+// its port settings, the plan, a row's tooltip, Return on a row, Esc.
+TEST_F(WaylandTest, TheWindowsFlowsWorkOnWeston) {
+    WriteListFile(30);
+    StartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    const Place place = Locate();
+
+    // Typed into the editor from the start hour on (the edits move on by themselves), then
+    // Tab to "月" through the comment, "３倍" and "ＢＳ"; Enter on a day button sends.
+    X({"xdotool", "type", "--delay", "80", "210022544"});
+    Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return"});
+    const std::string szFirst = "ビクター１ 月 21:00-22:54 CH4 標準 Ａ";
+    EXPECT_TRUE(WaitForCodes(szFirst, 1)) << DeviceOut();
+    Keys({"ctrl+Tab", "Return"});
+    EXPECT_TRUE(WaitForCodes("ビクター2 月 21:00-22:54 CH4 標準 Ａ", 1)) << DeviceOut();
+    Keys({"ctrl+shift+Tab", "Return"});
+    EXPECT_TRUE(WaitForCodes(szFirst, 2)) << DeviceOut();
+
+    // The context menu's first item: the device information, which probes again, and its port
+    // settings; Esc closes each.
+    std::size_t nFrom = ClientLog().size();
+    const std::size_t nProbes = Probes();
+    Keys({"Menu"});
+    EXPECT_TRUE(WaitForInLog(nFrom, kPopup)) << "no context menu";
+    Keys({"Down", "Return"});
+    EXPECT_TRUE(WaitForInLog(nFrom, kMainTitle)) << "no device information window";
+    EXPECT_TRUE(WaitFor([&] { return Probes() > nProbes; })) << "no probe from the window";
+    Keys({"Tab", "space"});
+    EXPECT_TRUE(WaitForInLog(nFrom, "set_title(\"設定\")")) << "no port settings";
+    Keys({"Escape", "Escape"});
+
+    // Shift+F10 and the second item: the plan, a window of its own beside the main one.
+    nFrom = ClientLog().size();
+    Keys({"shift+F10"});
+    EXPECT_TRUE(WaitForInLog(nFrom, kPopup)) << "no context menu";
+    Keys({"Down", "Down", "Return"});
+    EXPECT_TRUE(WaitForInLog(nFrom, "set_title(\"予約の予定\")")) << "no plan window";
+    Keys({"Escape"});
+
+    // The list fills the lower half of the window: the mouse resting there is on a row, whose
+    // tooltip pops up.
+    const int x = place.x + place.w / 2;
+    const int y = place.y + place.h * 3 / 4;
+    nFrom = ClientLog().size();
+    Pointer(x, y - 5);
+    std::this_thread::sleep_for(200ms);
+    Pointer(x, y);
+    EXPECT_TRUE(WaitForInLog(nFrom, kPopup)) << "no tooltip";
+
+    // Return on the row loads it and sends nothing; Tab goes on to "送信", where Return sends
+    // the row as the editor holds it now.
+    Click(x, y);
+    const std::size_t nCodes = CountOf(DeviceOut(), kCodeReport);
+    Keys({"Return"});
+    std::this_thread::sleep_for(3s);  // a send would have reached the device by now
+    EXPECT_EQ(CountOf(DeviceOut(), kCodeReport), nCodes) << DeviceOut();
+    Keys({"Tab", "Return"});
+    EXPECT_TRUE(WaitForCodes("ビクター１ 金 7:05-7:30 CH9 標準 Ａ", 1)) << DeviceOut();
+
+    Keys({"Escape"});
+    EXPECT_EQ(WaitForEnd(), 0);
+}
+
+}  // namespace
+}  // namespace pelkam
+
