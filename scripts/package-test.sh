@@ -85,9 +85,9 @@ release=$(grep -m 1 -o '<release version="[^"]*"' "$metainfo" | cut -d '"' -f 2)
 [ "$release" = "$version" ] \
   || { echo "the newest release of $id.metainfo.xml is '$release', not $version"; exit 1; }
 # The window program needs the platform plugin, Qt's Japanese texts and a Japanese font, which
-# no library links.
+# no library links; Qt's and libical's libraries (the calendar) come from what the programs link.
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
+for d in libqt6widgets6 libical3 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
   grep -q "$d" <<<"$depends" || { echo "package does not depend on $d: $depends"; exit 1; }
 done
 

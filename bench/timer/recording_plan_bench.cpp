@@ -3,7 +3,9 @@
 // rows (ParseListRow and the row check) and the plan itself. Then a list of 12,000 copies of one
 // weekly Sunday row, where every recording clashes with all the others of its Sunday: the time
 // and the most memory of its plan in this process, of `pelkam-code plan` and of the window's
-// start-up (pelkam-bench-startup), each a program of its own.
+// start-up (pelkam-bench-startup), each a program of its own. Between them, the time and size of
+// each plan as an iCalendar file (PlanCalendarText), and of the crowded one in
+// `pelkam-code plan --format ics`.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -18,6 +20,7 @@
 #include "timer/list_file.h"
 #include "timer/list_model.h"
 #include "timer/list_row.h"
+#include "timer/plan_calendar.h"
 #include "timer/recording_plan.h"
 
 namespace {
@@ -124,6 +127,10 @@ int RunCrowdedList(std::time_t now) {
     const bool bOk =
         RunCrowded("pelkam-code plan",
                    {szBin + "/pelkam-code", "plan", szList, "--now", "2026-12-20T10:30"}, 3) &&
+        RunCrowded("pelkam-code plan --format ics",
+                   {szBin + "/pelkam-code", "plan", szList, "--now", "2026-12-20T10:30", "--format",
+                    "ics"},
+                   3) &&
         RunCrowded("window start-up, 1 s idle, end",
                    {szBin + "/pelkam-bench-startup", "--rows", std::to_string(kRows),
                     "--idle-seconds", "1"},
@@ -151,6 +158,12 @@ int main() {
         {"some clashes", 1, 3},   // three minutes each, a minute apart
         {"many clashes", 7, 45},  // 45-minute programmes every 7 minutes on each weekday
     };
+    struct Calendar {
+        const char* szName;
+        std::size_t nEvents;
+        double ms, mb;
+    };
+    std::vector<Calendar> calendars;
     std::printf("%-13s %7s %11s %9s %10s %9s %9s  %s\n", "list", "rows", "recordings", "clashes",
                 "read ms", "plan ms", "total ms", "budget");
     for (const auto& shape : kShapes) {
@@ -175,6 +188,15 @@ int main() {
         std::printf("%-13s %7d %11zu %9lld %10.2f %9.2f %9.2f  %s %.0f ms\n", shape.szName, kRows,
                     plan.recordings.size(), plan.nClashes, readMs, totalMs - readMs, totalMs,
                     totalMs < kBudgetMs ? "under" : "OVER", kBudgetMs);
+        std::string szCalendar;
+        const double icsMs = BestMs(
+            3, [&] { szCalendar = pelkam::PlanCalendarText(plan, list, now, "Asia/Tokyo"); });
+        calendars.push_back({shape.szName, plan.recordings.size(), icsMs,
+                             static_cast<double>(szCalendar.size()) / (1024 * 1024)});
+    }
+    std::printf("\n%-13s %11s %10s %9s\n", "as calendar", "events", "ics ms", "ics MB");
+    for (const Calendar& c : calendars) {
+        std::printf("%-13s %11zu %10.1f %9.1f\n", c.szName, c.nEvents, c.ms, c.mb);
     }
     return RunCrowdedList(now);
 }

@@ -128,6 +128,7 @@ TEST_F(CliContractTest, OutputThatCannotBeWrittenIsOneLineAndExit1) {
         std::string szStdin;
     } kCases[] = {
         {{"list", "Pelkam.Dat", "--save-to", "out.dat"}, ""},
+        {{"plan", "Pelkam.Dat", "--format", "ics"}, ""},
         {Concat({"encode"}, kEntry), ""},
         {{"decode"}, code.szOut},
         {Concat({"check", "--row"}, kEntry), ""},

@@ -265,7 +265,8 @@ TEST_F(PelkamCodeCliTest, HelpPrintsUsageOfEveryCommand) {
         {"decode", "usage: pelkam-code decode [HEX]\n"},
         {"check", "usage: pelkam-code check [--row] [--now YYYY-MM-DDTHH:MM] ENTRY\n"},
         {"list", "usage: pelkam-code list FILE [--now YYYY-MM-DDTHH:MM] [--save-to OUT]\n"},
-        {"plan", "usage: pelkam-code plan FILE [--now YYYY-MM-DDTHH:MM] [--days D]\n"},
+        {"plan",
+         "usage: pelkam-code plan FILE [--now YYYY-MM-DDTHH:MM] [--days D] [--format json|ics]\n"},
         {"send", "usage: pelkam-code send [--port N] [--speed S] [--dir DIR] ENTRY\n"},
         {"probe", "usage: pelkam-code probe [--port N] [--dir DIR]\n"},
     };

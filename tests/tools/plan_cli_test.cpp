@@ -2,6 +2,7 @@
 // the exit status of a plan with and without a clash, and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -139,6 +140,11 @@ TEST_F(PlanCommandTest, BadFlagValuesAreUsageErrors) {
         {kListFile, "--now", "2026-02-30T10:30"},
         {kListFile, "--weeks", "2"},
         {kListFile, kListFile},
+        {kListFile, "--format", "xml"},
+        {kListFile, "--format", "ICS"},
+        {kListFile, "--format="},
+        {kListFile, "--format"},
+        {kListFile, "--format", "ics", "--format", "json"},
     };
     for (const std::vector<std::string>& args : kBad) {
         testing::RunResult r = Plan(args);
@@ -148,6 +154,72 @@ TEST_F(PlanCommandTest, BadFlagValuesAreUsageErrors) {
     }
     EXPECT_EQ(Plan({kListFile, "--days", "366", "--now", "2026-12-20T10:30"}).nExit, 3);
     EXPECT_EQ(Plan({kListFile, "--days", "1", "--now", "2026-12-20T10:30"}).nExit, 0);
+    EXPECT_EQ(Plan({kListFile, "--format", "xml"}).szErr,
+              "pelkam-code plan: --format: 'xml' is not json or ics\n"
+              "Try 'pelkam-code --help'.\n");
+}
+
+// The lines of an output, CR LF or LF at their ends.
+std::vector<std::string> SplitLines(const std::string& sz) {
+    std::vector<std::string> lines;
+    for (std::size_t n = 0; n < sz.size();) {
+        const std::size_t nEnd = std::min(sz.find('\n', n), sz.size());
+        std::string szLine = sz.substr(n, nEnd - n);
+        if (szLine.ends_with('\r')) szLine.pop_back();
+        lines.push_back(std::move(szLine));
+        n = nEnd + 1;
+    }
+    return lines;
+}
+
+// The value of a JSON line's text field, "" when it has none.
+std::string Field(const std::string& szLine, const std::string& szName) {
+    const std::string szKey = "\"" + szName + "\":\"";
+    const std::size_t nAt = szLine.find(szKey);
+    if (nAt == std::string::npos) return "";
+    const std::size_t nFrom = nAt + szKey.size();
+    return szLine.substr(nFrom, szLine.find('"', nFrom) - nFrom);
+}
+
+// "2026-12-20T21:00" as a UTC time of a calendar (the tests run in UTC).
+std::string CalendarUtc(std::string sz) {
+    std::erase(sz, '-');
+    std::erase(sz, ':');
+    return sz + "00Z";
+}
+
+// The calendar holds the recordings of the JSON plan over the same days, and the command ends
+// as it does; --format json is the plan as it was.
+TEST_F(PlanCommandTest, CalendarHoldsTheRecordingsOfTheJsonPlanAndEndsAlike) {
+    for (const char* szDays : {"7", "2", "14"}) {
+        SCOPED_TRACE(szDays);
+        const std::vector<std::string> args = {kListFile, "--now", "2026-12-20T10:30", "--days",
+                                               szDays};
+        const testing::RunResult json = Plan(args);
+        const testing::RunResult named = Plan(testing::Concat(args, {"--format", "json"}));
+        EXPECT_EQ(named.szOut, json.szOut);
+        EXPECT_EQ(named.nExit, json.nExit);
+        const testing::RunResult ics = Plan(testing::Concat(args, {"--format", "ics"}));
+        EXPECT_EQ(ics.nExit, json.nExit) << ics.szErr;
+        EXPECT_EQ(ics.szErr, "");
+
+        std::vector<std::string> expected;
+        for (const std::string& szLine : SplitLines(json.szOut)) {
+            if (szLine.find("\"channel\"") == std::string::npos) continue;
+            expected.push_back("DTSTART:" + CalendarUtc(Field(szLine, "start")) +
+                               " DTEND:" + CalendarUtc(Field(szLine, "end")));
+        }
+        std::vector<std::string> events;
+        std::string szEvent;
+        for (const std::string& szLine : SplitLines(ics.szOut)) {
+            if (szLine.starts_with("DTSTART:")) szEvent = szLine;
+            if (szLine.starts_with("DTEND:")) events.push_back(szEvent + " " + szLine);
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(events, expected);
+        EXPECT_TRUE(ics.szOut.starts_with("BEGIN:VCALENDAR\r\n")) << ics.szOut;
+        EXPECT_TRUE(ics.szOut.ends_with("END:VCALENDAR\r\n")) << ics.szOut;
+    }
 }
 
 }  // namespace

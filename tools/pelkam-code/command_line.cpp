@@ -56,6 +56,11 @@ std::string CheckFileName(std::string_view szFlag, std::string_view szValue) {
     return szValue.empty() ? std::string(szFlag) + " needs a file" : std::string();
 }
 
+std::string CheckPlanFormat(std::string_view szFlag, std::string_view szValue) {
+    if (szValue == "json" || szValue == "ics") return "";
+    return std::string(szFlag) + ": '" + std::string(szValue) + "' is not json or ics";
+}
+
 constexpr FlagSpec Switch(const char* szName) { return {szName, FlagValue::kNone}; }
 constexpr FlagSpec Text(const char* szName,
                         std::string (*pCheck)(std::string_view, std::string_view) = nullptr) {
@@ -97,6 +102,7 @@ const FlagSpec kCommandFlagSpecs[] = {
     Text("--rows", CheckRowList),
     // plan
     Number("--days", kPlanMinDays, kPlanMaxDays),
+    Text("--format", CheckPlanFormat),
 };
 // Every command takes these.
 const FlagSpec kHelpFlagSpecs[] = {

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/local_zone.h"
 #include "timer/list_row.h"
+#include "timer/plan_calendar.h"
 #include "timer/recording_plan.h"
 #include "tools/pelkam-code/commands.h"
 #include "tools/pelkam-code/json.h"
@@ -52,7 +54,7 @@ void PrintSkippedRow(const RecordingPlan& plan, int nRow) {
 int RunPlan(int argc, char** argv) {
     CCommandLine line;
     const int nExit =
-        ParseCommandLine(argc, argv, {"--now", "--days"}, Positionals::kOneFile, &line);
+        ParseCommandLine(argc, argv, {"--now", "--days", "--format"}, Positionals::kOneFile, &line);
     if (nExit >= 0) return nExit;
     const std::string& szFile = line.GetPositionals()[0];
     const std::optional<std::time_t> now = line.Time("--now");
@@ -70,6 +72,13 @@ int RunPlan(int argc, char** argv) {
         plan = PlanRecordings(list, moment, nDays);
     }
 
+    const int nPlanExit = plan.nClashes == 0 ? 0 : kExitClash;
+    if (line.Text("--format") == "ics") {
+        // The plan's moment is the calendar's stamp: with --now the file is the same in every
+        // run, and without it the stamp is the moment the file was made.
+        WriteOut(PlanCalendarText(plan, list, moment, LocalZoneName()));
+        return nPlanExit;
+    }
     for (const PlannedRecording& r : plan.recordings) PrintRecording(plan, r, list);
     for (int i = 0; i < static_cast<int>(plan.rows.size()); ++i) {
         if (plan.rows[i].nState != PlanRowState::kPlanned) PrintSkippedRow(plan, i);
@@ -82,7 +91,7 @@ int RunPlan(int argc, char** argv) {
         .Int("tape_sp_minutes", plan.total.nTapeSpMinutes)
         .EndObject();
     WriteLine(w.Text());
-    return plan.nClashes == 0 ? 0 : kExitClash;
+    return nPlanExit;
 }
 
 }  // namespace pelkam::tools

@@ -65,7 +65,7 @@ const CommandHelp kCommandHelp[] = {
      "      exit 1); an unreadable FILE: one-line error with the reason, exit 1\n",
      0},
     {"plan",
-     "  plan FILE [--now YYYY-MM-DDTHH:MM] [--days D]\n"
+     "  plan FILE [--now YYYY-MM-DDTHH:MM] [--days D] [--format json|ics]\n"
      "      the recordings the rows of the list file FILE make after local time --now\n"
      "      (default: the clock) and up to the same time D days on (default 14, 1-366), in time\n"
      "      order: {\"row\":0,\"start\":\"2026-12-24T21:00\",\"end\":\"2026-12-24T22:54\",\n"
@@ -78,7 +78,16 @@ const CommandHelp kCommandHelp[] = {
      "      with the \"start\" and \"end\" of its first recording; then\n"
      "      {\"clashes\":K,\"minutes_sp\":M,\"minutes_ep\":M,\"tape_sp_minutes\":T} (K: the\n"
      "      pairs of recordings that clash; T: the tape they fill in 標準 minutes, a ３倍\n"
-     "      minute a third, rounded up); exit 3 when any recordings clash\n",
+     "      minute a third, rounded up); exit 3 when any recordings clash\n"
+     "      --format ics prints the same recordings as an iCalendar file instead (json, the\n"
+     "      default, the lines above), one VEVENT each: start and end in the local zone, as\n"
+     "      its IANA name with its VTIMEZONE, when TZ, /etc/localtime or /etc/timezone names\n"
+     "      one, else in UTC; SUMMARY the channel and the comment (\"CH4 ニュース\", \"BS5\");\n"
+     "      DESCRIPTION the mode, the row (from 1, \"1行目\") and the rows it clashes with\n"
+     "      (\"重なり: 3行目\"); DTSTAMP --now (default: the clock); a UID that stays the same\n"
+     "      for the same row text and start (a second row alike gets its own), so a calendar\n"
+     "      that imports the file again updates its events; a weekly row gives an event for\n"
+     "      each recording within the D days and no repeat rule; the same exit statuses\n",
      0},
     {"send",
      "  send [--port N] [--speed S] [--dir DIR] ENTRY\n"

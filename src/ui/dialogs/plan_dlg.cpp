@@ -13,6 +13,7 @@
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 #include "timer/list_model.h"
+#include "ui/dialogs/calendar_export.h"
 #include "ui/dialogs/list_plan.h"
 #include "ui/dialogs/plan_timeline.h"
 #include "ui/dialogs/plan_wording.h"
@@ -67,8 +68,14 @@ CPlanDlg::CPlanDlg(CListPlan* pPlan, QWidget* pParent) : QDialog(pParent), m_pPl
     m_pLeftOut->setWordWrap(true);
     auto* pClose = new QPushButton(QStringLiteral("閉じる"), this);
     connect(pClose, &QPushButton::clicked, this, &QDialog::close);
+    auto* pExport = new QPushButton(QStringLiteral("カレンダーに書き出す..."), this);
+    pExport->setAutoDefault(false);
+    connect(pExport, &QPushButton::clicked, this, &CPlanDlg::OnExportCalendar);
+    // "閉じる" stays the first button the dialog makes; Tab still goes from left to right.
+    setTabOrder(pExport, pClose);
 
     auto* pButtons = new QHBoxLayout;
+    pButtons->addWidget(pExport);
     pButtons->addStretch();
     pButtons->addWidget(pClose);
     auto* pLayout = new QVBoxLayout(this);
@@ -121,6 +128,11 @@ void CPlanDlg::Refresh() {
                                           : QStringLiteral("予定に入らない行: ") +
                                                 leftOut.join(QStringLiteral("、")));
     m_pLeftOut->setVisible(!leftOut.isEmpty());
+}
+
+void CPlanDlg::OnExportCalendar() {
+    // The plan as of now, the one the timeline shows once the list's last change is drawn.
+    ExportPlanCalendar(this, *m_pPlan->GetPlan(), m_pPlan->GetList(), &m_szCalendarPath);
 }
 
 QString CPlanDlg::GetPeriodText() const { return m_pPeriod->text(); }

@@ -34,6 +34,8 @@ class CPlanDlg : public QDialog {
 
   private:
     void FitToPlan();
+    // "カレンダーに書き出す...": the plan into an .ics file the user chooses.
+    void OnExportCalendar();
 
     CListPlan* m_pPlan;
     QLabel* m_pPeriod;
@@ -43,6 +45,7 @@ class CPlanDlg : public QDialog {
     QLabel* m_pClashes;
     QLabel* m_pLeftOut;
     bool m_bSized = false;
+    QString m_szCalendarPath;  // the calendar file chosen last
 };
 
 }  // namespace pelkam

@@ -6,13 +6,16 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <set>
 
+#include "tests/support/temp_dir.h"
 #include "tests/ui/dialogs/plan_fixture.h"
 #include "tests/ui/pixels.h"
 #include "tests/ui/shown_window.h"
 #include "timer/list_file.h"
 #include "timer/list_row.h"
+#include "ui/dialogs/calendar_export.h"
 #include "ui/dialogs/list_plan.h"
 #include "ui/dialogs/plan_timeline.h"
 #include "ui/input_lock.h"
@@ -234,6 +237,58 @@ TEST_F(PlanDlgTest, FirstOpensWideEnoughForTheTimelineThenKeepsTheUsersSize) {
     m_dlg.close();
     Show();
     EXPECT_EQ(m_dlg.size(), sizeUser);
+}
+
+// "カレンダーに書き出す..." writes the plan the dialog shows into the file the user chooses,
+// stamped with the clock, and offers that file again; a cancel writes nothing, a file that cannot
+// be written is told and leaves the file chosen before as it was.
+TEST_F(PlanDlgTest, WritesThePlanIntoTheCalendarFileChosen) {
+    testing::AppendRows(m_list,
+                        {PlanRow("木", "21:00", "22:00"), PlanRow("木", "21:30", "23:00", "BS5")});
+    Show();
+    QTemporaryDir dir;
+    std::vector<QString> offered, told;
+    QString szAnswer;
+    SetCalendarFileDialog([&](QWidget* pParent, const QString& szSuggested) {
+        EXPECT_EQ(pParent, &m_dlg);
+        offered.push_back(szSuggested);
+        return szAnswer;
+    });
+    SetCalendarMessageBox([&](QWidget*, const QString& szText) { told.push_back(szText); });
+    QPushButton* pExport = nullptr;
+    for (QPushButton* pButton : m_dlg.findChildren<QPushButton*>()) {
+        if (pButton->text() == QStringLiteral("カレンダーに書き出す...")) pExport = pButton;
+    }
+    ASSERT_NE(pExport, nullptr);
+
+    pExport->click();
+    EXPECT_EQ(offered, std::vector<QString>{DefaultCalendarPath()});
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    const QString szChosen = dir.filePath(QStringLiteral("予定.ics"));
+    szAnswer = szChosen;
+    pExport->click();
+    const std::string szText = testing::ReadFileBytes(QFile::encodeName(szChosen).toStdString());
+    EXPECT_TRUE(szText.starts_with("BEGIN:VCALENDAR\r\n")) << szText;
+    for (const char* szLine :
+         {"DTSTAMP:20261223T013020Z\r\n", "DTSTART;TZID=Asia/Tokyo:20261224T210000\r\n",
+          "SUMMARY:CH12\r\n", "DESCRIPTION:標準、1行目\\n重なり: 2行目\r\n",
+          "DTEND;TZID=Asia/Tokyo:20261224T230000\r\n", "SUMMARY:BS5\r\n"}) {
+        EXPECT_NE(szText.find(szLine), std::string::npos) << szLine << " in\n" << szText;
+    }
+    EXPECT_TRUE(told.empty());
+
+    szAnswer = dir.filePath(QStringLiteral("none/予定.ics"));
+    pExport->click();
+    EXPECT_EQ(offered.back(), szChosen);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(
+        told[0].startsWith(QStringLiteral("予定をカレンダーのファイルに書き出せませんでした。\n")))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(szAnswer)) << told[0].toStdString();
+    EXPECT_EQ(testing::ReadFileBytes(QFile::encodeName(szChosen).toStdString()), szText);
+    SetCalendarFileDialog({});
+    SetCalendarMessageBox({});
 }
 
 TEST_F(PlanDlgTest, Screenshot) {
