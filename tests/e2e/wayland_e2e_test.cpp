@@ -124,8 +124,8 @@ class WaylandTest : public ::testing::Test {
         })) << "weston did not start on " << m_screen.Display() << ":\n"
             << ReadText(m_dir.Path() + "/weston.log");
         // The X server gives the keys to the window under the pointer, there being no window
-        // manager: weston's.
-        Pointer(kWidth - 1, kHeight - 1);
+        // manager: weston's, which fills the screen.
+        AlignPointer();
     }
 
     testing::ChildResult X(std::vector<std::string> argv) { return m_screen.Run(std::move(argv)); }
@@ -136,6 +136,14 @@ class WaylandTest : public ::testing::Test {
     }
     void Pointer(int x, int y) {
         X({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    }
+    // weston's X11 back end moves its pointer by the X pointer's steps, and holds it at the
+    // edges of its output, so the two part when the X pointer starts or ends up elsewhere than
+    // weston thinks: one step to the far corner and one back to the near one hold both at the
+    // near corner, whatever they were.
+    void AlignPointer() {
+        Pointer(kWidth - 1, kHeight - 1);
+        Pointer(0, 0);
     }
 
     std::string DeviceOut() const { return ReadText(m_szDevOut); }
@@ -199,36 +207,43 @@ class WaylandTest : public ::testing::Test {
         return end.nExit;
     }
 
-    // Where the main window is: the pointer, moved into it from off it, is told where it is on
-    // the window's surface; the window's size is the one the program gave its surface.
+    // Where the main window is, weston having put it where it likes: the pointer is moved to
+    // and fro between two points a pixel apart in the middle of the output, which any window of
+    // the program's size covers, until the window is told both places on its surface (the
+    // nearer one is the point's). The size is the one the program last gave the main window's
+    // surface.
     Place Locate() {
-        Pointer(kWidth - 1, kHeight - 1);
-        std::this_thread::sleep_for(300ms);
+        const int x = kWidth / 2, y = kHeight / 2;
+        AlignPointer();
         const std::size_t nFrom = ClientLog().size();
-        Pointer(kWidth / 2, kHeight / 2);  // inside the window wherever weston put it
-        const std::regex enter("wl_pointer@[0-9]+\\.enter\\([0-9]+, wl_surface@([0-9]+), "
-                               "([-0-9.]+), ([-0-9.]+)\\)");
-        std::smatch m;
-        std::string szAfter;
+        const std::regex at("wl_pointer@[0-9]+\\.(?:enter\\([0-9]+, wl_surface@[0-9]+|"
+                            "motion\\([0-9]+), ([-0-9.]+), ([-0-9.]+)\\)");
+        std::optional<std::pair<int, int>> near, far;  // the places of (x, y) and (x+1, y+1)
         EXPECT_TRUE(WaitFor([&] {
-            szAfter = ClientLog().substr(nFrom);
-            return std::regex_search(szAfter, m, enter);
-        })) << "the pointer did not enter the window";
-        if (m.empty()) return {};
-        Place place;
-        place.x = kWidth / 2 - static_cast<int>(std::stod(m[2]));
-        place.y = kHeight / 2 - static_cast<int>(std::stod(m[3]));
-        // The last window geometry of the newest xdg surface made for that surface.
-        const std::string sz = ClientLog().substr(0, nFrom);
-        const std::regex made("get_xdg_surface\\(new id xdg_surface@([0-9]+), wl_surface@" +
-                              m[1].str() + "\\)");
-        std::string szXdg;
-        for (auto it = std::sregex_iterator(sz.begin(), sz.end(), made); it != std::sregex_iterator();
-             ++it)
-            szXdg = (*it)[1];
-        const std::regex geometry("xdg_surface@" + szXdg +
-                                  "\\.set_window_geometry\\(0, 0, ([0-9]+), ([0-9]+)\\)");
-        for (auto it = std::sregex_iterator(sz.begin(), sz.end(), geometry);
+            Pointer(x, y);
+            Pointer(x + 1, y + 1);
+            std::this_thread::sleep_for(100ms);
+            const std::string sz = ClientLog().substr(nFrom);
+            std::vector<std::pair<int, int>> places;
+            for (auto it = std::sregex_iterator(sz.begin(), sz.end(), at);
+                 it != std::sregex_iterator(); ++it)
+                places.emplace_back(static_cast<int>(std::stod((*it)[1])),
+                                    static_cast<int>(std::stod((*it)[2])));
+            for (const auto& p : places) {
+                for (const auto& q : places) {
+                    if (q.first == p.first + 1 && q.second == p.second + 1) near = p, far = q;
+                }
+            }
+            return near.has_value();
+        })) << "the pointer was not told its place on the window";
+        if (!near) return {};
+        Place place{.x = x - near->first, .y = y - near->second};
+        // The main window's surface is the one after the splash's, both titled alike.
+        const std::string sz = ClientLog();
+        const std::size_t nMain = sz.find(kMainTitle, sz.find(kMainTitle) + 1);
+        const std::regex geometry("set_window_geometry\\(0, 0, ([0-9]+), ([0-9]+)\\)");
+        const std::string szMain = nMain == std::string::npos ? "" : sz.substr(nMain, nFrom - nMain);
+        for (auto it = std::sregex_iterator(szMain.begin(), szMain.end(), geometry);
              it != std::sregex_iterator(); ++it) {
             place.w = std::stoi((*it)[1]);
             place.h = std::stoi((*it)[2]);
