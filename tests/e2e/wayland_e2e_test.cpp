@@ -47,6 +47,8 @@ constexpr auto kLimit = 30s;
 
 constexpr char kMainTitle[] = "set_title(\"ペルカム\")";  // the splash's and the main window's
 constexpr char kPopup[] = ".get_popup(";
+// A window getting the keyboard; the group is its surface.
+constexpr char kKeyboardEnter[] = "wl_keyboard@[0-9]+\\.enter\\([0-9]+, wl_surface@([0-9]+)";
 // The simulated device's report of a timer code it received ("... at 38400 bit/s: ビクター１ ...").
 constexpr char kCodeReport[] = " bit/s: ";
 
@@ -158,9 +160,20 @@ class WaylandTest : public ::testing::Test {
     bool WaitForInLog(std::size_t nFrom, const std::string& szPart) const {
         return WaitFor([&] { return CountInLogFrom(nFrom, szPart) > 0; });
     }
-    // Waits until the simulated device has reported szEntry (a timer code it decoded) n times.
+    // Waits until the simulated device has reported n timer codes it decoded as szEntry (a
+    // pattern), and the program has ended the last transfer with 0x01, by when "送信" takes
+    // Enter again.
     bool WaitForCodes(const std::string& szEntry, std::size_t n) const {
-        return WaitFor([&] { return CountOf(DeviceOut(), szEntry) >= n; });
+        const std::regex entry(szEntry);
+        return WaitFor([&] {
+            const std::string sz = DeviceOut();
+            const std::string szLog = ReadText(m_szDevLog);
+            const std::size_t nLast = szLog.rfind("# timer code");
+            return static_cast<std::size_t>(std::distance(
+                       std::sregex_iterator(sz.begin(), sz.end(), entry),
+                       std::sregex_iterator())) >= n &&
+                   nLast != std::string::npos && szLog.find("rx 0x01 9600", nLast) != std::string::npos;
+        });
     }
 
     void WriteListFile(int nRows) {
@@ -194,9 +207,27 @@ class WaylandTest : public ::testing::Test {
             const std::size_t nSplash = sz.find(kMainTitle);
             const std::size_t nMain =
                 nSplash == std::string::npos ? nSplash : sz.find(kMainTitle, nSplash + 1);
-            return nMain != std::string::npos &&
-                   std::regex_search(sz.substr(nMain), std::regex("wl_keyboard@[0-9]+\\.enter"));
+            std::smatch m;
+            const std::string szMain = nMain == std::string::npos ? "" : sz.substr(nMain);
+            if (!std::regex_search(szMain, m, std::regex(kKeyboardEnter))) return false;
+            m_szMainSurface = m[1];
+            return true;
         })) << "no main window";
+    }
+
+    // Waits until a window gets the keyboard after the log's first nFrom bytes: the main window,
+    // or (bMain false) another; keys sent before would go to the window that had it.
+    bool WaitForKeyboard(std::size_t nFrom, bool bMain) const {
+        const std::regex enter(kKeyboardEnter);
+        return WaitFor([&] {
+            const std::string sz = ClientLog();
+            const std::string szAfter = nFrom < sz.size() ? sz.substr(nFrom) : "";
+            std::string szLast;
+            for (auto it = std::sregex_iterator(szAfter.begin(), szAfter.end(), enter);
+                 it != std::sregex_iterator(); ++it)
+                szLast = (*it)[1];
+            return !szLast.empty() && (szLast == m_szMainSurface) == bMain;
+        });
     }
 
     // Ends the program and gives its exit status.
@@ -268,7 +299,7 @@ class WaylandTest : public ::testing::Test {
 
     testing::CTempDir m_dir{"pelkam-wayland"};
     std::string m_szRuntime, m_szFiles, m_szDevLog, m_szDevOut, m_szClientLog, m_szSlave;
-    std::string m_szSocket;
+    std::string m_szSocket, m_szMainSurface;
     testing::CVirtualScreen m_screen;
     testing::CChildProcess m_device, m_weston, m_app;
 };
@@ -312,6 +343,8 @@ TEST_F(WaylandTest, TheWindowsFlowsWorkOnWeston) {
     StartProgram();
     ASSERT_FALSE(HasFatalFailure());
     const Place place = Locate();
+    // Off the window, where no row's tooltip pops up and takes the keys.
+    Pointer(kWidth - 1, kHeight - 1);
 
     // Typed into the editor from the start hour on (the edits move on by themselves), then
     // Tab to "月" through the comment, "３倍" and "ＢＳ"; Enter on a day button sends.
@@ -319,8 +352,9 @@ TEST_F(WaylandTest, TheWindowsFlowsWorkOnWeston) {
     Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return"});
     const std::string szFirst = "ビクター１ 月 21:00-22:54 CH4 標準 Ａ";
     EXPECT_TRUE(WaitForCodes(szFirst, 1)) << DeviceOut();
+    // The second tab's codes carry the day of the month of the next Monday.
     Keys({"ctrl+Tab", "Return"});
-    EXPECT_TRUE(WaitForCodes("ビクター2 月 21:00-22:54 CH4 標準 Ａ", 1)) << DeviceOut();
+    EXPECT_TRUE(WaitForCodes("ビクター2 day [0-9]+ 21:00-22:54 CH4 標準 Ａ", 1)) << DeviceOut();
     Keys({"ctrl+shift+Tab", "Return"});
     EXPECT_TRUE(WaitForCodes(szFirst, 2)) << DeviceOut();
 
@@ -332,10 +366,18 @@ TEST_F(WaylandTest, TheWindowsFlowsWorkOnWeston) {
     EXPECT_TRUE(WaitForInLog(nFrom, kPopup)) << "no context menu";
     Keys({"Down", "Return"});
     EXPECT_TRUE(WaitForInLog(nFrom, kMainTitle)) << "no device information window";
+    EXPECT_TRUE(WaitForKeyboard(nFrom, false)) << "the device information has no keyboard";
     EXPECT_TRUE(WaitFor([&] { return Probes() > nProbes; })) << "no probe from the window";
+    nFrom = ClientLog().size();
     Keys({"Tab", "space"});
     EXPECT_TRUE(WaitForInLog(nFrom, "set_title(\"設定\")")) << "no port settings";
-    Keys({"Escape", "Escape"});
+    EXPECT_TRUE(WaitForKeyboard(nFrom, false)) << "the port settings have no keyboard";
+    nFrom = ClientLog().size();
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitForKeyboard(nFrom, false)) << "the device information has no keyboard";
+    nFrom = ClientLog().size();
+    Keys({"Escape"});
+    EXPECT_TRUE(WaitForKeyboard(nFrom, true)) << "the main window has no keyboard";
 
     // Shift+F10 and the second item: the plan, a window of its own beside the main one.
     nFrom = ClientLog().size();
@@ -343,7 +385,10 @@ TEST_F(WaylandTest, TheWindowsFlowsWorkOnWeston) {
     EXPECT_TRUE(WaitForInLog(nFrom, kPopup)) << "no context menu";
     Keys({"Down", "Down", "Return"});
     EXPECT_TRUE(WaitForInLog(nFrom, "set_title(\"予約の予定\")")) << "no plan window";
+    EXPECT_TRUE(WaitForKeyboard(nFrom, false)) << "the plan has no keyboard";
+    nFrom = ClientLog().size();
     Keys({"Escape"});
+    EXPECT_TRUE(WaitForKeyboard(nFrom, true)) << "the main window has no keyboard";
 
     // The list fills the lower half of the window: the mouse resting there is on a row, whose
     // tooltip pops up.
