@@ -164,6 +164,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # stock buttons and menus) and a Japanese font are not linked.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk | fonts-ipafont-gothic")
+# A Wayland session without X11 (no XWayland) needs Qt's Wayland platform plugin; on X11 it is
+# not needed, hence recommended rather than depended on.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)
 
 # The package, unpacked into a scratch root, must run on its own.

@@ -90,6 +90,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 libical3 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
   grep -q "$d" <<<"$depends" || { echo "package does not depend on $d: $depends"; exit 1; }
 done
+# A pure Wayland session has no X11 to fall back to: Qt's Wayland plugin comes with the package
+# where the system installs recommended packages (Debian's default).
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qw "qt6-wayland" <<<"$recommends" \
+  || { echo "package does not recommend qt6-wayland: $recommends"; exit 1; }
 
 # Taken whole first: grep -q ends at the first match, and with pipefail the SIGPIPE of the
 # usage's later writes would fail the check.

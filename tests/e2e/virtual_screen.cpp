@@ -63,8 +63,8 @@ bool CVirtualScreen::Start(int nWidth, int nHeight) {
         if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
         // Once up, the server writes its display number; one that found the display taken ends
         // without a word.
-        if (!m_x.Start({szXvfb, szDisplay, "-displayfd", "1", "-screen", "0", szScreen,
-                        "-nolisten", "tcp"},
+        if (!m_x.Start({szXvfb, szDisplay, "-displayfd", "1", "-screen", "0", szScreen, "-nolisten",
+                        "tcp"},
                        {.err = ChildStream::kFile, .szErrPath = "/dev/null"}))
             return false;
         std::string szUp;

@@ -123,7 +123,8 @@ class WaylandTest : public ::testing::Test {
         ASSERT_TRUE(WaitFor([this] {
             return std::filesystem::exists(m_szRuntime + "/" + m_szSocket) &&
                    !X({"xdotool", "search", "--class", "^weston"}).szOut.empty();
-        })) << "weston did not start on " << m_screen.Display() << ":\n"
+        })) << "weston did not start on "
+            << m_screen.Display() << ":\n"
             << ReadText(m_dir.Path() + "/weston.log");
         // The X server gives the keys to the window under the pointer, there being no window
         // manager: weston's, which fills the screen.
@@ -169,10 +170,11 @@ class WaylandTest : public ::testing::Test {
             const std::string sz = DeviceOut();
             const std::string szLog = ReadText(m_szDevLog);
             const std::size_t nLast = szLog.rfind("# timer code");
-            return static_cast<std::size_t>(std::distance(
-                       std::sregex_iterator(sz.begin(), sz.end(), entry),
-                       std::sregex_iterator())) >= n &&
-                   nLast != std::string::npos && szLog.find("rx 0x01 9600", nLast) != std::string::npos;
+            return static_cast<std::size_t>(
+                       std::distance(std::sregex_iterator(sz.begin(), sz.end(), entry),
+                                     std::sregex_iterator())) >= n &&
+                   nLast != std::string::npos &&
+                   szLog.find("rx 0x01 9600", nLast) != std::string::npos;
         });
     }
 
@@ -199,8 +201,8 @@ class WaylandTest : public ::testing::Test {
                                  .out = ChildStream::kInherit,
                                  .err = ChildStream::kFile,
                                  .szErrPath = m_szClientLog}));
-        ASSERT_TRUE(WaitFor([&] { return Probes() > nProbes; }))
-            << "the device saw no probe\n" << ClientLog().substr(0, 4000);
+        ASSERT_TRUE(WaitFor([&] { return Probes() > nProbes; })) << "the device saw no probe\n"
+                                                                 << ClientLog().substr(0, 4000);
         // The splash's window, then the main window's, which gets the keyboard.
         ASSERT_TRUE(WaitFor([this] {
             const std::string sz = ClientLog();
@@ -247,8 +249,9 @@ class WaylandTest : public ::testing::Test {
         const int x = kWidth / 2, y = kHeight / 2;
         AlignPointer();
         const std::size_t nFrom = ClientLog().size();
-        const std::regex at("wl_pointer@[0-9]+\\.(?:enter\\([0-9]+, wl_surface@[0-9]+|"
-                            "motion\\([0-9]+), ([-0-9.]+), ([-0-9.]+)\\)");
+        const std::regex at(
+            "wl_pointer@[0-9]+\\.(?:enter\\([0-9]+, wl_surface@[0-9]+|"
+            "motion\\([0-9]+), ([-0-9.]+), ([-0-9.]+)\\)");
         std::optional<std::pair<int, int>> near, far;  // the places of (x, y) and (x+1, y+1)
         EXPECT_TRUE(WaitFor([&] {
             Pointer(x, y);
@@ -273,7 +276,8 @@ class WaylandTest : public ::testing::Test {
         const std::string sz = ClientLog();
         const std::size_t nMain = sz.find(kMainTitle, sz.find(kMainTitle) + 1);
         const std::regex geometry("set_window_geometry\\(0, 0, ([0-9]+), ([0-9]+)\\)");
-        const std::string szMain = nMain == std::string::npos ? "" : sz.substr(nMain, nFrom - nMain);
+        const std::string szMain =
+            nMain == std::string::npos ? "" : sz.substr(nMain, nFrom - nMain);
         for (auto it = std::sregex_iterator(szMain.begin(), szMain.end(), geometry);
              it != std::sregex_iterator(); ++it) {
             place.w = std::stoi((*it)[1]);
@@ -416,4 +420,3 @@ TEST_F(WaylandTest, TheWindowsFlowsWorkOnWeston) {
 
 }  // namespace
 }  // namespace pelkam
-
