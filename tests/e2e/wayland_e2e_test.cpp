@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -189,14 +190,15 @@ class WaylandTest : public ::testing::Test {
 
     // Starts pelkam on the files and waits until its main window, after the splash's probe, has
     // the keyboard.
-    void StartProgram() {
+    void StartProgram(std::map<std::string, std::string> env = {}) {
         const std::size_t nProbes = Probes();
+        env.insert({{"QT_QPA_PLATFORM", "wayland"},
+                    {"WAYLAND_DISPLAY", m_szSocket},
+                    {"WAYLAND_DEBUG", "client"},
+                    {"XDG_RUNTIME_DIR", m_szRuntime},
+                    {"PELKAM_COM1", m_szSlave}});
         ASSERT_TRUE(m_app.Start({ProgramDir() + "/pelkam", "--dir", m_szFiles},
-                                {.env = {{"QT_QPA_PLATFORM", "wayland"},
-                                         {"WAYLAND_DISPLAY", m_szSocket},
-                                         {"WAYLAND_DEBUG", "client"},
-                                         {"XDG_RUNTIME_DIR", m_szRuntime},
-                                         {"PELKAM_COM1", m_szSlave}},
+                                {.env = env,
                                  .unset = {"DISPLAY"},
                                  .out = ChildStream::kInherit,
                                  .err = ChildStream::kFile,
@@ -416,6 +418,77 @@ TEST_F(WaylandTest, TheWindowsFlowsWorkOnWeston) {
 
     Keys({"Escape"});
     EXPECT_EQ(WaitForEnd(), 0);
+}
+
+// A Japanese input method on Wayland: fcitx5 with its Qt 6 front end and Anthy, on a D-Bus
+// session of the test's own. The comment is typed as "nihon", converted with Space and taken
+// with Return; the entry inserted into the list keeps it through the list file.
+TEST_F(WaylandTest, ACommentTypedThroughFcitx5ReachesTheList) {
+    const bool bFrontEnd = [] {
+        std::error_code ec;
+        for (const auto& lib : std::filesystem::directory_iterator("/usr/lib", ec)) {
+            if (std::filesystem::exists(lib.path() / "qt6/plugins/platforminputcontexts/"
+                                                     "libfcitx5platforminputcontextplugin.so"))
+                return true;
+        }
+        return false;
+    }();
+    const std::string szMissing = !bFrontEnd ? "fcitx5-frontend-qt6"
+                                  : !std::filesystem::exists("/usr/share/fcitx5/addon/anthy.conf")
+                                      ? "fcitx5-anthy"
+                                      : testing::FirstMissingProgram({"fcitx5", "dbus-daemon"});
+    if (!szMissing.empty()) {
+        if (std::getenv(kRequireVar) != nullptr) FAIL() << szMissing << " is not installed";
+        GTEST_SKIP() << szMissing << " is not installed (scripts/deps.sh installs fcitx5, "
+                     << "fcitx5-frontend-qt6, fcitx5-anthy and dbus-daemon)";
+    }
+    testing::CChildProcess bus, im;
+    ASSERT_TRUE(bus.Start(
+        {FindProgram("dbus-daemon"), "--session", "--nofork", "--nopidfile", "--print-address=1"},
+        {.err = ChildStream::kInherit}));
+    std::string szBus;
+    ASSERT_TRUE(bus.ReadLine(&szBus, kLimit)) << "no D-Bus session";
+    // Anthy the input method of the only group, so that Ctrl+Space turns it on.
+    const std::string szHome = m_dir.Path() + "/home";
+    std::filesystem::create_directories(szHome + "/.config/fcitx5");
+    std::ofstream(szHome + "/.config/fcitx5/profile")
+        << "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=anthy\n\n"
+        << "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
+        << "[Groups/0/Items/1]\nName=anthy\nLayout=\n\n[GroupOrder]\n0=Default\n";
+    const std::string szImLog = m_dir.Path() + "/fcitx5.log";
+    // Only its D-Bus front end: the program's Qt plugin hands it the keys.
+    ASSERT_TRUE(im.Start({FindProgram("fcitx5"), "--disable=wayland,xim,x11"},
+                         {.env = {{"HOME", szHome},
+                                  {"XDG_CONFIG_HOME", szHome + "/.config"},
+                                  {"XDG_DATA_HOME", szHome + "/.local/share"},
+                                  {"XDG_RUNTIME_DIR", m_szRuntime},
+                                  {"DBUS_SESSION_BUS_ADDRESS", szBus}},
+                          .unset = {"DISPLAY", "WAYLAND_DISPLAY"},
+                          .out = ChildStream::kFile,
+                          .szOutPath = szImLog,
+                          .err = ChildStream::kOut}));
+    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(szImLog), "Loaded addon anthy") > 0; }))
+        << ReadText(szImLog);
+
+    StartProgram({{"QT_IM_MODULE", "fcitx"}, {"DBUS_SESSION_BUS_ADDRESS", szBus}});
+    ASSERT_FALSE(HasFatalFailure());
+    // The times and the channel, then Tab to the comment.
+    X({"xdotool", "type", "--delay", "80", "210022544"});
+    Keys({"Tab", "ctrl+space"});
+    X({"xdotool", "type", "--delay", "120", "nihon"});
+    Keys({"space", "Return", "ctrl+space"});
+    // On through "３倍", "ＢＳ" and "日" to "月", chosen with Space; then through the other day
+    // buttons, "毎週", the weeks, "Ａ" and "Ｂ" to "挿入".
+    Keys({"Tab", "Tab", "Tab", "Tab", "space"});
+    Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
+          "space"});
+    Keys({"Escape"});
+    EXPECT_EQ(WaitForEnd(), 0);
+    // The row's last cell: 日本 in cp932, the list file's encoding.
+    const std::string szList = ReadText(m_szFiles + "/Pelkam.Dat");
+    EXPECT_NE(szList.find(",\x93\xfa\x96\x7b\r\n"), std::string::npos) << szList;
+    im.Stop(5s);
+    bus.Stop(5s);
 }
 
 }  // namespace
