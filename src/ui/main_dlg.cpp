@@ -2,6 +2,7 @@
 #include "ui/main_dlg.h"
 
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QKeySequence>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QShortcut>
@@ -194,6 +195,16 @@ void CMainDlg::AddWindowMenuKeys() {
 }
 
 bool CMainDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    // The shortcut above takes the keys first; where Qt does not give them to it (the window
+    // not counted as active again yet after a menu closed), the control gets them.
+    if (pEvent->type() == QEvent::KeyPress && pWatched->isWidgetType()) {
+        const QKeyCombination key = static_cast<QKeyEvent*>(pEvent)->keyCombination();
+        if (key == QKeyCombination(Qt::Key_Menu) ||
+            key == QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)) {
+            ShowWindowMenuAt(static_cast<QWidget*>(pWatched));
+            return true;
+        }
+    }
     if (pEvent->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(pEvent)->reason() == QContextMenuEvent::Keyboard &&
         pWatched->isWidgetType()) {
