@@ -14,9 +14,8 @@ foreach(program pelkam pelkam-code pelkam-devsim)
 endforeach()
 
 set(PELKAM_RES ${CMAKE_SOURCE_DIR}/src/res)
-if(EXISTS ${PELKAM_RES}/pelkam.desktop)
-  install(FILES ${PELKAM_RES}/pelkam.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-endif()
+# The menu entry and what software centres show of it go by the program's desktop id.
+install(FILES ${PELKAM_RES}/${PELKAM_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Every size the icon folder has goes into the icon theme, as every one goes into the program.
 file(GLOB PELKAM_ICONS CONFIGURE_DEPENDS ${PELKAM_RES}/icons/pelkam-*.png)
 foreach(icon ${PELKAM_ICONS})
@@ -57,6 +56,66 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
                       "the project's is ${PROJECT_VERSION}: add an entry for it.")
 endif()
 pelkam_install_gzipped(${PELKAM_CHANGELOG} ${CMAKE_INSTALL_DOCDIR})
+
+# The changelog's entries as AppStream releases, newest first as the changelog has them: the
+# version, the day of the entry and its items. A new entry is in the software centres' list with
+# the next configure.
+function(pelkam_changelog_releases changelog out)
+  # A ";" would split CMake's list of lines: it stands in as a control character until the item
+  # is written out.
+  string(ASCII 1 semicolon)
+  file(READ ${changelog} text)
+  string(REPLACE ";" "${semicolon}" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(xml "")
+  set(items "")
+  set(item "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^pelkam \\(([^)]*)\\)")
+      set(version ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^  \\* (.*)$")
+      if(item)
+        list(APPEND items "${item}")
+      endif()
+      set(item "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^    +(.*)$")
+      string(APPEND item " ${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^ -- .*  [A-Za-z]+, ([0-9]+) ([A-Za-z]+) ([0-9]+) ")
+      set(day ${CMAKE_MATCH_1})
+      list(FIND months ${CMAKE_MATCH_2} month)
+      math(EXPR month "${month} + 1")
+      string(LENGTH "${day}" n)
+      if(n EQUAL 1)
+        set(day 0${day})
+      endif()
+      if(month LESS 10)
+        set(month 0${month})
+      endif()
+      if(item)
+        list(APPEND items "${item}")
+      endif()
+      string(APPEND xml "    <release version=\"${version}\" date=\"${CMAKE_MATCH_3}-${month}-${day}\">\n"
+                        "      <description>\n        <ul>\n")
+      foreach(text IN LISTS items)
+        string(REPLACE "&" "&amp;" text "${text}")
+        string(REPLACE "<" "&lt;" text "${text}")
+        string(REPLACE ">" "&gt;" text "${text}")
+        string(REPLACE "${semicolon}" ";" text "${text}")
+        string(APPEND xml "          <li>${text}</li>\n")
+      endforeach()
+      string(APPEND xml "        </ul>\n      </description>\n    </release>\n")
+      set(items "")
+      set(item "")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "\n$" "" xml "${xml}")
+  set(${out} "${xml}" PARENT_SCOPE)
+endfunction()
+pelkam_changelog_releases(${PELKAM_CHANGELOG} PELKAM_RELEASES)
+set(PELKAM_METAINFO ${CMAKE_BINARY_DIR}/${PELKAM_APP_ID}.metainfo.xml)
+configure_file(${PELKAM_RES}/${PELKAM_APP_ID}.metainfo.xml.in ${PELKAM_METAINFO} @ONLY)
+install(FILES ${PELKAM_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 add_custom_target(pelkam-compressed ALL DEPENDS ${PELKAM_COMPRESSED})
 
 # The copyright file in Debian's machine-readable format, with the text of LICENSE.
@@ -105,6 +164,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # stock buttons and menus) and a Japanese font are not linked.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk | fonts-ipafont-gothic")
+# A Wayland session without X11 (no XWayland) needs Qt's Wayland platform plugin; on X11 it is
+# not needed, hence recommended rather than depended on.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)
 
 # The package, unpacked into a scratch root, must run on its own.

@@ -7,9 +7,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libical-dev
-  fonts-noto-cjk xvfb xauth openbox xdotool x11-utils
+  fonts-noto-cjk xvfb xauth openbox xdotool x11-utils weston qt6-wayland
+  fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon
   clang libclang-rt-14-dev clang-format
-  dpkg-dev file tzdata desktop-file-utils lintian
+  dpkg-dev file tzdata desktop-file-utils lintian appstream
   locales qt6-translations-l10n python3-icalendar
   xclip python3-pyatspi at-spi2-core dbus-daemon
 )

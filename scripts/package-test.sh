@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder, has lintian check it, unpacks it
-# into a scratch root and runs the command-line tool from there.
+# into a scratch root, checks its menu entry and its AppStream metadata, and runs the
+# command-line tool from there.
 # usage: scripts/package-test.sh BUILD_DIR [--hardened]
 #   --hardened: the programs must carry the hardening of an optimised build
 set -euo pipefail
@@ -25,8 +26,11 @@ if ! lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root priv
 fi
 
 doc=usr/share/doc/pelkam
+# The desktop id, which the menu entry and the metadata of software centres are named by.
+id=$(sed -n 's/^set(PELKAM_APP_ID \(.*\))$/\1/p' "$source/CMakeLists.txt")
+[ -n "$id" ] || { echo "CMakeLists.txt sets no PELKAM_APP_ID"; exit 1; }
 for f in usr/bin/pelkam usr/bin/pelkam-code usr/bin/pelkam-devsim \
-         usr/share/applications/pelkam.desktop \
+         usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/pelkam.png \
          usr/share/man/man1/{pelkam,pelkam-code,pelkam-devsim}.1.gz \
          $doc/copyright $doc/changelog.gz; do
@@ -62,17 +66,35 @@ if [ "$hardened" = --hardened ]; then
     grep -qE ' __[a-z]+_chk@' <<<"$syms" || { echo "$p calls no fortified function"; exit 1; }
   done
 fi
-desktop=$root/usr/share/applications/pelkam.desktop
-desktop-file-validate "$desktop" || { echo "pelkam.desktop does not pass desktop-file-validate"; exit 1; }
+desktop=$root/usr/share/applications/$id.desktop
+desktop-file-validate "$desktop" || { echo "$id.desktop does not pass desktop-file-validate"; exit 1; }
 # Started from the menu, the program keeps its files in the user's configuration folder.
-grep -qx 'Exec=pelkam --config-home' "$desktop" || { echo "pelkam.desktop does not start pelkam --config-home"; exit 1; }
-grep -q '^Keywords=.' "$desktop" || { echo "pelkam.desktop has no Keywords"; exit 1; }
+grep -qx 'Exec=pelkam --config-home' "$desktop" || { echo "$id.desktop does not start pelkam --config-home"; exit 1; }
+grep -q '^Keywords=.' "$desktop" || { echo "$id.desktop has no Keywords"; exit 1; }
+
+# What software centres read: valid without a single finding, its id the desktop id, its
+# launchable the menu entry the package installs, and its newest release this version.
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+appstreamcli validate --no-net --strict "$metainfo" \
+  || { echo "$id.metainfo.xml does not pass appstreamcli validate"; exit 1; }
+grep -q "<id>$id</id>" "$metainfo" || { echo "$id.metainfo.xml does not have the id $id"; exit 1; }
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+[ -n "$launchable" ] && [ -e "$root/usr/share/applications/$launchable" ] \
+  || { echo "$id.metainfo.xml launches '$launchable', which the package does not install"; exit 1; }
+release=$(grep -m 1 -o '<release version="[^"]*"' "$metainfo" | cut -d '"' -f 2)
+[ "$release" = "$version" ] \
+  || { echo "the newest release of $id.metainfo.xml is '$release', not $version"; exit 1; }
 # The window program needs the platform plugin, Qt's Japanese texts and a Japanese font, which
 # no library links; Qt's and libical's libraries (the calendar) come from what the programs link.
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 libical3 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk; do
   grep -q "$d" <<<"$depends" || { echo "package does not depend on $d: $depends"; exit 1; }
 done
+# A pure Wayland session has no X11 to fall back to: Qt's Wayland plugin comes with the package
+# where the system installs recommended packages (Debian's default).
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qw "qt6-wayland" <<<"$recommends" \
+  || { echo "package does not recommend qt6-wayland: $recommends"; exit 1; }
 
 # Taken whole first: grep -q ends at the first match, and with pipefail the SIGPIPE of the
 # usage's later writes would fail the check.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the includes against the folders' arrows, the layout against
 # .clang-format and the names ARCHITECTURE.md cites against the tree, builds everything and runs
-# every test: the full build, the Qt-free parts under AddressSanitizer +
-# UndefinedBehaviorSanitizer, the serial and device parts under ThreadSanitizer, and a short
-# fuzzing run.
+# every test: the full build, its window under weston (Wayland), the Qt-free parts under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the serial and device parts under
+# ThreadSanitizer, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,7 +49,12 @@ export PELKAM_REQUIRE_WINDOW_MANAGER=1
 export PELKAM_REQUIRE_SCREEN_READER=1
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs" -LE layers
+ctest --preset default -j "$jobs" -LE 'layers|wayland'
+
+# The same build's window under a Wayland compositor: weston nested on Xvfb, the program with
+# DISPLAY unset so that Qt cannot fall back to X11.
+begin "window flows under weston (Wayland)"
+PELKAM_REQUIRE_WAYLAND=1 ctest --preset default -j "$jobs" -L wayland
 
 begin "Qt-free tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null

@@ -2,7 +2,10 @@
 #include "ui/main_dlg.h"
 
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
 #include <QtGui/QResizeEvent>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QMenu>
@@ -49,6 +52,7 @@ CMainDlg::CMainDlg(QWidget* pParent, MainFiles files)
     m_scheduler.SetList(m_pListTimer);
     connect(m_built.Get<QPushButton>(IDOK), &QPushButton::clicked, this, &CMainDlg::OnOK);
     ConnectListControls();
+    AddWindowMenuKeys();
     connect(m_pBtnAbout, &QPushButton::clicked, this, &CMainDlg::OnAbout);
     // "挿入" is there for a valid entry, as "送信" is.
     connect(&m_editor, &CEntryEditor::EntryChanged, this,
@@ -182,7 +186,47 @@ void CMainDlg::resizeEvent(QResizeEvent* pEvent) {
 // ---- The window's menu: the context menu holds the system menu's item, the plan and the
 // list's edits
 
-void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
+void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) { ShowWindowMenu(pEvent->globalPos()); }
+
+void CMainDlg::AddWindowMenuKeys() {
+    // The menu holds the only way to the plan, so the keyboard opens it too, wherever the focus
+    // is, with the keys the desktops give a context menu.
+    auto* pShortcut = new QShortcut(this);
+    pShortcut->setKeys({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    pShortcut->setContext(Qt::WindowShortcut);
+    connect(pShortcut, &QShortcut::activated, this,
+            [this] { ShowWindowMenuAt(focusWidget() != nullptr ? focusWidget() : this); });
+    // Some platforms (X11) and the accessibility action turn the Menu key into a context menu
+    // of the control with the focus, an edit's Undo and Copy; it is the window's menu here too.
+    for (QWidget* p : findChildren<QWidget*>()) p->installEventFilter(this);
+}
+
+bool CMainDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    // The shortcut above takes the keys first; where Qt does not give them to it (the window
+    // not counted as active again yet after a menu closed), the control gets them.
+    if (pEvent->type() == QEvent::KeyPress && pWatched->isWidgetType()) {
+        const QKeyCombination key = static_cast<QKeyEvent*>(pEvent)->keyCombination();
+        if (key == QKeyCombination(Qt::Key_Menu) ||
+            key == QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)) {
+            ShowWindowMenuAt(static_cast<QWidget*>(pWatched));
+            return true;
+        }
+    }
+    if (pEvent->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(pEvent)->reason() == QContextMenuEvent::Keyboard &&
+        pWatched->isWidgetType()) {
+        ShowWindowMenuAt(static_cast<QWidget*>(pWatched));
+        return true;
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void CMainDlg::ShowWindowMenuAt(const QWidget* pControl) {
+    // Under the control the keys came from, where the user is looking.
+    ShowWindowMenu(pControl->mapToGlobal(pControl->rect().center()));
+}
+
+void CMainDlg::ShowWindowMenu(const QPoint& ptGlobal) {
     QMenu menu(this);
     // The chosen item runs once the menu has closed, not inside its event loop.
     std::function<void()> chosen;
@@ -197,7 +241,7 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     // as they are chosen.
     menu.addSeparator();
     for (QAction* pAction : m_listEdits.MenuActions()) menu.addAction(pAction);
-    menu.exec(pEvent->globalPos());
+    menu.exec(ptGlobal);
     if (chosen) chosen();
 }
 

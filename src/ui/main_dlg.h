@@ -19,6 +19,7 @@
 #include "ui/window_fitter.h"
 
 class QFrame;
+class QPoint;
 class QPushButton;
 class QTimer;
 
@@ -117,6 +118,7 @@ class CMainDlg : public QDialog, public TransferHost {
     void done(int nResult) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
 
   private:
@@ -128,6 +130,10 @@ class CMainDlg : public QDialog, public TransferHost {
     // Connects the signals of the list band's controls to the handlers below that take them
     // (the editor connects its own).
     void ConnectListControls();
+    // The window's menu: at a place on the screen, and on the Menu key and Shift+F10.
+    void ShowWindowMenu(const QPoint& ptGlobal);
+    void ShowWindowMenuAt(const QWidget* pControl);
+    void AddWindowMenuKeys();
 
     // The list commands (main_dlg_list.cpp).
     void OnInsert();

@@ -42,6 +42,8 @@ void CMainDlg::ConnectListControls() {
     connect(m_pBtnDelete, &QPushButton::clicked, this, &CMainDlg::OnDelete);
     connect(m_pBtnSendList, &QPushButton::clicked, this, &CMainDlg::OnSendList);
     connect(m_pListTimer, &CTimerListCtrl::DoubleClicked, this, &CMainDlg::OnDblClkTimerList);
+    // Return on the list loads the selected row, as a double click does, for the keyboard.
+    connect(m_pListTimer, &CTimerListCtrl::ReturnPressed, this, &CMainDlg::OnDblClkTimerList);
     if (auto* pUpDown = qobject_cast<CUpDownCtrl*>(m_pUpDown))
         connect(pUpDown, &CUpDownCtrl::DeltaPos, this, &CMainDlg::OnDeltaPosMove);
     // The list's keys and the context menu's edits; "削除" and the moves are the buttons' own.

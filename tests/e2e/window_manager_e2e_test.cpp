@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "tests/e2e/virtual_screen.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "ui/window_settings.h"
@@ -30,36 +31,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ChildResult;
 using testing::ChildStream;
+using testing::CountOf;
+using testing::FindProgram;
 using testing::ProgramDir;
-
-// scripts/test.sh sets it: there a missing program is a failure, not a reason to skip.
-constexpr char kRequireVar[] = "PELKAM_REQUIRE_WINDOW_MANAGER";
-// Displays well above a desktop's own; tests that run side by side take the next free one.
-constexpr int kFirstDisplay = 31;
-constexpr int kDisplays = 9;
-
-std::string FindProgram(const std::string& szName) {
-    const char* szPath = std::getenv("PATH");
-    std::stringstream path(szPath ? szPath : "/usr/bin:/bin");
-    for (std::string szDir; std::getline(path, szDir, ':');) {
-        const std::string sz = szDir + "/" + szName;
-        if (!szDir.empty() && access(sz.c_str(), X_OK) == 0) return sz;
-    }
-    return {};
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::size_t CountOf(const std::string& sz, const std::string& szPart) {
-    std::size_t n = 0;
-    for (std::size_t i = sz.find(szPart); i != std::string::npos; i = sz.find(szPart, i + 1)) ++n;
-    return n;
-}
+using testing::ReadText;
 
 // The integer after szLabel in a program's output, if there is one.
 std::optional<int> NumberAfter(const std::string& sz, const std::string& szLabel) {
@@ -85,11 +60,12 @@ Frame FrameOf(const WindowRect& rc) {
 class WindowManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* szName : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"}) {
-            m_programs.push_back(FindProgram(szName));
-            if (!m_programs.back().empty()) continue;
-            if (std::getenv(kRequireVar) != nullptr) FAIL() << szName << " is not installed";
-            GTEST_SKIP() << szName << " is not installed (scripts/deps.sh installs openbox, "
+        const std::string szMissing =
+            testing::FirstMissingProgram({"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"});
+        if (!szMissing.empty()) {
+            if (std::getenv(testing::kRequireWindowManagerVar) != nullptr)
+                FAIL() << szMissing << " is not installed";
+            GTEST_SKIP() << szMissing << " is not installed (scripts/deps.sh installs openbox, "
                          << "xdotool, x11-utils and xvfb)";
         }
         ASSERT_FALSE(m_dir.Path().empty());
@@ -107,28 +83,16 @@ class WindowManagerTest : public ::testing::Test {
     void TearDown() override {
         m_app.Kill();  // still running: the test has failed
         m_wm.Stop(5s);
-        m_x.Stop(5s);
+        m_screen.Stop();
         m_device.Stop(5s);
     }
 
     // An X server of that size on a free display, and openbox on it.
     void StartScreen(int nWidth, int nHeight) {
-        const std::string szScreen = std::to_string(nWidth) + "x" + std::to_string(nHeight) + "x24";
-        for (int n = kFirstDisplay; n < kFirstDisplay + kDisplays && m_szDisplay.empty(); ++n) {
-            const std::string szDisplay = ":" + std::to_string(n);
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            // Once up, the server writes its display number; one that found the display taken
-            // ends without a word.
-            ASSERT_TRUE(m_x.Start({m_programs[0], szDisplay, "-displayfd", "1", "-screen", "0",
-                                   szScreen, "-nolisten", "tcp"},
-                                  {.err = ChildStream::kFile, .szErrPath = "/dev/null"}));
-            std::string szUp;
-            if (m_x.ReadLine(&szUp, 10s) && szUp == std::to_string(n)) m_szDisplay = szDisplay;
-            if (m_szDisplay.empty()) m_x.Stop(5s);
-        }
-        ASSERT_FALSE(m_szDisplay.empty()) << "no free display from :" << kFirstDisplay;
+        ASSERT_TRUE(m_screen.Start(nWidth, nHeight)) << "no free display for Xvfb";
+        m_szDisplay = m_screen.Display();
         // Its own configuration folders, so that a user's openbox settings play no part.
-        ASSERT_TRUE(m_wm.Start({m_programs[1], "--sm-disable"},
+        ASSERT_TRUE(m_wm.Start({FindProgram("openbox"), "--sm-disable"},
                                {.env = {{"DISPLAY", m_szDisplay},
                                         {"XDG_CONFIG_HOME", m_dir.Path() + "/config"},
                                         {"XDG_CACHE_HOME", m_dir.Path() + "/cache"}},
@@ -147,10 +111,7 @@ class WindowManagerTest : public ::testing::Test {
     }
 
     // One of the X programs, on the test's display.
-    ChildResult X(std::vector<std::string> argv) {
-        argv[0] = FindProgram(argv[0]);
-        return testing::RunChild(argv, {.env = {{"DISPLAY", m_szDisplay}}}, 10s);
-    }
+    ChildResult X(std::vector<std::string> argv) { return m_screen.Run(std::move(argv)); }
 
     void WriteSettings(const std::string& szText) {
         std::ofstream(m_szFiles + "/Pelkam.ini", std::ios::binary) << szText;
@@ -298,10 +259,10 @@ class WindowManagerTest : public ::testing::Test {
         return first;
     }
 
-    std::vector<std::string> m_programs;  // Xvfb, openbox, xdotool, xprop, xwininfo
     testing::CTempDir m_dir{"pelkam-wm"};
     std::string m_szRuntime, m_szFiles, m_szLog, m_szSlave, m_szDisplay;
-    testing::CChildProcess m_device, m_x, m_wm, m_app;
+    testing::CVirtualScreen m_screen;
+    testing::CChildProcess m_device, m_wm, m_app;
 };
 
 TEST_F(WindowManagerTest, FourStartsKeepTheSize) {

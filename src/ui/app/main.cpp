@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     pelkam::CArgParser line;
     if (const int nExit = Answer(argc, argv, &line); nExit >= 0) return nExit;
     QApplication::setApplicationName(QStringLiteral("pelkam"));
-    QApplication::setDesktopFileName(QStringLiteral("pelkam"));
+    // On Wayland the window's app id: the desktop shows the menu entry's name and icon for it.
+    QApplication::setDesktopFileName(QStringLiteral(PELKAM_APP_ID));
     // The window is Japanese whatever the locale; without the translations Qt's stock texts
     // stay English and nothing else changes.
     pelkam::InstallJapaneseQtTexts(pelkam::QtTranslationsDir());

@@ -1,7 +1,9 @@
-// CTabCtrl: a tab strip over a framed pane.
+// CTabCtrl: a tab strip over a framed pane, and the keys that switch its tabs.
 #include "ui/widgets/tab_ctrl.h"
 
+#include <QtGui/QKeySequence>
 #include <QtGui/QPainter>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QStyleOptionTabWidgetFrame>
 #include <QtWidgets/QStylePainter>
 #include <QtWidgets/QTabBar>
@@ -16,6 +18,28 @@ CTabCtrl::CTabCtrl(QWidget* pParent) : QWidget(pParent), m_pTabBar(new QTabBar(t
     connect(m_pTabBar, &QTabBar::currentChanged, this, [this](int nIndex) {
         if (!m_bSetting && nIndex >= 0) emit SelChange(nIndex);
     });
+    // The strip never takes the focus, so its tabs are switched from wherever the focus is in
+    // the window, with the keys every desktop's tab widgets know. Shift+Tab comes as Backtab.
+    const std::pair<QList<QKeySequence>, int> steps[] = {
+        {{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, +1},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+          QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+         -1},
+    };
+    for (const auto& [keys, nBy] : steps) {
+        auto* pShortcut = new QShortcut(this);
+        pShortcut->setKeys(keys);
+        pShortcut->setContext(Qt::WindowShortcut);
+        connect(pShortcut, &QShortcut::activated, this, [this, nBy = nBy] { StepTab(nBy); });
+    }
+}
+
+void CTabCtrl::StepTab(int nBy) {
+    const int nCount = m_pTabBar->count();
+    if (nCount < 2) return;
+    const int nFrom = std::max(m_pTabBar->currentIndex(), 0);
+    m_pTabBar->setCurrentIndex(((nFrom + nBy) % nCount + nCount) % nCount);
 }
 
 int CTabCtrl::InsertItem(int nIndex, const QString& szText) {

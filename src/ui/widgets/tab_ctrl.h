@@ -1,4 +1,5 @@
-// CTabCtrl: a tab strip over a framed pane, as the dialog templates' tab control draws it.
+// CTabCtrl: a tab strip over a framed pane, as the dialog templates' tab control draws it, and
+// the keys that switch its tabs from anywhere in its window.
 #pragma once
 
 #include <QtWidgets/QWidget>
@@ -17,6 +18,8 @@ class CTabCtrl : public QWidget {
     void SetCurSel(int nIndex);  // reports no selection change, as the platform's tab control
     int GetItemCount() const;
     QTabBar* GetTabBar() const { return m_pTabBar; }
+    // Chooses the tab nBy places on, around the end, as the user does with Ctrl+Tab.
+    void StepTab(int nBy);
 
   signals:
     // The user chose another tab.

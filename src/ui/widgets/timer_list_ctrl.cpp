@@ -10,6 +10,7 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
@@ -473,6 +474,17 @@ void CTimerListCtrl::dropEvent(QDropEvent* pEvent) {
     pEvent->setDropAction(Qt::CopyAction);
     pEvent->accept();
     emit RowsDropped(rows, nBefore);
+}
+
+void CTimerListCtrl::keyPressEvent(QKeyEvent* pEvent) {
+    // The view itself would pass the key on to the window, whose default button sends the
+    // editor's entry: one the user is not looking at while the focus is on the list.
+    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+        pEvent->accept();
+        emit ReturnPressed();
+        return;
+    }
+    QTreeWidget::keyPressEvent(pEvent);
 }
 
 QString CTimerListCtrl::GetRowToolTip(int nRow) const {

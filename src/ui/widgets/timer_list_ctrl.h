@@ -74,6 +74,9 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     // Rows of this list (ascending, as they were when the drag began) were dropped on it, to go
     // before row nBefore (the row count: at the end). The list itself changes nothing.
     void RowsDropped(const std::vector<int>& rows, int nBefore);
+    // Return or Enter while the list has the focus; the key goes no further, so it never
+    // presses the window's default button.
+    void ReturnPressed();
     // Rows came, went or changed their texts (not their selection). A change of several rows
     // gives several signals.
     void RowsChanged();
@@ -86,6 +89,7 @@ class CTimerListCtrl : public QTreeWidget, public ListModel {
     void focusInEvent(QFocusEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
     void startDrag(Qt::DropActions supportedActions) override;
