@@ -94,7 +94,10 @@ void CWindowFitter::Shown() {
     m_bShown = true;
     if (!m_bFitAtShow) return;
     m_bFitAtShow = false;
-    if (!GetsAFrame()) return;
+    if (!GetsAFrame()) {
+        m_bStartFitDone = true;
+        return;
+    }
     m_frameWatchAge.start();
     m_pFrameWatch = new QTimer(this);
     m_pFrameWatch->setSingleShot(true);
@@ -118,6 +121,15 @@ void CWindowFitter::Stop() {
 std::optional<WindowRect> CWindowFitter::RectToSave() const {
     // A window that never showed has no place of its own: what the file said stays.
     if (!m_bShown) return {};
+    // Right after the show the size is the one fitted for the guessed frame, while the frame
+    // known may be the told one already: together they make another rectangle than this start
+    // restored (larger by the difference of the two frames, at every start ended then). Until
+    // the fit for the told frame is made and taken, the restored rectangle stays.
+    const bool bSettled = m_bStartFitDone && !(m_bStartResizeAsked && IsResizePending());
+    if (!bSettled && m_rcRestore) {
+        const QRect& rc = *m_rcRestore;
+        return WindowRect{rc.top(), rc.left(), rc.top() + rc.height(), rc.left() + rc.width()};
+    }
     // The client rectangle is the window's own; the frame is added as far as it is known, so that
     // a frame not told yet saves what the next start restores alike.
     QRect rc = m_pWindow->geometry().marginsAdded(Frame());
@@ -175,7 +187,9 @@ void CWindowFitter::FitToScreen() {
 }
 
 void CWindowFitter::Resized(const QSize& size) {
-    if (m_sizePending == size) m_sizePending.reset();
+    if (m_sizePending != size) return;
+    m_sizePending.reset();
+    m_bStartResizeAsked = false;
 }
 
 bool CWindowFitter::IsResizePending() const {
@@ -196,6 +210,8 @@ void CWindowFitter::WatchFrame() {
     }
     Stop();
     FitToScreen();
+    m_bStartFitDone = true;
+    m_bStartResizeAsked = m_sizePending.has_value();
 }
 
 }  // namespace pelkam

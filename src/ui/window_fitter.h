@@ -45,7 +45,7 @@ class CWindowFitter : public QObject {
     // The end: no fit any more, so the rectangle saved is the one the window has.
     void Stop();
     // The outer rectangle to save; where the window cannot read its place, the place it had;
-    // none for a window that was never shown.
+    // the restored one until the fit after the show is made; none for a window never shown.
     std::optional<WindowRect> RectToSave() const;
     // The frame as far as it is known: the window manager's word for it, or until then the
     // guess. Everything that turns the client rectangle into the outer one takes this one, so
@@ -78,6 +78,8 @@ class CWindowFitter : public QObject {
     QElapsedTimer m_frameWatchAge;
     std::unique_ptr<CX11FrameEvents> m_pFrameEvents;
     std::optional<QSize> m_sizePending;  // the size a fit gave the shown window, until it has it
+    bool m_bStartFitDone = false;        // the fit for the frame told (or for none) after the show
+    bool m_bStartResizeAsked = false;    // ... asked for a size the window has not had yet
     QElapsedTimer m_pendingAge;
 };
 
