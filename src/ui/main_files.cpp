@@ -222,7 +222,7 @@ CMainFiles::SaveOutcome CMainFiles::SaveListWithRetry() {
             },
         .reload =
             [this] {
-                for (int i = m_pListTimer->GetRowCount(); i-- > 0;) m_pListTimer->RemoveRow(i);
+                m_pListTimer->RemoveRows(0, m_pListTimer->GetRowCount());
                 LoadList();
                 if (m_fnListReloaded) m_fnListReloaded();
                 if (!m_bListLoadOk) {

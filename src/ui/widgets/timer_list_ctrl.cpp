@@ -243,14 +243,7 @@ int CTimerListCtrl::GetCurrentRow() const {
     return pItem != nullptr ? indexOfTopLevelItem(pItem) : -1;
 }
 
-void CTimerListCtrl::RemoveRow(int nRow) {
-    if (nRow < 0 || nRow >= topLevelItemCount()) return;
-    delete takeTopLevelItem(nRow);
-    if (m_nMarkedRow == nRow)
-        m_nMarkedRow = -1;
-    else if (m_nMarkedRow > nRow)
-        --m_nMarkedRow;
-}
+void CTimerListCtrl::RemoveRow(int nRow) { RemoveRows(nRow, 1); }
 
 bool CTimerListCtrl::IsSelected(int nRow) const {
     const QTreeWidgetItem* pItem = topLevelItem(nRow);
